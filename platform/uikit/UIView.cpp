@@ -1,0 +1,198 @@
+#include "platform/uikit/UIView.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+
+namespace platform {
+
+UIView::UIView(const QRectF& frame, QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFrame(frame);
+}
+
+UIView::~UIView() = default;
+
+void UIView::setFrame(const QRectF& frame) {
+    m_frame = frame;
+    m_settingFrame = true;
+    setGeometry(frame.toRect());
+    m_settingFrame = false;
+}
+
+void UIView::addSubview(QWidget* view) {
+    if (!view) {
+        return;
+    }
+    if (view->parentWidget() != this) {
+        const QRect g = view->geometry();
+        view->setParent(this);
+        view->setGeometry(g);
+    }
+    if (!m_userInteraction) {
+        view->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    }
+    view->raise();
+    view->show();
+}
+
+void UIView::insertSubviewBelow(QWidget* view, QWidget* sibling) {
+    addSubview(view);
+    if (sibling && sibling->parentWidget() == this) {
+        view->stackUnder(sibling);
+    }
+}
+
+void UIView::bringSubviewToFront(QWidget* view) {
+    if (view && view->parentWidget() == this) {
+        view->raise();
+    }
+}
+
+void UIView::removeFromSuperview() {
+    hide();
+    setParent(nullptr);
+    deleteLater();
+}
+
+void UIView::setBackgroundColor(const UIColor& color) {
+    m_backgroundColor = color;
+    update();
+}
+
+void UIView::setCornerRadius(double radius) {
+    m_cornerRadius = radius;
+    update();
+}
+
+void UIView::setBorder(double width, const UIColor& color) {
+    m_borderWidth = width;
+    m_borderColor = color;
+    update();
+}
+
+void UIView::setAlpha(double alpha) {
+    m_alpha = qBound(0.0, alpha, 1.0);
+    if (m_alpha >= 1.0) {
+        setGraphicsEffect(nullptr);
+    } else {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(effect);
+        }
+        effect->setOpacity(m_alpha);
+    }
+}
+
+void UIView::setUserInteractionEnabled(bool enabled) {
+    m_userInteraction = enabled;
+    // As on the phone, a view that ignores touches takes its whole subtree with it.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        auto* view = qobject_cast<UIView*>(child);
+        child->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled || (view && !view->m_userInteraction));
+    }
+}
+
+UIView* UIView::viewWithTag(int tag) {
+    if (m_tag == tag) {
+        return this;
+    }
+    for (UIView* child : findChildren<UIView*>()) {
+        if (child->tag() == tag) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+void UIView::endEditing() {
+    if (QWidget* focus = focusWidget(); focus && (focus == this || isAncestorOf(focus))) {
+        focus->clearFocus();
+    }
+}
+
+void UIView::layoutSubviews(const QSizeF& oldSize) {
+    const QSizeF newSize = m_frame.size();
+    if (oldSize.isEmpty() || oldSize == newSize) {
+        return;
+    }
+    const double dw = newSize.width() - oldSize.width();
+    const double dh = newSize.height() - oldSize.height();
+    for (QObject* o : children()) {
+        auto* child = qobject_cast<UIView*>(o);
+        if (!child || child->m_autoresizing == None) {
+            continue;
+        }
+        QRectF f = child->m_frame;
+        const int m = child->m_autoresizing;
+        auto share = [](double delta, int flexLeading, int flexSize, int flexTrailing, double leading, double size,
+                        double trailing, double& outLeading, double& outSize) {
+            const double total = (flexLeading ? leading : 0) + (flexSize ? size : 0) + (flexTrailing ? trailing : 0);
+            const int parts = (flexLeading ? 1 : 0) + (flexSize ? 1 : 0) + (flexTrailing ? 1 : 0);
+            outLeading = leading;
+            outSize = size;
+            if (parts == 0) {
+                return;
+            }
+            auto portion = [&](bool on, double extent) {
+                if (!on) {
+                    return 0.0;
+                }
+                return total > 0 ? delta * extent / total : delta / parts;
+            };
+            outLeading += portion(flexLeading, leading);
+            outSize += portion(flexSize, size);
+        };
+        double x, w, y, h;
+        share(dw, m & FlexibleLeftMargin, m & FlexibleWidth, m & FlexibleRightMargin, f.x(), f.width(),
+              oldSize.width() - f.right(), x, w);
+        share(dh, m & FlexibleTopMargin, m & FlexibleHeight, m & FlexibleBottomMargin, f.y(), f.height(),
+              oldSize.height() - f.bottom(), y, h);
+        child->setFrame(QRectF(x, y, w, h));
+    }
+}
+
+void UIView::paintEvent(QPaintEvent*) {
+    if (m_backgroundColor.isClear() && m_borderWidth <= 0) {
+        return;
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(m_borderWidth / 2, m_borderWidth / 2, -m_borderWidth / 2,
+                                             -m_borderWidth / 2);
+    QPainterPath path;
+    path.addRoundedRect(r, m_cornerRadius, m_cornerRadius);
+    if (!m_backgroundColor.isClear()) {
+        p.fillPath(path, m_backgroundColor.brush());
+    }
+    if (m_borderWidth > 0) {
+        p.setPen(QPen(m_borderColor.color(), m_borderWidth));
+        p.drawPath(path);
+    }
+}
+
+void UIView::resizeEvent(QResizeEvent* event) {
+    const QSizeF old = event->oldSize().isValid() ? QSizeF(event->oldSize()) : QSizeF();
+    if (!m_settingFrame) {
+        m_frame.setSize(event->size());
+    }
+    if (m_cornerRadius > 0 && m_clipsToBounds) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
+    layoutSubviews(old);
+    QWidget::resizeEvent(event);
+}
+
+void UIView::moveEvent(QMoveEvent* event) {
+    if (!m_settingFrame) {
+        m_frame.moveTopLeft(event->pos());
+    }
+    QWidget::moveEvent(event);
+}
+
+} // namespace platform

@@ -1,0 +1,4 @@
+// Keeps the resource library non-empty before any resource file exists.
+namespace tally::resources {
+int anchor() { return 0; }
+}
