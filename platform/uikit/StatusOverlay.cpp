@@ -71,14 +71,20 @@ void StatusOverlay::dismiss() {
     }
 }
 
-void StatusOverlay::setMinimumDismissTimeInterval(double seconds) { minimumDisplay = std::max(0.0, seconds); }
+void StatusOverlay::setMinimumDismissTimeInterval(double seconds) {
+    minimumDisplay = std::max(0.0, seconds);
+}
 
 double StatusOverlay::displayDurationForString(const QString& text) {
     return std::max(minimumDisplay, 0.5 + 0.06 * static_cast<double>(text.size()));
 }
 
-StatusOverlay::Kind StatusOverlay::currentKind() { return overlayInstance ? overlayInstance->m_kind : Kind::Hidden; }
-QString StatusOverlay::currentText() { return overlayInstance ? overlayInstance->m_text : QString(); }
+StatusOverlay::Kind StatusOverlay::currentKind() {
+    return overlayInstance ? overlayInstance->m_kind : Kind::Hidden;
+}
+QString StatusOverlay::currentText() {
+    return overlayInstance ? overlayInstance->m_text : QString();
+}
 
 void StatusOverlay::present(Kind kind, const QString& text) {
     ++m_generation;
@@ -149,7 +155,8 @@ void StatusOverlay::paintEvent(QPaintEvent*) {
     path.addRoundedRect(panel, 14, 14);
     p.fillPath(path, QColor(0, 0, 0, 215));
 
-    const QRectF symbol(panel.center().x() - symbolSize / 2, panel.top() + panelPadding, symbolSize, symbolSize);
+    const QRectF symbol(panel.center().x() - symbolSize / 2, panel.top() + panelPadding, symbolSize,
+                        symbolSize);
     QPen pen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     switch (m_kind) {
@@ -177,7 +184,8 @@ void StatusOverlay::paintEvent(QPaintEvent*) {
     case Kind::Info:
         p.drawEllipse(symbol.adjusted(2, 2, -2, -2));
         p.drawPoint(QPointF(symbol.center().x(), symbol.top() + 10));
-        p.drawLine(QPointF(symbol.center().x(), symbol.top() + 15), QPointF(symbol.center().x(), symbol.bottom() - 8));
+        p.drawLine(QPointF(symbol.center().x(), symbol.top() + 15),
+                   QPointF(symbol.center().x(), symbol.bottom() - 8));
         break;
     case Kind::Hidden:
         break;

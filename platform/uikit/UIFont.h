@@ -10,7 +10,8 @@ class UIFont {
 public:
     static QFont systemFontOfSize(double size, QFont::Weight weight = QFont::Normal) {
         QFont f;
-        f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans"), QStringLiteral("sans-serif")});
+        f.setFamilies(
+            {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans"), QStringLiteral("sans-serif")});
         f.setPixelSize(qMax(1, qRound(size)));
         f.setWeight(weight);
         return f;

@@ -15,10 +15,15 @@ UIView::UIView(const QRectF& frame, QWidget* parent) : QWidget(parent) {
 UIView::~UIView() = default;
 
 void UIView::setFrame(const QRectF& frame) {
+    const QSizeF oldSize = m_frame.size();
     m_frame = frame;
     m_settingFrame = true;
     setGeometry(frame.toRect());
     m_settingFrame = false;
+    // Hidden widgets get their resize events late or not at all: lay out now.
+    if (oldSize != frame.size()) {
+        layoutSubviews(oldSize);
+    }
 }
 
 void UIView::addSubview(QWidget* view) {
@@ -128,9 +133,10 @@ void UIView::layoutSubviews(const QSizeF& oldSize) {
         }
         QRectF f = child->m_frame;
         const int m = child->m_autoresizing;
-        auto share = [](double delta, int flexLeading, int flexSize, int flexTrailing, double leading, double size,
-                        double trailing, double& outLeading, double& outSize) {
-            const double total = (flexLeading ? leading : 0) + (flexSize ? size : 0) + (flexTrailing ? trailing : 0);
+        auto share = [](double delta, int flexLeading, int flexSize, int flexTrailing, double leading,
+                        double size, double trailing, double& outLeading, double& outSize) {
+            const double total =
+                (flexLeading ? leading : 0) + (flexSize ? size : 0) + (flexTrailing ? trailing : 0);
             const int parts = (flexLeading ? 1 : 0) + (flexSize ? 1 : 0) + (flexTrailing ? 1 : 0);
             outLeading = leading;
             outSize = size;
@@ -161,8 +167,8 @@ void UIView::paintEvent(QPaintEvent*) {
     }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(m_borderWidth / 2, m_borderWidth / 2, -m_borderWidth / 2,
-                                             -m_borderWidth / 2);
+    const QRectF r =
+        QRectF(rect()).adjusted(m_borderWidth / 2, m_borderWidth / 2, -m_borderWidth / 2, -m_borderWidth / 2);
     QPainterPath path;
     path.addRoundedRect(r, m_cornerRadius, m_cornerRadius);
     if (!m_backgroundColor.isClear()) {
@@ -175,16 +181,17 @@ void UIView::paintEvent(QPaintEvent*) {
 }
 
 void UIView::resizeEvent(QResizeEvent* event) {
-    const QSizeF old = event->oldSize().isValid() ? QSizeF(event->oldSize()) : QSizeF();
-    if (!m_settingFrame) {
+    // Resizes that did not come through setFrame (the desktop resizing a window) still lay out.
+    if (!m_settingFrame && QSizeF(event->size()) != m_frame.size().toSize()) {
+        const QSizeF old = m_frame.size();
         m_frame.setSize(event->size());
+        layoutSubviews(old);
     }
     if (m_cornerRadius > 0 && m_clipsToBounds) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
         setMask(QRegion(path.toFillPolygon().toPolygon()));
     }
-    layoutSubviews(old);
     QWidget::resizeEvent(event);
 }
 

@@ -46,7 +46,9 @@ UINavigationController* UIViewController::navigationController() const {
     return static_cast<UINavigationController*>(m_navigationController.data());
 }
 
-void UIViewController::setNavigationController(UINavigationController* nav) { m_navigationController = nav; }
+void UIViewController::setNavigationController(UINavigationController* nav) {
+    m_navigationController = nav;
+}
 
 UITabBarController* UIViewController::tabBarController() const {
     for (const UIViewController* p = this; p; p = p->m_parentViewController) {
@@ -60,7 +62,9 @@ UITabBarController* UIViewController::tabBarController() const {
     return nullptr;
 }
 
-void UIViewController::setTabBarController(UITabBarController* tab) { m_tabBarController = tab; }
+void UIViewController::setTabBarController(UITabBarController* tab) {
+    m_tabBarController = tab;
+}
 
 void UIViewController::presentViewController(UIViewController* controller, bool animated,
                                              std::function<void()> completion) {

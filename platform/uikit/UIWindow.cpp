@@ -22,7 +22,9 @@ UIWindow::~UIWindow() {
     delete m_root.data();
 }
 
-UIWindow* UIWindow::keyWindow() { return keyWindowInstance; }
+UIWindow* UIWindow::keyWindow() {
+    return keyWindowInstance;
+}
 
 void UIWindow::setRootViewController(UIViewController* root) {
     if (root == m_root) {

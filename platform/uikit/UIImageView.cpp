@@ -1,0 +1,53 @@
+#include "platform/uikit/UIImageView.h"
+
+#include <QPainter>
+
+namespace platform {
+
+UIImageView::UIImageView(const QRectF& frame, QWidget* parent) : UIView(frame, parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void UIImageView::setImage(const QImage& image) {
+    m_image = image;
+    update();
+}
+
+void UIImageView::setContentMode(ContentMode mode) {
+    m_mode = mode;
+    update();
+}
+
+QRectF UIImageView::imageRect(const QSizeF& imageSize, const QSizeF& box, ContentMode mode) {
+    if (imageSize.isEmpty() || box.isEmpty()) {
+        return QRectF();
+    }
+    QSizeF size = imageSize;
+    switch (mode) {
+    case ContentMode::ScaleToFill:
+        return QRectF(QPointF(0, 0), box);
+    case ContentMode::ScaleAspectFit:
+        size = imageSize.scaled(box, Qt::KeepAspectRatio);
+        break;
+    case ContentMode::ScaleAspectFill:
+        size = imageSize.scaled(box, Qt::KeepAspectRatioByExpanding);
+        break;
+    case ContentMode::Center:
+        break;
+    }
+    return QRectF((box.width() - size.width()) / 2, (box.height() - size.height()) / 2, size.width(),
+                  size.height());
+}
+
+void UIImageView::paintEvent(QPaintEvent* event) {
+    UIView::paintEvent(event);
+    if (m_image.isNull()) {
+        return;
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setClipRect(rect());
+    p.drawImage(imageRect(m_image.size(), size(), m_mode), m_image);
+}
+
+} // namespace platform

@@ -1,0 +1,154 @@
+#include "platform/uikit/UILabel.h"
+
+#include "platform/uikit/UIFont.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+
+namespace platform {
+
+UILabel::UILabel(const QRectF& frame, QWidget* parent)
+    : UIView(frame, parent), m_font(UIFont::systemFontOfSize(17)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents); // labels take no touches by default
+}
+
+void UILabel::setText(const QString& text) {
+    m_text = text;
+    setAccessibleName(text);
+    update();
+}
+
+void UILabel::setFont(const QFont& font) {
+    m_font = font;
+    update();
+}
+
+void UILabel::setTextColor(const UIColor& color) {
+    m_textColor = color;
+    update();
+}
+
+void UILabel::setTextAlignment(Qt::Alignment alignment) {
+    m_alignment = alignment;
+    update();
+}
+
+void UILabel::setNumberOfLines(int lines) {
+    m_numberOfLines = qMax(0, lines);
+    update();
+}
+
+void UILabel::setAdjustsFontSizeToFitWidth(bool adjusts) {
+    m_adjustsFontSize = adjusts;
+    update();
+}
+
+void UILabel::setLineSpacing(double spacing) {
+    m_lineSpacing = qMax(0.0, spacing);
+    update();
+}
+
+void UILabel::setUnderline(bool underline) {
+    m_underline = underline;
+    update();
+}
+
+QSizeF UILabel::layoutText(const QFont& font, double width, QList<QPair<QString, double>>* lines) const {
+    const QFontMetricsF fm(font);
+    double height = 0;
+    double widest = 0;
+    int count = 0;
+    const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
+    for (const QString& paragraph : paragraphs) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(m_numberOfLines == 1 ? QTextOption::NoWrap
+                                                : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) {
+                break;
+            }
+            line.setLineWidth(width > 0 ? width : 1e6);
+            if (m_numberOfLines > 0 && count >= m_numberOfLines) {
+                break;
+            }
+            QString text = paragraph.mid(line.textStart(), line.textLength());
+            const bool lastAllowed = m_numberOfLines > 0 && count == m_numberOfLines - 1;
+            const bool moreFollows =
+                line.textStart() + line.textLength() < paragraph.size() || &paragraph != &paragraphs.last();
+            if (lastAllowed && moreFollows) {
+                text =
+                    fm.elidedText(paragraph.mid(line.textStart()), Qt::ElideRight, width > 0 ? width : 1e6);
+            }
+            if (count > 0) {
+                height += m_lineSpacing;
+            }
+            if (lines) {
+                lines->append({text, height});
+            }
+            widest = std::max(widest, std::min(fm.horizontalAdvance(text), width > 0 ? width : 1e6));
+            height += fm.height();
+            ++count;
+        }
+        layout.endLayout();
+        if (m_numberOfLines > 0 && count >= m_numberOfLines) {
+            break;
+        }
+    }
+    return QSizeF(std::ceil(widest), std::ceil(height));
+}
+
+QFont UILabel::effectiveFont() const {
+    if (!m_adjustsFontSize || m_numberOfLines != 1 || m_text.isEmpty() || width() <= 0) {
+        return m_font;
+    }
+    QFont f = m_font;
+    const int original = m_font.pixelSize() > 0 ? m_font.pixelSize() : 17;
+    const int smallest = qMax(1, int(std::floor(original * m_minimumScale)));
+    for (int size = original; size >= smallest; --size) {
+        f.setPixelSize(size);
+        if (QFontMetricsF(f).horizontalAdvance(m_text) <= width()) {
+            return f;
+        }
+    }
+    f.setPixelSize(smallest);
+    return f;
+}
+
+QSizeF UILabel::sizeThatFits(const QSizeF& size) const {
+    return layoutText(m_font, size.width(), nullptr);
+}
+
+void UILabel::sizeToFit() {
+    const QSizeF s = sizeThatFits(QSizeF(m_numberOfLines == 1 ? 0 : frame().width(), 0));
+    setFrame(QRectF(frame().topLeft(), s));
+}
+
+void UILabel::paintEvent(QPaintEvent* event) {
+    UIView::paintEvent(event);
+    if (m_text.isEmpty()) {
+        return;
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = effectiveFont();
+    font.setUnderline(m_underline);
+    p.setFont(font);
+    p.setPen(m_textColor.color());
+    QList<QPair<QString, double>> lines;
+    const QSizeF needed = layoutText(font, width(), &lines);
+    const double top = (height() - needed.height()) / 2;
+    const QFontMetricsF fm(font);
+    for (const auto& [text, y] : lines) {
+        const QRectF lineRect(0, top + y, width(), fm.height());
+        p.drawText(lineRect,
+                   int(m_alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/uikit/UIView.h"
+
+#include <QFont>
+
+namespace platform {
+
+// A label. Its text is always plain text (service texts are never read as markup).
+class UILabel : public UIView {
+    Q_OBJECT
+public:
+    explicit UILabel(const QRectF& frame = QRectF(), QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    QString text() const { return m_text; }
+    void setFont(const QFont& font);
+    QFont font() const { return m_font; }
+    void setTextColor(const UIColor& color);
+    UIColor textColor() const { return m_textColor; }
+    // Qt::AlignLeft, Qt::AlignHCenter or Qt::AlignRight; vertically the text is centred.
+    void setTextAlignment(Qt::Alignment alignment);
+    Qt::Alignment textAlignment() const { return m_alignment; }
+    // 0 = as many lines as needed.
+    void setNumberOfLines(int lines);
+    int numberOfLines() const { return m_numberOfLines; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
+    void setMinimumScaleFactor(double factor) {
+        m_minimumScale = factor;
+        update();
+    }
+    // Extra space between lines, in points.
+    void setLineSpacing(double spacing);
+    double lineSpacing() const { return m_lineSpacing; }
+    void setUnderline(bool underline);
+    bool isUnderlined() const { return m_underline; }
+
+    // The size the text needs within the given width.
+    QSizeF sizeThatFits(const QSizeF& size) const;
+    void sizeToFit();
+    // The font actually drawn (smaller when shrunk to fit).
+    QFont effectiveFont() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QSizeF layoutText(const QFont& font, double width, QList<QPair<QString, double>>* lines) const;
+
+    QString m_text;
+    QFont m_font;
+    UIColor m_textColor = UIColor::blackColor();
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+    int m_numberOfLines = 1;
+    bool m_adjustsFontSize = false;
+    double m_minimumScale = 0.5;
+    double m_lineSpacing = 0;
+    bool m_underline = false;
+};
+
+} // namespace platform

@@ -1,0 +1,132 @@
+#include "platform/foundation/VirtualClock.h"
+#include "platform/uikit/StatusOverlay.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIWindow.h"
+
+#include <QtTest>
+
+using namespace platform;
+
+// The base views every screen is made of: frames, labels, buttons, images, the window's root and
+// the status overlay.
+class TestBaseViews : public QObject {
+    Q_OBJECT
+private slots:
+    void autoresizingFollowsTheSuperview() {
+        UIView parent(QRectF(0, 0, 100, 100));
+        auto* flexible = new UIView(QRectF(10, 10, 80, 20));
+        flexible->setAutoresizingMask(UIView::FlexibleWidth);
+        auto* pinnedRight = new UIView(QRectF(70, 50, 20, 20));
+        pinnedRight->setAutoresizingMask(UIView::FlexibleLeftMargin | UIView::FlexibleTopMargin);
+        parent.addSubview(flexible);
+        parent.addSubview(pinnedRight);
+        parent.setFrame(QRectF(0, 0, 200, 150));
+        QCOMPARE(flexible->frame(), QRectF(10, 10, 180, 20));
+        QCOMPARE(pinnedRight->frame(), QRectF(170, 100, 20, 20));
+    }
+
+    void imageRect_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSizeF>("image");
+        QTest::addColumn<QRectF>("expected");
+        QTest::newRow("fill stretches")
+            << int(UIImageView::ContentMode::ScaleToFill) << QSizeF(10, 10) << QRectF(0, 0, 100, 50);
+        QTest::newRow("fit letterboxes")
+            << int(UIImageView::ContentMode::ScaleAspectFit) << QSizeF(10, 10) << QRectF(25, 0, 50, 50);
+        QTest::newRow("aspect fill crops")
+            << int(UIImageView::ContentMode::ScaleAspectFill) << QSizeF(10, 10) << QRectF(0, -25, 100, 100);
+        QTest::newRow("center keeps size")
+            << int(UIImageView::ContentMode::Center) << QSizeF(10, 10) << QRectF(45, 20, 10, 10);
+    }
+    void imageRect() {
+        QFETCH(int, mode);
+        QFETCH(QSizeF, image);
+        QFETCH(QRectF, expected);
+        QCOMPARE(UIImageView::imageRect(image, QSizeF(100, 50), UIImageView::ContentMode(mode)), expected);
+    }
+
+    void labelShrinksToFitAndNeverBelowItsMinimum() {
+        UILabel label(QRectF(0, 0, 60, 20));
+        label.setText(QStringLiteral("一段很长很长很长的文字"));
+        QCOMPARE(label.effectiveFont().pixelSize(), label.font().pixelSize());
+        label.setAdjustsFontSizeToFitWidth(true);
+        label.setMinimumScaleFactor(0.5);
+        QVERIFY(label.effectiveFont().pixelSize() < label.font().pixelSize());
+        QVERIFY(label.effectiveFont().pixelSize() >= label.font().pixelSize() / 2);
+    }
+
+    void buttonRunsActionsOnlyWhenEnabled() {
+        UIButton button(QRectF(0, 0, 80, 40));
+        int taps = 0;
+        button.addTarget([&] { ++taps; });
+        button.setTitle("保存");
+        button.setTitle("已选", UIButton::Selected);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(taps, 1);
+        button.setEnabled(false);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        button.sendActionsForTouchUpInside();
+        QCOMPARE(taps, 1);
+        button.setEnabled(true);
+        button.setSelected(true);
+        QCOMPARE(button.currentTitle(), QStringLiteral("已选"));
+    }
+
+    void newRootReleasesTheOldOneWithItsScreens() {
+        UIWindow window(UIScreen::mainScreen().bounds());
+        QPointer<UIViewController> first = new UIViewController;
+        QPointer<UIViewController> child = new UIViewController(first);
+        window.setRootViewController(first);
+        window.makeKeyAndVisible();
+        QPointer<UIView> firstView = first->view();
+        window.setRootViewController(new UIViewController);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(first.isNull());
+        QVERIFY(child.isNull());
+        QVERIFY(firstView.isNull());
+    }
+
+    void overlayDuration_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("empty") << 0 << 2.0;
+        QTest::newRow("10 characters") << 10 << 2.0;
+        QTest::newRow("25 characters") << 25 << 2.0;
+        QTest::newRow("40 characters") << 40 << 2.9;
+    }
+    void overlayDuration() {
+        QFETCH(int, length);
+        QFETCH(double, seconds);
+        StatusOverlay::setMinimumDismissTimeInterval(2.0);
+        QVERIFY(
+            qFuzzyCompare(StatusOverlay::displayDurationForString(QString(length, QChar(0x4e2d))), seconds));
+    }
+
+    void resultTextHidesByItselfButWaitingStays() {
+        VirtualClock clock;
+        UIWindow window(UIScreen::mainScreen().bounds());
+        window.makeKeyAndVisible();
+        StatusOverlay::showWithStatus(QStringLiteral("正在删除..."));
+        clock.advance(100);
+        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Waiting);
+        StatusOverlay::showSuccessWithStatus(QString(40, QChar('x')));
+        QCOMPARE(StatusOverlay::currentText(), QString(40, QChar('x')));
+        clock.advance(2.8);
+        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Success);
+        // A newer text restarts the display time; the older timer must not hide it.
+        StatusOverlay::showErrorWithStatus(QStringLiteral("失败"));
+        clock.advance(0.2);
+        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
+        clock.advance(1.9);
+        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Hidden);
+        // The overlay lets touches through.
+        QVERIFY(StatusOverlay::instance()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+};
+
+QTEST_MAIN(TestBaseViews)
+#include "tst_BaseViews.moc"
