@@ -1,0 +1,9 @@
+#include "kit/models/AppInfoModel.h"
+
+std::span<const ModelMapper::Key<AppInfoModel>> AppInfoModel::keyMap() {
+    static constexpr ModelMapper::Key<AppInfoModel> keys[] = {
+        {"name", &ModelMapper::text<&AppInfoModel::m_name, AppInfoModel>},
+        {"appid", &ModelMapper::text<&AppInfoModel::m_appid, AppInfoModel>},
+    };
+    return keys;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "kit/models/ModelMapper.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <span>
+
+// The jump button of one group. A plain record, filled from JSON by ModelMapper through keyMap();
+// integers start at 0, texts and nested records start absent.
+class JumpGroupModel {
+public:
+    qint32 groupid() const { return m_groupid; }
+    void setGroupid(qint32 value) { m_groupid = value; }
+    const std::optional<QString>& name() const { return m_name; }
+    void setName(std::optional<QString> value) { m_name = std::move(value); }
+    const std::optional<QString>& url() const { return m_url; }
+    void setUrl(std::optional<QString> value) { m_url = std::move(value); }
+    qint32 state() const { return m_state; }
+    void setState(qint32 value) { m_state = value; }
+
+    // JSON key and reader of every field, in declaration order.
+    static std::span<const ModelMapper::Key<JumpGroupModel>> keyMap();
+
+private:
+    qint32 m_groupid = 0;
+    std::optional<QString> m_name;
+    std::optional<QString> m_url;
+    qint32 m_state = 0;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "kit/models/ModelMapper.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <span>
+
+// One day of launch statistics. A plain record, filled from JSON by ModelMapper through keyMap();
+// integers start at 0, texts and nested records start absent.
+class LaunchModel {
+public:
+    const std::optional<QString>& createtime() const { return m_createtime; }
+    void setCreatetime(std::optional<QString> value) { m_createtime = std::move(value); }
+    qint32 count() const { return m_count; }
+    void setCount(qint32 value) { m_count = value; }
+
+    // JSON key and reader of every field, in declaration order.
+    static std::span<const ModelMapper::Key<LaunchModel>> keyMap();
+
+private:
+    std::optional<QString> m_createtime;
+    qint32 m_count = 0;
+};

@@ -1,0 +1,101 @@
+#include "kit/models/ModelMapper.h"
+
+#include <QLocale>
+#include <limits>
+
+using platform::JsonValue;
+
+namespace {
+
+constexpr qint64 kMin = std::numeric_limits<qint32>::min();
+constexpr qint64 kMax = std::numeric_limits<qint32>::max();
+
+std::optional<qint32> fitting(qint64 value) {
+    if (value < kMin || value > kMax) {
+        return std::nullopt;
+    }
+    return static_cast<qint32>(value);
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+std::optional<qint32> ModelMapper::integerFromDecimalText(std::string_view text) {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) {
+        ++i;
+    }
+    const std::size_t digitsStart = i;
+    qint64 magnitude = 0;
+    bool tooLarge = false;
+    while (i < text.size() && isDigit(text[i])) {
+        // Stop growing once past the 32-bit range; the rest is still checked for its form.
+        if (!tooLarge) {
+            magnitude = magnitude * 10 + (text[i] - '0');
+            tooLarge = magnitude > kMax + 1;
+        }
+        ++i;
+    }
+    if (i == digitsStart) {
+        return std::nullopt;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        const std::size_t fractionStart = i;
+        while (i < text.size() && isDigit(text[i])) {
+            ++i;
+        }
+        if (i == fractionStart) {
+            return std::nullopt;
+        }
+    }
+    if (i != text.size() || tooLarge) {
+        return std::nullopt;
+    }
+    return fitting(negative ? -magnitude : magnitude);
+}
+
+std::optional<qint32> ModelMapper::integerValue(const JsonValue& value) {
+    switch (value.type()) {
+    case JsonValue::Type::Int64:
+        return fitting(value.toInt64());
+    case JsonValue::Type::Double: {
+        // Only values whose whole part fits are cut toward zero; the comparison also refuses NaN.
+        const double d = value.toDouble();
+        if (!(d > static_cast<double>(kMin) - 1.0 && d < static_cast<double>(kMax) + 1.0)) {
+            return std::nullopt;
+        }
+        return static_cast<qint32>(d);
+    }
+    case JsonValue::Type::Bool:
+        return value.toBool() ? 1 : 0;
+    case JsonValue::Type::String:
+        return integerFromDecimalText(value.stringView());
+    default:
+        // UInt64 lies above every 32-bit value; null, arrays, objects and missing keys are ignored.
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> ModelMapper::textValue(const JsonValue& value) {
+    switch (value.type()) {
+    case JsonValue::Type::String: {
+        const std::string_view text = value.stringView();
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    case JsonValue::Type::Int64:
+        return QString::number(value.toInt64());
+    case JsonValue::Type::UInt64:
+        return QString::number(value.toUInt64());
+    case JsonValue::Type::Double:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case JsonValue::Type::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return std::nullopt;
+    }
+}

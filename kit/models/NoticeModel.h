@@ -1,0 +1,34 @@
+#pragma once
+
+#include "kit/models/ModelMapper.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <span>
+
+// The global notice shown to the users of the customer's apps. A plain record, filled from JSON by
+// ModelMapper through keyMap(); integers start at 0, texts and nested records start absent.
+class NoticeModel {
+public:
+    qint32 uid() const { return m_uid; }
+    void setUid(qint32 value) { m_uid = value; }
+    const std::optional<QString>& content() const { return m_content; }
+    void setContent(std::optional<QString> value) { m_content = std::move(value); }
+    const std::optional<QString>& url() const { return m_url; }
+    void setUrl(std::optional<QString> value) { m_url = std::move(value); }
+    qint32 state() const { return m_state; }
+    void setState(qint32 value) { m_state = value; }
+    qint32 compel() const { return m_compel; }
+    void setCompel(qint32 value) { m_compel = value; }
+
+    // JSON key and reader of every field, in declaration order.
+    static std::span<const ModelMapper::Key<NoticeModel>> keyMap();
+
+private:
+    qint32 m_uid = 0;
+    std::optional<QString> m_content;
+    std::optional<QString> m_url;
+    qint32 m_state = 0;
+    qint32 m_compel = 0;
+};

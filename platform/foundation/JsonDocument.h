@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/foundation/JsonValue.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <string_view>
+
+namespace platform {
+
+// A parsed JSON text. The document owns a padded copy of the bytes and the parsed tree, so its
+// values stay valid for as long as the document lives (also after a move). Parsing never throws:
+// a text that is not JSON gives an invalid document whose root is missing.
+class JsonDocument {
+public:
+    JsonDocument();
+    ~JsonDocument();
+    JsonDocument(JsonDocument&&) noexcept;
+    JsonDocument& operator=(JsonDocument&&) noexcept;
+    JsonDocument(const JsonDocument&) = delete;
+    JsonDocument& operator=(const JsonDocument&) = delete;
+
+    static JsonDocument parse(const QByteArray& bytes);
+    static JsonDocument parse(std::string_view bytes);
+    static JsonDocument parse(const char* text) { return parse(std::string_view(text)); }
+    // Same, ready to be shared by several readers of one answer.
+    static std::shared_ptr<const JsonDocument> parseShared(const QByteArray& bytes);
+
+    bool isValid() const;
+    // The parser's reason when the text is not JSON; empty for a valid document.
+    QString errorString() const;
+    JsonValue root() const;
+
+private:
+    struct Storage;
+    std::unique_ptr<Storage> d;
+};
+
+} // namespace platform
