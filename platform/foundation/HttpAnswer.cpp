@@ -1,0 +1,222 @@
+#include "platform/foundation/HttpAnswer.h"
+
+#include <curl/curl.h>
+#include <simdjson.h>
+
+namespace platform {
+namespace {
+
+bool isJsonWhitespaceOnly(const QByteArray& body) {
+    for (const char c : body) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+HttpError HttpAnswer::makeError(int code, const QString& description, const QString& failingUrl) {
+    HttpError error;
+    error.domain = QStringLiteral("HttpClient");
+    error.code = code;
+    error.localizedDescription = description;
+    error.failingUrl = failingUrl;
+    return error;
+}
+
+QByteArray HttpAnswer::mediaType(const QByteArray& contentType) {
+    const qsizetype semicolon = contentType.indexOf(';');
+    const QByteArray type = semicolon < 0 ? contentType : contentType.left(semicolon);
+    return type.trimmed().toLower();
+}
+
+QString HttpAnswer::statusPhrase(int status) {
+    switch (status) {
+    case 100:
+        return QStringLiteral("continue");
+    case 101:
+        return QStringLiteral("switching protocols");
+    case 200:
+        return QStringLiteral("ok");
+    case 201:
+        return QStringLiteral("created");
+    case 202:
+        return QStringLiteral("accepted");
+    case 203:
+        return QStringLiteral("non-authoritative information");
+    case 204:
+        return QStringLiteral("no content");
+    case 205:
+        return QStringLiteral("reset content");
+    case 206:
+        return QStringLiteral("partial content");
+    case 300:
+        return QStringLiteral("multiple choices");
+    case 301:
+        return QStringLiteral("moved permanently");
+    case 302:
+        return QStringLiteral("found");
+    case 303:
+        return QStringLiteral("see other");
+    case 304:
+        return QStringLiteral("not modified");
+    case 305:
+        return QStringLiteral("use proxy");
+    case 307:
+        return QStringLiteral("temporary redirect");
+    case 308:
+        return QStringLiteral("permanent redirect");
+    case 400:
+        return QStringLiteral("bad request");
+    case 401:
+        return QStringLiteral("unauthorized");
+    case 402:
+        return QStringLiteral("payment required");
+    case 403:
+        return QStringLiteral("forbidden");
+    case 404:
+        return QStringLiteral("not found");
+    case 405:
+        return QStringLiteral("method not allowed");
+    case 406:
+        return QStringLiteral("not acceptable");
+    case 407:
+        return QStringLiteral("proxy authentication required");
+    case 408:
+        return QStringLiteral("request timeout");
+    case 409:
+        return QStringLiteral("conflict");
+    case 410:
+        return QStringLiteral("gone");
+    case 411:
+        return QStringLiteral("length required");
+    case 412:
+        return QStringLiteral("precondition failed");
+    case 413:
+        return QStringLiteral("payload too large");
+    case 414:
+        return QStringLiteral("uri too long");
+    case 415:
+        return QStringLiteral("unsupported media type");
+    case 416:
+        return QStringLiteral("range not satisfiable");
+    case 417:
+        return QStringLiteral("expectation failed");
+    case 422:
+        return QStringLiteral("unprocessable entity");
+    case 429:
+        return QStringLiteral("too many requests");
+    case 500:
+        return QStringLiteral("internal server error");
+    case 501:
+        return QStringLiteral("not implemented");
+    case 502:
+        return QStringLiteral("bad gateway");
+    case 503:
+        return QStringLiteral("service unavailable");
+    case 504:
+        return QStringLiteral("gateway timeout");
+    case 505:
+        return QStringLiteral("http version not supported");
+    default:
+        break;
+    }
+    if (status >= 100 && status < 200) {
+        return QStringLiteral("informational");
+    }
+    if (status >= 200 && status < 300) {
+        return QStringLiteral("success");
+    }
+    if (status >= 300 && status < 400) {
+        return QStringLiteral("redirected");
+    }
+    if (status >= 400 && status < 500) {
+        return QStringLiteral("client error");
+    }
+    return QStringLiteral("server error");
+}
+
+std::optional<HttpError> HttpAnswer::check(int status, const QByteArray& contentType, const QByteArray& body,
+                                           bool parseJson, const QString& failingUrl) {
+    const QByteArray type = mediaType(contentType);
+    const bool acceptedType = type == "application/json";
+    const bool acceptedStatus = status >= 200 && status <= 299;
+    // The status wins when both tests refuse, so it is tested first here.
+    if (!acceptedStatus) {
+        return makeError(status,
+                         QStringLiteral("Request failed: %1 (%2)").arg(statusPhrase(status)).arg(status),
+                         failingUrl);
+    }
+    if (!acceptedType && !body.isEmpty()) {
+        const QString shown = type.isEmpty() ? QStringLiteral("(none)") : QString::fromLatin1(type);
+        return makeError(HttpErrorUnacceptableContentType,
+                         QStringLiteral("Request failed: unacceptable content-type: %1").arg(shown),
+                         failingUrl);
+    }
+    if (parseJson && !isJsonWhitespaceOnly(body)) {
+        simdjson::dom::parser parser;
+        const auto result = parser.parse(body.constData(), static_cast<size_t>(body.size()));
+        if (result.error() != simdjson::SUCCESS) {
+            return makeError(HttpErrorInvalidJson,
+                             QStringLiteral("The answer is not valid JSON: %1")
+                                 .arg(QString::fromUtf8(simdjson::error_message(result.error()))),
+                             failingUrl);
+        }
+    }
+    return std::nullopt;
+}
+
+HttpError HttpAnswer::transportError(int curlCode, const QString& failingUrl) {
+    switch (static_cast<CURLcode>(curlCode)) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return makeError(HttpErrorTimedOut, QStringLiteral("The request timed out."), failingUrl);
+    case CURLE_COULDNT_CONNECT:
+        return makeError(HttpErrorCannotConnect, QStringLiteral("Could not connect to the server."),
+                         failingUrl);
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return makeError(HttpErrorCannotFindHost,
+                         QStringLiteral("A server with the specified hostname could not be found."),
+                         failingUrl);
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return makeError(HttpErrorBadUrl, QStringLiteral("The URL is not valid."), failingUrl);
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_USE_SSL_FAILED:
+        return makeError(HttpErrorSecureConnectionFailed,
+                         QStringLiteral("An SSL error has occurred and a secure connection to the server "
+                                        "cannot be made."),
+                         failingUrl);
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return makeError(HttpErrorConnectionLost, QStringLiteral("The network connection was lost."),
+                         failingUrl);
+    default:
+        break;
+    }
+    return makeError(HttpErrorUnknown,
+                     QStringLiteral("An unknown error occurred (%1).")
+                         .arg(QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(curlCode)))),
+                     failingUrl);
+}
+
+} // namespace platform

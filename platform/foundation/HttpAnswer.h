@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/foundation/HttpClient.h"
+
+#include <QByteArray>
+#include <optional>
+
+namespace platform {
+
+// Decides what a finished transfer means for the caller: the acceptance rules for an answer, and
+// the error a transport failure reports. Pure functions, safe on any thread.
+class HttpAnswer {
+public:
+    // Tests an answer in the agreed order: unacceptable media type with a body, then the status,
+    // then (when asked) the body as JSON. Nothing means the success handler gets the body.
+    static std::optional<HttpError> check(int status, const QByteArray& contentType, const QByteArray& body,
+                                          bool parseJson, const QString& failingUrl);
+    // The error for a curl result code (anything but CURLE_OK).
+    static HttpError transportError(int curlCode, const QString& failingUrl);
+    // The media type of a Content-Type value: before any parameter, trimmed, lower case.
+    static QByteArray mediaType(const QByteArray& contentType);
+    // English phrase for an HTTP status, in lower case ("internal server error").
+    static QString statusPhrase(int status);
+    static HttpError makeError(int code, const QString& description, const QString& failingUrl);
+};
+
+} // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/foundation/ParameterSet.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+// What a failed request reports. Transport failures carry a negative code of ours (HttpErrorCode);
+// a refused HTTP status carries the status itself.
+struct HttpError {
+    QString domain;               // always "HttpClient"
+    int code = 0;                 // HttpErrorCode for transport and answer failures, else the HTTP status
+    QString localizedDescription; // "Request failed: unacceptable content-type: text/html", ...
+    QString failingUrl;           // scheme, host and path of the request (never its query)
+    // What "Error: %@" logs: domain, code, description and the failing address.
+    QString fullDescription() const;
+};
+
+// Our own codes for failures that are not an HTTP status.
+enum HttpErrorCode : int {
+    HttpErrorUnknown = -1,
+    HttpErrorTimedOut = -2,
+    HttpErrorCannotConnect = -3,
+    HttpErrorCannotFindHost = -4,
+    HttpErrorConnectionLost = -5,
+    HttpErrorSecureConnectionFailed = -6,
+    HttpErrorBadUrl = -7,
+    HttpErrorUnsupportedMethod = -8,
+    HttpErrorUnacceptableContentType = -9,
+    HttpErrorInvalidJson = -10,
+    HttpErrorAnswerTooLarge = -11,
+};
+
+struct HttpRequestOptions {
+    double timeoutSeconds = 60; // 5 for the liveness check
+    bool jsonBody = false;      // body = parameters as one compact JSON object, Content-Type application/json
+    bool parseJsonAnswer = false; // answer must parse as JSON (empty or whitespace-only body passes)
+};
+
+// The app's one HTTP client: every request goes through one curl multi handle on one network
+// thread, with one cookie store for the whole app. Request bodies are never logged.
+class HttpClient {
+public:
+    using Success = std::function<void(const QByteArray& body)>;
+    using Failure = std::function<void(const HttpError& error)>;
+    // Sends method ("GET" "POST" "PUT" "DELETE") to url (text used byte for byte; for GET/DELETE the
+    // query is appended by the client), with parameters placed as the conventions say. Exactly one
+    // handler runs, exactly once, on the main thread, whatever happened to the sender (no context).
+    // Call from the main thread.
+    static void request(const QByteArray& method, const QString& url, const ParameterSet& parameters,
+                        const HttpRequestOptions& options, Success success, Failure failure);
+    // Test-only seam: trust this extra CA file in addition to the system store and BuildSettings.
+    // An empty path removes it.
+    static void setAdditionalTrustedCaFileForTesting(const QString& pemFile);
+
+    // The two headers every request carries (exposed for tests and diagnostics).
+    static QByteArray acceptLanguageHeader();
+    static QByteArray userAgentHeader();
+    // The English phrase used in "Request failed: %@ (%ld)" for an HTTP status.
+    static QString localizedStringForStatusCode(int status);
+};
+
+} // namespace platform

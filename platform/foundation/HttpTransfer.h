@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/foundation/HttpClient.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <curl/curl.h>
+
+namespace platform {
+
+// One request on its way through the network thread: what to send, what came back, and the two
+// handlers. The handlers are only moved, never called, off the main thread.
+struct HttpTransfer {
+    // What to send (filled on the main thread before the transfer is handed over).
+    QByteArray method;
+    QByteArray url;     // full URL with the query, byte for byte
+    QString failingUrl; // the URL without its query, for error reports
+    QByteArray body;    // form or JSON body; unused for GET and DELETE
+    bool hasBody = false;
+    QList<QByteArray> headers; // "Name: value" lines, plus the empty ones that remove curl's own
+    QByteArray userAgent;
+    QByteArray caBlob; // extra trusted CAs (PEM), empty when there are none
+    long timeoutMs = 60'000;
+    bool parseJsonAnswer = false;
+    HttpClient::Success success;
+    HttpClient::Failure failure;
+
+    // What came back (filled on the network thread).
+    QByteArray received;
+    bool tooLarge = false;
+
+    // The header list given to curl; it must live as long as the easy handle.
+    curl_slist* headerList = nullptr;
+
+    HttpTransfer() = default;
+    ~HttpTransfer() { curl_slist_free_all(headerList); }
+    HttpTransfer(const HttpTransfer&) = delete;
+    HttpTransfer& operator=(const HttpTransfer&) = delete;
+};
+
+} // namespace platform

@@ -1,0 +1,266 @@
+#include "platform/foundation/HttpClient.h"
+#include "tests/support/HttpTestCall.h"
+#include "tests/support/ScriptedServer.h"
+#include "tests/support/TestPki.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+#include <QtTest>
+#include <memory>
+
+using namespace platform;
+using namespace tally::testsupport;
+
+Q_DECLARE_METATYPE(tally::testsupport::ScriptedAnswer)
+
+// Which answers reach the success handler, which fail and with what text; transport failures;
+// the shared cookie store; and the promise that one handler runs exactly once on the main thread.
+class TestHttpAcceptance : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY(!TestPki::shared().caCertFile.isEmpty());
+        HttpClient::setAdditionalTrustedCaFileForTesting(TestPki::shared().caCertFile);
+    }
+
+    void answerIsAcceptedOrRefused_data() {
+        QTest::addColumn<ScriptedAnswer>("answer");
+        QTest::addColumn<bool>("parseJson");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("code");            // when refused
+        QTest::addColumn<QString>("description"); // when refused; empty: not compared
+
+        const QString none;
+        QTest::newRow("JSON 200") << ScriptedAnswer::json(R"({"code":0})") << false << true << 0 << none;
+        QTest::newRow("charset parameter is accepted")
+            << ScriptedAnswer::make(200, "application/json; charset=utf-8", "{}") << false << true << 0
+            << none;
+        QTest::newRow("media type compares without case")
+            << ScriptedAnswer::make(200, "Application/JSON", "{}") << false << true << 0 << none;
+        QTest::newRow("HTML 200 is refused")
+            << ScriptedAnswer::make(200, "text/html; charset=utf-8", "<html></html>") << false << false
+            << int(HttpErrorUnacceptableContentType)
+            << QStringLiteral("Request failed: unacceptable content-type: text/html");
+        QTest::newRow("a body without a content type is refused")
+            << ScriptedAnswer::make(200, "", "{}") << false << false << int(HttpErrorUnacceptableContentType)
+            << QStringLiteral("Request failed: unacceptable content-type: (none)");
+        QTest::newRow("500 JSON is refused")
+            << ScriptedAnswer::json(R"({"code":1})", 500) << false << false << 500
+            << QStringLiteral("Request failed: internal server error (500)");
+        QTest::newRow("500 HTML reports the status")
+            << ScriptedAnswer::make(500, "text/html", "<h1>oops</h1>") << false << false << 500
+            << QStringLiteral("Request failed: internal server error (500)");
+        QTest::newRow("404 empty reports the status")
+            << ScriptedAnswer::make(404, "", "") << false << false << 404
+            << QStringLiteral("Request failed: not found (404)");
+        QTest::newRow("redirects are not followed")
+            << ScriptedAnswer::make(302, "text/html", "")
+                   .withHeader("Location", "https://127.0.0.1:1/elsewhere")
+            << false << false << 302 << QStringLiteral("Request failed: found (302)");
+        QTest::newRow("204 empty passes") << ScriptedAnswer::make(204, "", "") << false << true << 0 << none;
+        QTest::newRow("empty HTML 200 passes")
+            << ScriptedAnswer::make(200, "text/html", "") << false << true << 0 << none;
+        QTest::newRow("a JSON array passes as raw bytes")
+            << ScriptedAnswer::json("[1,2]") << false << true << 0 << none;
+        QTest::newRow("broken JSON passes when not parsed")
+            << ScriptedAnswer::json("{bad") << false << true << 0 << none;
+        QTest::newRow("parsed: a JSON array passes")
+            << ScriptedAnswer::json(R"([{"tally":"A"}])") << true << true << 0 << none;
+        QTest::newRow("parsed: an empty body passes")
+            << ScriptedAnswer::json("") << true << true << 0 << none;
+        QTest::newRow("parsed: a body of one space passes")
+            << ScriptedAnswer::json(" ") << true << true << 0 << none;
+        QTest::newRow("parsed: broken JSON is refused")
+            << ScriptedAnswer::json("{\"code\":") << true << false << int(HttpErrorInvalidJson) << none;
+        QTest::newRow("parsed: invalid UTF-8 is refused")
+            << ScriptedAnswer::json("\"\xff\xfe\"") << true << false << int(HttpErrorInvalidJson) << none;
+    }
+
+    void answerIsAcceptedOrRefused() {
+        QFETCH(ScriptedAnswer, answer);
+        QFETCH(bool, parseJson);
+        QFETCH(bool, accepted);
+        QFETCH(int, code);
+        QFETCH(QString, description);
+
+        ScriptedServer server;
+        server.setDefaultAnswer(answer);
+        HttpRequestOptions options;
+        options.parseJsonAnswer = parseJson;
+        options.jsonBody = parseJson;
+        const HttpOutcome outcome = HttpTestCall::run("GET", server.baseUrl() + "auth/x", {}, options);
+        QVERIFY(outcome.finished());
+        QVERIFY(outcome.onMainThread);
+        QCOMPARE(outcome.successCalls + outcome.failureCalls, 1);
+        QCOMPARE(outcome.successCalls == 1, accepted);
+        if (accepted) {
+            QCOMPARE(outcome.body, answer.body);
+            return;
+        }
+        QCOMPARE(outcome.error.domain, QStringLiteral("HttpClient"));
+        QCOMPARE(outcome.error.code, code);
+        if (!description.isEmpty()) {
+            QCOMPARE(outcome.error.localizedDescription, description);
+        } else {
+            QVERIFY(!outcome.error.localizedDescription.isEmpty());
+        }
+        QVERIFY(outcome.error.fullDescription().contains(outcome.error.localizedDescription));
+    }
+
+    void transportFailureTakesTheFailurePath_data() {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("stall past the 5 s liveness time-out")
+            << "stall" << int(HttpErrorTimedOut) << QStringLiteral("The request timed out.");
+        QTest::newRow("connection dropped without an answer")
+            << "drop" << int(HttpErrorConnectionLost) << QStringLiteral("The network connection was lost.");
+        QTest::newRow("nobody listening")
+            << "closed" << int(HttpErrorCannotConnect) << QStringLiteral("Could not connect to the server.");
+        QTest::newRow("certificate from an untrusted CA")
+            << "untrusted" << int(HttpErrorSecureConnectionFailed)
+            << QStringLiteral(
+                   "An SSL error has occurred and a secure connection to the server cannot be made.");
+    }
+
+    void transportFailureTakesTheFailurePath() {
+        QFETCH(QString, scenario);
+        QFETCH(int, code);
+        QFETCH(QString, description);
+
+        std::unique_ptr<ScriptedServer> server;
+        if (scenario == "untrusted") {
+            server = std::make_unique<ScriptedServer>(TestPki::untrusted().serverCertFile,
+                                                      TestPki::untrusted().serverKeyFile);
+        } else {
+            server = std::make_unique<ScriptedServer>();
+        }
+        QVERIFY(server->isListening());
+        const QString url = server->baseUrl() + "/auth/heartbeatServerStateApi";
+        if (scenario == "stall") {
+            server->setDefaultAnswer(ScriptedAnswer::stall());
+        } else if (scenario == "drop") {
+            server->setDefaultAnswer(ScriptedAnswer::drop());
+        } else if (scenario == "closed") {
+            server.reset();
+        }
+        HttpRequestOptions options;
+        options.timeoutSeconds = 5;
+        const HttpOutcome outcome = HttpTestCall::run("GET", url, {}, options, 30'000);
+        QCOMPARE(outcome.failureCalls, 1);
+        QCOMPARE(outcome.successCalls, 0);
+        QVERIFY(outcome.onMainThread);
+        QCOMPARE(outcome.error.code, code);
+        QCOMPARE(outcome.error.localizedDescription, description);
+        if (scenario == "untrusted") {
+            QCOMPARE(server->requestCount(), 0); // nothing was sent over the refused connection
+        }
+    }
+
+    // The client refuses what it cannot send, through the failure handler and never from inside
+    // request() itself.
+    void unusableRequestFailsLater_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("code");
+        QTest::newRow("unknown method")
+            << QByteArray("PATCH") << "https://127.0.0.1:1/auth/x" << int(HttpErrorUnsupportedMethod);
+        QTest::newRow("space in the address")
+            << QByteArray("GET") << "https://127.0.0.1:1/auth/a b" << int(HttpErrorBadUrl);
+        QTest::newRow("line break in the address")
+            << QByteArray("GET") << "https://127.0.0.1:1/auth/x\r\nX-Evil: 1" << int(HttpErrorBadUrl);
+        QTest::newRow("other scheme") << QByteArray("GET") << "file:///etc/passwd" << int(HttpErrorBadUrl);
+    }
+
+    void unusableRequestFailsLater() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, url);
+        QFETCH(int, code);
+        int calls = 0;
+        HttpError error;
+        HttpClient::request(
+            method, url, {}, {}, [&](const QByteArray&) { ++calls; },
+            [&](const HttpError& e) {
+                ++calls;
+                error = e;
+            });
+        QCOMPARE(calls, 0);
+        QTRY_COMPARE(calls, 1);
+        QCOMPARE(error.code, code);
+    }
+
+    void cookieSetByOneAnswerGoesWithTheNextRequest() {
+        ScriptedServer server;
+        server.enqueue(ScriptedAnswer::json(R"({"code":0})")
+                           .withHeader("Set-Cookie", "TALLYSESSION=c0ffee; Path=/; HttpOnly; Secure"));
+        QCOMPARE(HttpTestCall::run("POST", server.baseUrl() + "/auth/verifySecodeApi",
+                                   ParameterSet().setText("secode", "1234"))
+                     .successCalls,
+                 1);
+        QVERIFY(!server.lastRequest().hasHeader("Cookie"));
+        QCOMPARE(HttpTestCall::run("GET", server.baseUrl() + "/auth/queryJumpApi").successCalls, 1);
+        QCOMPARE(server.lastRequest().header("Cookie"), QByteArray("TALLYSESSION=c0ffee"));
+        QCOMPARE(HttpTestCall::run("DELETE", server.baseUrl() + "/auth/deleteTallyApi",
+                                   ParameterSet().setInteger("id", 1))
+                     .successCalls,
+                 1);
+        QCOMPARE(server.lastRequest().header("Cookie"), QByteArray("TALLYSESSION=c0ffee"));
+    }
+
+    // Many requests in flight at once, their sender deleted before any answer: each handler runs
+    // once, on the main thread, and nothing runs twice.
+    void eachRequestGetsExactlyOneHandlerCallEvenWhenTheSenderIsGone() {
+        ScriptedServer good;
+        ScriptedServer bad;
+        bad.setDefaultAnswer(ScriptedAnswer::make(500, "text/html", "x"));
+        ScriptedServer dropping;
+        dropping.setDefaultAnswer(ScriptedAnswer::drop());
+
+        constexpr int kRequests = 24;
+        std::vector<int> successCalls(kRequests, 0);
+        std::vector<int> failureCalls(kRequests, 0);
+        int offMainThread = 0;
+        int senderStillThere = 0;
+        auto sender = std::make_unique<QObject>();
+        QPointer<QObject> weakSender(sender.get());
+        const auto onMain = [] { return QThread::currentThread() == QCoreApplication::instance()->thread(); };
+        for (int i = 0; i < kRequests; ++i) {
+            const ScriptedServer& target = i % 3 == 0 ? good : (i % 3 == 1 ? bad : dropping);
+            HttpClient::request(
+                "GET", target.baseUrl() + "auth/x", ParameterSet().setInteger("n", i), {},
+                [&, i, weakSender](const QByteArray&) {
+                    ++successCalls[static_cast<size_t>(i)];
+                    offMainThread += onMain() ? 0 : 1;
+                    senderStillThere += weakSender ? 1 : 0;
+                },
+                [&, i, weakSender](const HttpError&) {
+                    ++failureCalls[static_cast<size_t>(i)];
+                    offMainThread += onMain() ? 0 : 1;
+                    senderStillThere += weakSender ? 1 : 0;
+                });
+        }
+        sender.reset();
+        const auto finished = [&] {
+            for (int i = 0; i < kRequests; ++i) {
+                if (successCalls[static_cast<size_t>(i)] + failureCalls[static_cast<size_t>(i)] == 0) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(finished(), 20'000);
+        // One more round trip: a second call of any handler would have been queued before its answer.
+        QCOMPARE(HttpTestCall::run("GET", good.baseUrl() + "auth/last").successCalls, 1);
+        for (int i = 0; i < kRequests; ++i) {
+            const auto n = static_cast<size_t>(i);
+            QCOMPARE(successCalls[n] + failureCalls[n], 1);
+            QCOMPARE(successCalls[n], i % 3 == 0 ? 1 : 0);
+        }
+        QCOMPARE(offMainThread, 0);
+        QCOMPARE(senderStillThere, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpAcceptance)
+#include "tst_HttpAcceptance.moc"
