@@ -1,0 +1,107 @@
+#pragma once
+
+#include "service/HttpsServer.h"
+#include "service/SqliteDatabase.h"
+#include "service/TallyService.h"
+#include "service/TallyStore.h"
+#include "tests/service/HttpsTestClient.h"
+#include "tests/support/TestPki.h"
+
+#include <QTemporaryDir>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tally::servicetest {
+
+// The real service on a free loopback port, in this process, over a temporary database. Its
+// clock is ours: tests move time by setting it, never by waiting.
+class ServiceHarness {
+public:
+    static constexpr const char* secode = "7391";
+    static constexpr std::int64_t startTime = 1'800'000'000;
+
+    struct Options {
+        bool seedDemo = false;
+        int pageSize = 20;
+        std::string databasePath; // empty = a new one in a temporary folder
+    };
+
+    ServiceHarness() : ServiceHarness(Options{}) {}
+    explicit ServiceHarness(const Options& options) {
+        m_path =
+            options.databasePath.empty() ? m_dir.filePath("tally.db").toStdString() : options.databasePath;
+        service::TallyService::Settings settings;
+        settings.databasePath = m_path;
+        settings.pageSize = options.pageSize;
+        settings.kdfIterations = 1000; // the real default is slow on purpose; tests need speed
+        settings.initialSecode = std::string(secode);
+        settings.seedDemo = options.seedDemo;
+        settings.clock = [this] { return m_now.load(); };
+        settings.logSink = [this](const std::string& line) {
+            std::lock_guard lock(m_logMutex);
+            m_log.push_back(line);
+        };
+        std::string error;
+        m_started = m_service.open(settings, error);
+        if (m_started) {
+            const auto& pki = testsupport::TestPki::shared();
+            m_started = m_server.start("127.0.0.1", 0, pki.serverCertFile.toStdString(),
+                                       pki.serverKeyFile.toStdString(), error);
+        }
+        m_error = error;
+    }
+    ~ServiceHarness() { m_server.stop(); }
+
+    bool started() const { return m_started; }
+    const std::string& error() const { return m_error; }
+    const std::string& databasePath() const { return m_path; }
+    std::string base() const { return "https://localhost:" + std::to_string(m_server.port()); }
+
+    std::unique_ptr<HttpsTestClient> newClient() const {
+        return std::make_unique<HttpsTestClient>(base(),
+                                                 testsupport::TestPki::shared().caCertFile.toStdString());
+    }
+    // A client that has passed the security code.
+    std::unique_ptr<HttpsTestClient> verifiedClient() const {
+        auto client = newClient();
+        client->send("POST", "//auth/verifySecodeApi", std::string("secode=") + secode);
+        return client;
+    }
+
+    std::int64_t now() const { return m_now.load(); }
+    void advance(std::int64_t seconds) { m_now += seconds; }
+
+    std::vector<std::string> log() {
+        std::lock_guard lock(m_logMutex);
+        return m_log;
+    }
+
+    // A second connection to the same file, for fixtures written straight into the store.
+    service::TallyStore& store() {
+        if (!m_fixtureStore) {
+            std::string error;
+            m_fixtureDb.open(m_path, error);
+            m_fixtureStore = std::make_unique<service::TallyStore>(m_fixtureDb);
+            m_fixtureStore->createSchema();
+        }
+        return *m_fixtureStore;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::string m_path;
+    std::atomic<std::int64_t> m_now{startTime};
+    std::mutex m_logMutex;
+    std::vector<std::string> m_log;
+    service::TallyService m_service;
+    service::HttpsServer m_server{m_service};
+    service::SqliteDatabase m_fixtureDb;
+    std::unique_ptr<service::TallyStore> m_fixtureStore;
+    bool m_started = false;
+    std::string m_error;
+};
+
+} // namespace tally::servicetest
