@@ -1,0 +1,241 @@
+#pragma once
+
+#include "platform/uikit/IndexPath.h"
+#include "platform/uikit/UITableViewCell.h"
+#include "platform/uikit/UITableViewDataSource.h"
+#include "platform/uikit/UITableViewDelegate.h"
+#include "platform/uikit/UIView.h"
+
+#include <QHash>
+#include <QList>
+#include <QMarginsF>
+#include <QPointer>
+#include <QSet>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+// A virtual, sectioned list. It asks its data source for counts and cells and its delegate for
+// heights, keeps only the rows on screen as widgets and hands scrolled-out cells back through
+// dequeueReusableCellWithIdentifier. Row positions are cumulative heights found by binary
+// search, so 100,000 rows cost no more per frame than 20.
+//
+// Content coordinates: y 0 is the top of the table header view; contentOffset().y() is the content
+// y shown at the table's top edge. Views that follow the content (a pull-to-refresh header above
+// row 0, a loading footer below the last row) go in with addContentSubview.
+class UITableView : public UIView {
+    Q_OBJECT
+public:
+    enum class Style { Plain, Grouped };
+    enum class SeparatorStyle { None, SingleLine };
+    enum class ScrollPosition { None, Top, Middle, Bottom };
+
+    explicit UITableView(const QRectF& frame = QRectF(), Style style = Style::Plain,
+                         QWidget* parent = nullptr);
+    ~UITableView() override;
+
+    Style style() const { return m_style; }
+
+    void setDataSource(UITableViewDataSource* dataSource);
+    UITableViewDataSource* dataSource() const { return m_dataSource; }
+    void setDelegate(UITableViewDelegate* delegate);
+    UITableViewDelegate* delegate() const { return m_delegate; }
+
+    void setRowHeight(double height) { m_rowHeight = height; }
+    double rowHeight() const { return m_rowHeight; }
+    void setSectionHeaderHeight(double height) { m_sectionHeaderHeight = height; }
+    double sectionHeaderHeight() const { return m_sectionHeaderHeight; }
+    void setSectionFooterHeight(double height) { m_sectionFooterHeight = height; }
+    double sectionFooterHeight() const { return m_sectionFooterHeight; }
+    void setSeparatorStyle(SeparatorStyle style);
+    SeparatorStyle separatorStyle() const { return m_separatorStyle; }
+    void setShowsVerticalScrollIndicator(bool shows) { m_showsIndicator = shows; }
+    bool showsVerticalScrollIndicator() const { return m_showsIndicator; }
+
+    // Views above the first section and below the last; the table owns them. Their height is
+    // their frame's height; their width follows the table.
+    void setTableHeaderView(UIView* view);
+    UIView* tableHeaderView() const { return m_tableHeaderView; }
+    void setTableFooterView(UIView* view);
+    UIView* tableFooterView() const { return m_tableFooterView; }
+
+    // Cells made on demand for an identifier when the pool is empty (the interface file of a cell).
+    void registerClass(const QString& identifier, std::function<UITableViewCell*()> factory);
+    template <typename Cell> void registerClass(const QString& identifier) {
+        registerClass(identifier,
+                      [identifier] { return new Cell(UITableViewCell::Style::Default, identifier); });
+    }
+    // A scrolled-out cell of that identifier, else a registered one made anew, else nullptr.
+    UITableViewCell* dequeueReusableCellWithIdentifier(const QString& identifier);
+    UITableViewCell* dequeueReusableCellWithIdentifier(const QString& identifier, const IndexPath& indexPath);
+
+    // Asks the data source again; the selection is cleared.
+    void reloadData();
+
+    int numberOfSections() const { return int(m_sections.size()); }
+    int numberOfRowsInSection(int section) const;
+    // The cell shown for the row, or nullptr when it is off screen.
+    UITableViewCell* cellForRowAtIndexPath(const IndexPath& indexPath) const;
+    QList<UITableViewCell*> visibleCells() const;
+    QList<IndexPath> indexPathsForVisibleRows() const;
+    std::optional<IndexPath> indexPathForCell(const UITableViewCell* cell) const;
+    // A point in content coordinates.
+    std::optional<IndexPath> indexPathForRowAtPoint(const QPointF& point) const;
+    // In content coordinates; empty for a row that does not exist.
+    QRectF rectForRowAtIndexPath(const IndexPath& indexPath) const;
+    QRectF rectForHeaderInSection(int section) const;
+    // The header view shown for the section, or nullptr.
+    QWidget* headerViewForSection(int section) const;
+    QWidget* footerViewForSection(int section) const;
+
+    // Selection. Taps select as a user would; the calls below do not call the delegate.
+    void setAllowsSelection(bool allows) { m_allowsSelection = allows; }
+    bool allowsSelection() const { return m_allowsSelection; }
+    void setAllowsMultipleSelectionDuringEditing(bool allows);
+    bool allowsMultipleSelectionDuringEditing() const { return m_allowsMultipleDuringEditing; }
+    void setEditing(bool editing, bool animated);
+    bool isEditing() const { return m_editing; }
+    void selectRowAtIndexPath(const IndexPath& indexPath, bool animated, ScrollPosition position);
+    void deselectRowAtIndexPath(const IndexPath& indexPath, bool animated);
+    std::optional<IndexPath> indexPathForSelectedRow() const;
+    // In the order the rows were selected.
+    QList<IndexPath> indexPathsForSelectedRows() const { return m_selected; }
+    // Selects or deselects the row as a user's tap does, delegate calls included.
+    void tapRowAtIndexPath(const IndexPath& indexPath);
+
+    // Scrolling.
+    QPointF contentOffset() const { return QPointF(0, m_offsetY); }
+    void setContentOffset(const QPointF& offset, bool animated = false);
+    QSizeF contentSize() const { return QSizeF(frame().width(), m_contentHeight); }
+    void setContentInset(const QMarginsF& inset);
+    QMarginsF contentInset() const { return m_contentInset; }
+    void scrollToRowAtIndexPath(const IndexPath& indexPath, ScrollPosition position, bool animated);
+    void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
+    bool isScrollEnabled() const { return m_scrollEnabled; }
+    void setBounces(bool bounces) { m_bounces = bounces; }
+    bool bounces() const { return m_bounces; }
+    // Lets a short table be pulled (pull-to-refresh on a nearly empty list).
+    void setAlwaysBounceVertical(bool always) { m_alwaysBounce = always; }
+    bool alwaysBounceVertical() const { return m_alwaysBounce; }
+    bool isDragging() const { return m_dragging; }
+    // The offset range a released drag settles into.
+    double minimumContentOffsetY() const;
+    double maximumContentOffsetY() const;
+
+    // A view that moves with the content, placed at contentFrame (content coordinates, may lie
+    // above 0 or below the content). The table owns it; removing it from the table releases it.
+    void addContentSubview(QWidget* view, const QRectF& contentFrame);
+    void setContentFrame(QWidget* view, const QRectF& contentFrame);
+
+    // Cell widgets alive now, on screen and pooled (tests measure the cost of a long table).
+    int liveCellCount() const;
+
+    static constexpr double tapSlop = 8.0;
+
+signals:
+    void contentOffsetChanged(const QPointF& offset);
+    void contentSizeChanged(const QSizeF& size);
+    void willBeginDragging();
+    void didEndDragging();
+
+protected:
+    void layoutSubviews(const QSizeF& oldSize) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    friend class UITableViewDataSource;
+    friend class UITableViewDelegate;
+
+    struct Section {
+        double top = 0;
+        double headerHeight = 0;
+        double footerHeight = 0;
+        // Row i spans rowsTop + rowEdges[i] .. rowsTop + rowEdges[i + 1].
+        std::vector<double> rowEdges{0.0};
+        double rowsTop() const { return top + headerHeight; }
+        double bottom() const { return rowsTop() + rowEdges.back() + footerHeight; }
+        int rowCount() const { return int(rowEdges.size()) - 1; }
+    };
+
+    void detachDataSource();
+    void tableViewGone(QObject* view);
+    void detachDelegate();
+    void rebuildGeometry();
+    void layoutVisible();
+    void recycle(UITableViewCell* cell);
+    UITableViewCell* obtainCell(const IndexPath& indexPath);
+    void configureCell(UITableViewCell* cell, const IndexPath& indexPath);
+    bool showsMarkFor(const IndexPath& indexPath);
+    void setOffsetInternal(double y);
+    void clearSelection(bool tellCells);
+    bool isSelected(const IndexPath& indexPath) const { return m_selectedSet.contains(indexPath); }
+    void select(const IndexPath& indexPath, bool animated);
+    void deselect(const IndexPath& indexPath, bool animated);
+    void highlight(const std::optional<IndexPath>& indexPath);
+    void stopOffsetAnimation();
+    void offsetAnimationTick();
+    void settleAfterDrag();
+    double headerTopFor(int section, double height) const;
+    int sectionAt(double y) const;
+    void placeContentViews();
+    void updateIndicator();
+    bool validIndexPath(const IndexPath& indexPath) const;
+
+    Style m_style;
+    UITableViewDataSource* m_dataSource = nullptr;
+    UITableViewDelegate* m_delegate = nullptr;
+    double m_rowHeight = 44;
+    double m_sectionHeaderHeight = 0;
+    double m_sectionFooterHeight = 0;
+    SeparatorStyle m_separatorStyle = SeparatorStyle::SingleLine;
+    bool m_showsIndicator = true;
+    QPointer<UIView> m_tableHeaderView;
+    QPointer<UIView> m_tableFooterView;
+    QPointer<UIView> m_indicator;
+
+    std::vector<Section> m_sections;
+    double m_contentHeight = 0;
+    double m_offsetY = 0;
+    QMarginsF m_contentInset;
+
+    QHash<QString, std::function<UITableViewCell*()>> m_factories;
+    QHash<QString, QList<QPointer<UITableViewCell>>> m_pool;
+    std::map<IndexPath, QPointer<UITableViewCell>> m_visible;
+    std::map<int, QPointer<QWidget>> m_headerViews;
+    std::map<int, QPointer<QWidget>> m_footerViews;
+    std::vector<std::pair<QPointer<QWidget>, QRectF>> m_contentViews;
+
+    bool m_allowsSelection = true;
+    bool m_allowsMultipleDuringEditing = false;
+    bool m_editing = false;
+    QList<IndexPath> m_selected;
+    QSet<IndexPath> m_selectedSet;
+
+    int m_poolLimit = 0;
+    bool m_inLayout = false;
+    bool m_needsReload = false;
+    bool m_scrollEnabled = true;
+    bool m_bounces = true;
+    bool m_alwaysBounce = false;
+    bool m_pressed = false;
+    bool m_dragging = false;
+    QPointF m_pressPos;
+    double m_pressOffset = 0;
+    std::optional<IndexPath> m_pressIndexPath;
+    std::optional<IndexPath> m_highlighted;
+
+    bool m_offsetAnimating = false;
+    double m_animFrom = 0;
+    double m_animTo = 0;
+    double m_animStart = 0;
+    double m_animDuration = 0;
+    quint64 m_animGeneration = 0;
+};
+
+} // namespace platform
