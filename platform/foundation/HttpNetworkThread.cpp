@@ -143,7 +143,8 @@ void HttpNetworkThread::addPending() {
         curl_easy_setopt(easy, CURLOPT_URL, t->url.constData());
         // The path goes out as written: the service answers at "//auth/...".
         curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https,http");
+        // The service is reached over HTTPS only; nothing else (file:, plain http:) is ever fetched.
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);

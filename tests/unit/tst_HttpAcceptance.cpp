@@ -14,6 +14,12 @@ using namespace tally::testsupport;
 
 Q_DECLARE_METATYPE(tally::testsupport::ScriptedAnswer)
 
+namespace {
+// Lives until the application object goes, so the request left on it is still in flight when the
+// client shuts down with the application: the process must still end promptly and leak nothing.
+std::unique_ptr<ScriptedServer> serverPastExit;
+} // namespace
+
 // Which answers reach the success handler, which fail and with what text; transport failures;
 // the shared cookie store; and the promise that one handler runs exactly once on the main thread.
 class TestHttpAcceptance : public QObject {
@@ -22,6 +28,15 @@ private slots:
     void initTestCase() {
         QVERIFY(!TestPki::shared().caCertFile.isEmpty());
         HttpClient::setAdditionalTrustedCaFileForTesting(TestPki::shared().caCertFile);
+        // Registered before the client's first request, so it runs after the client has shut down.
+        qAddPostRoutine([] { serverPastExit.reset(); });
+    }
+
+    void cleanupTestCase() {
+        serverPastExit = std::make_unique<ScriptedServer>();
+        serverPastExit->setDefaultAnswer(ScriptedAnswer::stall());
+        HttpClient::request("GET", serverPastExit->baseUrl() + "auth/x", {}, {}, nullptr, nullptr);
+        QTRY_COMPARE(serverPastExit->requestCount(), 1);
     }
 
     void answerIsAcceptedOrRefused_data() {
@@ -170,7 +185,9 @@ private slots:
             << QByteArray("GET") << "https://127.0.0.1:1/auth/a b" << int(HttpErrorBadUrl);
         QTest::newRow("line break in the address")
             << QByteArray("GET") << "https://127.0.0.1:1/auth/x\r\nX-Evil: 1" << int(HttpErrorBadUrl);
-        QTest::newRow("other scheme") << QByteArray("GET") << "file:///etc/passwd" << int(HttpErrorBadUrl);
+        QTest::newRow("file scheme") << QByteArray("GET") << "file:///etc/passwd" << int(HttpErrorBadUrl);
+        QTest::newRow("plain http") << QByteArray("GET") << "http://127.0.0.1:1/auth/x"
+                                    << int(HttpErrorBadUrl);
     }
 
     void unusableRequestFailsLater() {
@@ -218,47 +235,53 @@ private slots:
         dropping.setDefaultAnswer(ScriptedAnswer::drop());
 
         constexpr int kRequests = 24;
-        std::vector<int> successCalls(kRequests, 0);
-        std::vector<int> failureCalls(kRequests, 0);
-        int offMainThread = 0;
-        int senderStillThere = 0;
+        // Shared with the handlers, so nothing they touch can go away before they run.
+        struct Tally {
+            std::vector<int> successCalls = std::vector<int>(kRequests, 0);
+            std::vector<int> failureCalls = std::vector<int>(kRequests, 0);
+            int offMainThread = 0;
+            int senderStillThere = 0;
+            bool allAnswered() const {
+                for (size_t i = 0; i < successCalls.size(); ++i) {
+                    if (successCalls[i] + failureCalls[i] == 0) {
+                        return false;
+                    }
+                }
+                return true;
+            }
+        };
+        auto tally = std::make_shared<Tally>();
         auto sender = std::make_unique<QObject>();
         QPointer<QObject> weakSender(sender.get());
-        const auto onMain = [] { return QThread::currentThread() == QCoreApplication::instance()->thread(); };
-        for (int i = 0; i < kRequests; ++i) {
+        const auto note = [tally, weakSender] {
+            tally->offMainThread +=
+                QThread::currentThread() == QCoreApplication::instance()->thread() ? 0 : 1;
+            tally->senderStillThere += weakSender ? 1 : 0;
+        };
+        for (size_t i = 0; i < kRequests; ++i) {
             const ScriptedServer& target = i % 3 == 0 ? good : (i % 3 == 1 ? bad : dropping);
             HttpClient::request(
-                "GET", target.baseUrl() + "auth/x", ParameterSet().setInteger("n", i), {},
-                [&, i, weakSender](const QByteArray&) {
-                    ++successCalls[static_cast<size_t>(i)];
-                    offMainThread += onMain() ? 0 : 1;
-                    senderStillThere += weakSender ? 1 : 0;
+                "GET", target.baseUrl() + "auth/x", ParameterSet().setInteger("n", static_cast<qint64>(i)),
+                {},
+                [tally, note, i](const QByteArray&) {
+                    ++tally->successCalls[i];
+                    note();
                 },
-                [&, i, weakSender](const HttpError&) {
-                    ++failureCalls[static_cast<size_t>(i)];
-                    offMainThread += onMain() ? 0 : 1;
-                    senderStillThere += weakSender ? 1 : 0;
+                [tally, note, i](const HttpError&) {
+                    ++tally->failureCalls[i];
+                    note();
                 });
         }
         sender.reset();
-        const auto finished = [&] {
-            for (int i = 0; i < kRequests; ++i) {
-                if (successCalls[static_cast<size_t>(i)] + failureCalls[static_cast<size_t>(i)] == 0) {
-                    return false;
-                }
-            }
-            return true;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(finished(), 20'000);
+        QTRY_VERIFY_WITH_TIMEOUT(tally->allAnswered(), 20'000);
         // One more round trip: a second call of any handler would have been queued before its answer.
         QCOMPARE(HttpTestCall::run("GET", good.baseUrl() + "auth/last").successCalls, 1);
-        for (int i = 0; i < kRequests; ++i) {
-            const auto n = static_cast<size_t>(i);
-            QCOMPARE(successCalls[n] + failureCalls[n], 1);
-            QCOMPARE(successCalls[n], i % 3 == 0 ? 1 : 0);
+        for (size_t i = 0; i < kRequests; ++i) {
+            QCOMPARE(tally->successCalls[i] + tally->failureCalls[i], 1);
+            QCOMPARE(tally->successCalls[i], i % 3 == 0 ? 1 : 0);
         }
-        QCOMPARE(offMainThread, 0);
-        QCOMPARE(senderStillThere, 0);
+        QCOMPARE(tally->offMainThread, 0);
+        QCOMPARE(tally->senderStillThere, 0);
     }
 };
 

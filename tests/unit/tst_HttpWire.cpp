@@ -120,17 +120,26 @@ private slots:
     // Only the headers the conventions name, plus what HTTP itself needs; nothing of curl's own.
     void onlyTheAgreedHeadersGoOut_data() {
         QTest::addColumn<QByteArray>("method");
-        QTest::newRow("GET") << QByteArray("GET");
-        QTest::newRow("DELETE") << QByteArray("DELETE");
-        QTest::newRow("POST") << QByteArray("POST");
-        QTest::newRow("PUT") << QByteArray("PUT");
+        QTest::addColumn<bool>("jsonBody");
+        QTest::addColumn<int>("textSize");
+        QTest::newRow("GET") << QByteArray("GET") << false << 1;
+        QTest::newRow("DELETE") << QByteArray("DELETE") << false << 1;
+        QTest::newRow("POST") << QByteArray("POST") << false << 1;
+        QTest::newRow("PUT") << QByteArray("PUT") << false << 1;
+        // A long pasted list must not make curl wait for a "100 Continue".
+        QTest::newRow("large JSON POST") << QByteArray("POST") << true << 3 * 1024 * 1024;
     }
 
     void onlyTheAgreedHeadersGoOut() {
         QFETCH(QByteArray, method);
+        QFETCH(bool, jsonBody);
+        QFETCH(int, textSize);
         ScriptedServer server;
-        const HttpOutcome outcome =
-            HttpTestCall::run(method, server.baseUrl() + "auth/x", ParameterSet().setInteger("id", 1));
+        HttpRequestOptions options;
+        options.jsonBody = jsonBody;
+        const QString text(textSize, QLatin1Char('A'));
+        const HttpOutcome outcome = HttpTestCall::run(method, server.baseUrl() + "auth/x",
+                                                      ParameterSet().setText("tallys", text), options);
         QCOMPARE(outcome.successCalls, 1);
         const RecordedRequest request = server.lastRequest();
         const QSet<QByteArray> allowed = {"host",         "user-agent",     "accept-language",
