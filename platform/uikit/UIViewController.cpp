@@ -2,8 +2,10 @@
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITabBarController.h"
+#include "platform/uikit/UITabBarItem.h"
 #include "platform/uikit/UIWindow.h"
 
 namespace platform {
@@ -64,6 +66,33 @@ UITabBarController* UIViewController::tabBarController() const {
 
 void UIViewController::setTabBarController(UITabBarController* tab) {
     m_tabBarController = tab;
+}
+
+UINavigationItem* UIViewController::navigationItem() {
+    if (!m_navigationItem) {
+        m_navigationItem = new UINavigationItem(this);
+    }
+    return m_navigationItem;
+}
+
+UITabBarItem* UIViewController::tabBarItem() {
+    if (!m_tabBarItem) {
+        m_tabBarItem = new UITabBarItem(this);
+    }
+    return m_tabBarItem;
+}
+
+void UIViewController::setTabBarItem(UITabBarItem* item) {
+    if (item == m_tabBarItem) {
+        return;
+    }
+    if (m_tabBarItem) {
+        m_tabBarItem->deleteLater();
+    }
+    m_tabBarItem = item;
+    if (item) {
+        item->setParent(this);
+    }
 }
 
 void UIViewController::presentViewController(UIViewController* controller, bool animated,

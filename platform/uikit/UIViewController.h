@@ -10,7 +10,9 @@
 namespace platform {
 
 class UINavigationController;
+class UINavigationItem;
 class UITabBarController;
+class UITabBarItem;
 
 // A screen: owns its root view, made on first use by loadView and set up once by viewDidLoad.
 // Containers (window, navigation and tab controllers) call the appearance methods.
@@ -41,6 +43,12 @@ public:
     UIViewController* parentViewController() const { return m_parentViewController; }
     void setParentViewController(UIViewController* parent) { m_parentViewController = parent; }
 
+    // What the navigation bar and the tab bar show for this screen (made on first use).
+    UINavigationItem* navigationItem();
+    UITabBarItem* tabBarItem();
+    // Replaces the tab bar item; the controller takes it over.
+    void setTabBarItem(UITabBarItem* item);
+
     bool hidesBottomBarWhenPushed() const { return m_hidesBottomBarWhenPushed; }
     void setHidesBottomBarWhenPushed(bool hides) { m_hidesBottomBarWhenPushed = hides; }
 
@@ -64,6 +72,8 @@ private:
     QPointer<UIViewController> m_parentViewController;
     QPointer<UIViewController> m_presented;
     QPointer<UIViewController> m_presenting;
+    QPointer<UINavigationItem> m_navigationItem;
+    QPointer<UITabBarItem> m_tabBarItem;
     bool m_hidesBottomBarWhenPushed = false;
 };
 

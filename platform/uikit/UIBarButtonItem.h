@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+// A button of a navigation bar: a title, an image or one of the system symbols, and an action.
+class UIBarButtonItem : public QObject {
+    Q_OBJECT
+public:
+    enum class SystemItem { None, Add, Search };
+
+    UIBarButtonItem(const QString& title, std::function<void()> action, QObject* parent = nullptr);
+    UIBarButtonItem(const QImage& image, std::function<void()> action, QObject* parent = nullptr);
+    UIBarButtonItem(SystemItem item, std::function<void()> action, QObject* parent = nullptr);
+
+    QString title() const { return m_title; }
+    void setTitle(const QString& title);
+    QImage image() const { return m_image; }
+    void setImage(const QImage& image);
+    SystemItem systemItem() const { return m_systemItem; }
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+    void setAction(std::function<void()> action) { m_action = std::move(action); }
+
+    // Runs the action as a tap would (disabled items do nothing).
+    void trigger();
+
+signals:
+    void changed();
+
+private:
+    QString m_title;
+    QImage m_image;
+    SystemItem m_systemItem = SystemItem::None;
+    bool m_enabled = true;
+    std::function<void()> m_action;
+};
+
+} // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/uikit/UIBarButtonItem.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace platform {
+
+// What a screen shows in the navigation bar while it is on top: its title and bar buttons. The
+// items it is given become its children.
+class UINavigationItem : public QObject {
+    Q_OBJECT
+public:
+    explicit UINavigationItem(QObject* parent = nullptr);
+
+    // Empty = the screen's own title.
+    QString title() const { return m_title; }
+    void setTitle(const QString& title);
+    UIBarButtonItem* leftBarButtonItem() const { return m_left; }
+    void setLeftBarButtonItem(UIBarButtonItem* item);
+    UIBarButtonItem* rightBarButtonItem() const { return m_right; }
+    void setRightBarButtonItem(UIBarButtonItem* item);
+    // The back button that screens pushed above this one show (its title is used).
+    UIBarButtonItem* backBarButtonItem() const { return m_back; }
+    void setBackBarButtonItem(UIBarButtonItem* item);
+    bool hidesBackButton() const { return m_hidesBackButton; }
+    void setHidesBackButton(bool hides);
+
+signals:
+    void changed();
+
+private:
+    void adopt(QPointer<UIBarButtonItem>& slot, UIBarButtonItem* item);
+
+    QString m_title;
+    QPointer<UIBarButtonItem> m_left;
+    QPointer<UIBarButtonItem> m_right;
+    QPointer<UIBarButtonItem> m_back;
+    bool m_hidesBackButton = false;
+};
+
+} // namespace platform
