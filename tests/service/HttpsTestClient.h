@@ -23,9 +23,9 @@ public:
         std::string message() const {
             return json.is_object() && json["message"].is_string() ? json["message"].get<std::string>() : "";
         }
-        const nlohmann::json& data() const {
-            static const nlohmann::json none;
-            return json.is_object() && json.contains("data") ? json["data"] : none;
+        // A copy, so that a loop over the data of a temporary answer stays valid.
+        nlohmann::json data() const {
+            return json.is_object() && json.contains("data") ? json["data"] : nlohmann::json();
         }
     };
 

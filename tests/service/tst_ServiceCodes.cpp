@@ -228,7 +228,8 @@ private slots:
         auto client = m_harness->verifiedClient();
         QCOMPARE(client->get("//auth/tallyListByExpireApi").data().size(), std::size_t(4));
         m_harness->advance(86400 + 1); // the future end times pass too (and the session ends)
-        QCOMPARE(m_harness->verifiedClient()->get("//auth/tallyListByExpireApi").data().size(), std::size_t(8));
+        QCOMPARE(m_harness->verifiedClient()->get("//auth/tallyListByExpireApi").data().size(),
+                 std::size_t(8));
     }
 
     void codeRecordCarriesTheFields() {
@@ -285,7 +286,7 @@ private slots:
             const auto answer = client->get("//auth/tallyListByPageApi?pageNum=" + std::to_string(page));
             QCOMPARE(answer.code(), 0);
             QCOMPARE(answer.data()["total"].get<int>(), codes);
-            const auto& list = answer.data()["list"];
+            const nlohmann::json list = answer.data()["list"];
             QCOMPARE(int(list.size()), pageSizes[page - 1]);
             for (const auto& c : list) {
                 QVERIFY(c["id"].get<int>() < previousId); // newest first, no repeats across pages
