@@ -139,9 +139,9 @@ QString HttpAnswer::statusPhrase(int status) {
 }
 
 std::optional<HttpError> HttpAnswer::check(int status, const QByteArray& contentType, const QByteArray& body,
-                                           bool parseJson, const QString& failingUrl) {
+                                           bool parseJson, const QString& failingUrl, bool anyMediaType) {
     const QByteArray type = mediaType(contentType);
-    const bool acceptedType = type == "application/json";
+    const bool acceptedType = anyMediaType || type == "application/json";
     const bool acceptedStatus = status >= 200 && status <= 299;
     // The status wins when both tests refuse, so it is tested first here.
     if (!acceptedStatus) {

@@ -14,7 +14,8 @@ public:
     // Tests an answer in the agreed order: unacceptable media type with a body, then the status,
     // then (when asked) the body as JSON. Nothing means the success handler gets the body.
     static std::optional<HttpError> check(int status, const QByteArray& contentType, const QByteArray& body,
-                                          bool parseJson, const QString& failingUrl);
+                                          bool parseJson, const QString& failingUrl,
+                                          bool anyMediaType = false);
     // The error for a curl result code (anything but CURLE_OK).
     static HttpError transportError(int curlCode, const QString& failingUrl);
     // The media type of a Content-Type value: before any parameter, trimmed, lower case.

@@ -123,6 +123,9 @@ void HttpClient::request(const QByteArray& method, const QString& url, const Par
     transfer->caBlob = extraTrustedCas();
     transfer->timeoutMs = timeoutMilliseconds(options.timeoutSeconds);
     transfer->parseJsonAnswer = options.parseJsonAnswer;
+    transfer->acceptAnyContentType = options.acceptAnyContentType;
+    transfer->maxAnswerBytes =
+        options.maxAnswerBytes > 0 ? static_cast<qsizetype>(options.maxAnswerBytes) : 0;
     transfer->success = std::move(success);
     transfer->failure = std::move(failure);
     HttpNetworkThread::shared().start(std::move(transfer));

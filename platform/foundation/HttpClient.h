@@ -38,6 +38,10 @@ struct HttpRequestOptions {
     double timeoutSeconds = 60; // 5 for the liveness check
     bool jsonBody = false;      // body = parameters as one compact JSON object, Content-Type application/json
     bool parseJsonAnswer = false; // answer must parse as JSON (empty or whitespace-only body passes)
+    // Raw data such as pictures: any media type passes (the status must still be 2xx), and answers
+    // longer than maxAnswerBytes (when above 0) are refused as too large.
+    bool acceptAnyContentType = false;
+    qint64 maxAnswerBytes = 0;
 };
 
 // The app's one HTTP client: every request goes through one curl multi handle on one network

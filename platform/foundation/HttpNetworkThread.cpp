@@ -31,7 +31,9 @@ struct ExitGuard {
 size_t receive(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<HttpTransfer*>(user);
     const size_t bytes = size * count;
-    if (transfer->received.size() + static_cast<qsizetype>(bytes) > kMaxAnswerBytes) {
+    const qsizetype limit =
+        transfer->maxAnswerBytes > 0 ? std::min(transfer->maxAnswerBytes, kMaxAnswerBytes) : kMaxAnswerBytes;
+    if (transfer->received.size() + static_cast<qsizetype>(bytes) > limit) {
         transfer->tooLarge = true;
         return 0; // aborts the transfer with CURLE_WRITE_ERROR
     }
@@ -215,8 +217,9 @@ void HttpNetworkThread::finish(void* handle, int curlCode) {
     } else if (curlCode != CURLE_OK) {
         error = HttpAnswer::transportError(curlCode, transfer->failingUrl);
     } else {
-        error = HttpAnswer::check(static_cast<int>(status), type, transfer->received,
-                                  transfer->parseJsonAnswer, transfer->failingUrl);
+        error =
+            HttpAnswer::check(static_cast<int>(status), type, transfer->received, transfer->parseJsonAnswer,
+                              transfer->failingUrl, transfer->acceptAnyContentType);
     }
     deliver(std::move(transfer), std::move(error));
 }

@@ -23,6 +23,8 @@ struct HttpTransfer {
     QByteArray caBlob; // extra trusted CAs (PEM), empty when there are none
     long timeoutMs = 60'000;
     bool parseJsonAnswer = false;
+    bool acceptAnyContentType = false;
+    qsizetype maxAnswerBytes = 0; // 0 = the network thread's own limit
     HttpClient::Success success;
     HttpClient::Failure failure;
 
