@@ -4,6 +4,7 @@
 #include "service/TallyService.h"
 
 #include <csignal>
+#include <fstream>
 #include <iostream>
 #include <pthread.h>
 
@@ -28,6 +29,15 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::cout << ServiceOptions::usage();
         return 0;
+    }
+
+    // A missing certificate is found before the database is touched, so a failed start leaves
+    // no security code behind.
+    for (const std::string& file : {options->certFile, options->keyFile}) {
+        if (!std::ifstream(file).good()) {
+            std::cerr << "tally-service: cannot read " << file << "\n";
+            return 2;
+        }
     }
 
     TallyService::Settings settings;
