@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/uikit/RefreshComponent.h"
+
+namespace platform {
+
+// The footer below a table's last row that starts loading by itself when it scrolls into view.
+// In its no-more-data state it only says so.
+class RefreshAutoFooter : public RefreshComponent {
+    Q_OBJECT
+public:
+    // Attaches a footer to the table; the table owns it.
+    static RefreshAutoFooter* attach(UITableView* table, std::function<void()> refreshingBlock);
+
+    void endRefreshingWithNoMoreData();
+    void resetNoMoreData();
+
+protected:
+    void stateChanged(State previous) override;
+    QString textForState(State state) const override;
+
+private:
+    explicit RefreshAutoFooter(UITableView* table);
+    void place();
+    void checkVisible();
+};
+
+} // namespace platform
