@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -30,6 +31,15 @@ public:
     // The conversions, one per field kind; nullopt means "keep the start value".
     static std::optional<qint32> integerValue(const platform::JsonValue& value);
     static std::optional<QString> textValue(const platform::JsonValue& value);
+    // The last text read into one field, with its bytes. Codes of one page share many texts (times,
+    // units, hints, group and app names); handing out the same shared QString for the same bytes
+    // spares most allocations of a large page.
+    struct TextCache {
+        std::string bytes;
+        QString text;
+        bool filled = false;
+    };
+    static std::optional<QString> textValue(const platform::JsonValue& value, TextCache& cache);
     // A text read as a decimal number: an optional "-", digits, and an optional fraction of "."
     // and digits, nothing else (no blanks, no "+", no exponent); the fraction is cut off.
     static std::optional<qint32> integerFromDecimalText(std::string_view text);
@@ -52,6 +62,7 @@ public:
             return std::nullopt;
         }
         QList<std::shared_ptr<Model>> list;
+        list.reserve(static_cast<qsizetype>(array.size()));
         array.forEachElement([&](const platform::JsonValue& element) {
             if (auto model = objectWithJson<Model>(element)) {
                 list.append(std::move(model));
@@ -87,7 +98,8 @@ public:
         model.*Field = integerValue(value).value_or(0);
     }
     template <auto Field, class Model> static void text(Model& model, const platform::JsonValue& value) {
-        model.*Field = textValue(value);
+        thread_local TextCache cache;
+        model.*Field = textValue(value, cache);
     }
     template <auto Field, class Model> static void record(Model& model, const platform::JsonValue& value) {
         using Nested = typename std::remove_reference_t<decltype(model.*Field)>::element_type;

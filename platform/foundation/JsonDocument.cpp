@@ -1,5 +1,7 @@
 #include "platform/foundation/JsonDocument.h"
 
+#include <cstring>
+#include <mutex>
 #include <simdjson.h>
 
 namespace platform {
@@ -12,19 +14,58 @@ simdjson::dom::parser& threadParser() {
     return parser;
 }
 
+// Storage larger than this is never kept for reuse, so one huge answer does not stay resident.
+constexpr std::size_t kLargestSpare = 128u * 1024u * 1024u;
+
 } // namespace
 
 struct JsonDocument::Storage {
+    // The bytes of the text (the buffer may be longer when reused; `length` counts).
     simdjson::padded_string bytes;
+    std::size_t length = 0;
     simdjson::dom::document tree;
     simdjson::dom::element root;
     simdjson::error_code error = simdjson::EMPTY;
 };
 
+namespace {
+
+// The storage of the last document that went away. Answers of one screen come again and again at
+// about the same size (a page of codes); reusing the buffers spares faulting in fresh pages for
+// the copy and the tree on every parse.
+std::mutex spareMutex;
+std::unique_ptr<JsonDocument::Storage> spare;
+
+std::unique_ptr<JsonDocument::Storage> takeSpare(std::size_t length) {
+    std::lock_guard lock(spareMutex);
+    if (spare && spare->bytes.size() >= length) {
+        return std::move(spare);
+    }
+    return nullptr;
+}
+
+void keepSpare(std::unique_ptr<JsonDocument::Storage> storage) {
+    if (!storage || storage->bytes.size() > kLargestSpare) {
+        return;
+    }
+    std::lock_guard lock(spareMutex);
+    spare = std::move(storage);
+}
+
+} // namespace
+
 JsonDocument::JsonDocument() : d(std::make_unique<Storage>()) {}
-JsonDocument::~JsonDocument() = default;
+JsonDocument::~JsonDocument() {
+    keepSpare(std::move(d));
+}
 JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
-JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
+JsonDocument& JsonDocument::operator=(JsonDocument&& other) noexcept {
+    if (this != &other) {
+        keepSpare(std::move(d));
+        d = std::move(other.d);
+    }
+    return *this;
+}
 
 JsonDocument JsonDocument::parse(const QByteArray& bytes) {
     return parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
@@ -32,10 +73,23 @@ JsonDocument JsonDocument::parse(const QByteArray& bytes) {
 
 JsonDocument JsonDocument::parse(std::string_view bytes) {
     JsonDocument document;
+    if (auto reused = takeSpare(bytes.size())) {
+        document.d = std::move(reused);
+        if (!bytes.empty()) {
+            std::memcpy(document.d->bytes.data(), bytes.data(), bytes.size());
+        }
+    } else {
+        document.d->bytes = simdjson::padded_string(bytes);
+    }
     Storage& s = *document.d;
-    s.bytes = simdjson::padded_string(bytes);
+    s.length = bytes.size();
+    s.root = simdjson::dom::element();
+    if (!s.bytes.data()) {
+        s.error = simdjson::MEMALLOC;
+        return document;
+    }
     const auto result = threadParser().parse_into_document(
-        s.tree, reinterpret_cast<const uint8_t*>(s.bytes.data()), s.bytes.size(), false);
+        s.tree, reinterpret_cast<const uint8_t*>(s.bytes.data()), s.length, false);
     s.error = result.get(s.root);
     return document;
 }

@@ -32,8 +32,9 @@ public:
     QString errorString() const;
     JsonValue root() const;
 
-private:
     struct Storage;
+
+private:
     std::unique_ptr<Storage> d;
 };
 

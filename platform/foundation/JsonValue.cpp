@@ -1,5 +1,6 @@
 #include "platform/foundation/JsonValue.h"
 
+#include <QtGlobal>
 #include <cstring>
 #include <simdjson.h>
 
@@ -16,6 +17,28 @@ element unwrap(const unsigned char* raw) {
     element e;
     std::memcpy(static_cast<void*>(&e), raw, sizeof(element));
     return e;
+}
+
+// Callers check the kind first; these copy the handle out so that no loop runs over a temporary.
+simdjson::dom::object asObject(element e) {
+    simdjson::dom::object object;
+    [[maybe_unused]] const auto error = e.get_object().get(object);
+    Q_ASSERT(error == simdjson::SUCCESS);
+    return object;
+}
+
+simdjson::dom::array asArray(element e) {
+    simdjson::dom::array array;
+    [[maybe_unused]] const auto error = e.get_array().get(array);
+    Q_ASSERT(error == simdjson::SUCCESS);
+    return array;
+}
+
+std::string_view asString(element e) {
+    std::string_view text;
+    [[maybe_unused]] const auto error = e.get_string().get(text);
+    Q_ASSERT(error == simdjson::SUCCESS);
+    return text;
 }
 
 void appendEscaped(QByteArray& out, std::string_view text) {
@@ -67,7 +90,7 @@ void writeCompact(QByteArray& out, element e, std::initializer_list<std::string_
     case element_type::OBJECT: {
         out.append('{');
         bool first = true;
-        for (const auto field : e.get_object().value_unsafe()) {
+        for (const auto field : asObject(e)) {
             if (!first) {
                 out.append(',');
             }
@@ -86,7 +109,7 @@ void writeCompact(QByteArray& out, element e, std::initializer_list<std::string_
     case element_type::ARRAY: {
         out.append('[');
         bool first = true;
-        for (const auto item : e.get_array().value_unsafe()) {
+        for (const auto item : asArray(e)) {
             if (!first) {
                 out.append(',');
             }
@@ -97,7 +120,7 @@ void writeCompact(QByteArray& out, element e, std::initializer_list<std::string_
         break;
     }
     case element_type::STRING:
-        appendEscaped(out, e.get_string().value_unsafe());
+        appendEscaped(out, asString(e));
         break;
     default: {
         // Numbers, booleans and null: the parser's own minimal text.
@@ -110,13 +133,13 @@ void writeCompact(QByteArray& out, element e, std::initializer_list<std::string_
 
 bool containsKey(element e, std::string_view key) {
     if (e.type() == element_type::OBJECT) {
-        for (const auto field : e.get_object().value_unsafe()) {
+        for (const auto field : asObject(e)) {
             if (field.key == key || containsKey(field.value, key)) {
                 return true;
             }
         }
     } else if (e.type() == element_type::ARRAY) {
-        for (const auto item : e.get_array().value_unsafe()) {
+        for (const auto item : asArray(e)) {
             if (containsKey(item, key)) {
                 return true;
             }
@@ -127,45 +150,42 @@ bool containsKey(element e, std::string_view key) {
 
 } // namespace
 
+namespace {
+
+JsonValue::Type typeOf(element_type type) {
+    switch (type) {
+    case element_type::ARRAY:
+        return JsonValue::Type::Array;
+    case element_type::OBJECT:
+        return JsonValue::Type::Object;
+    case element_type::INT64:
+        return JsonValue::Type::Int64;
+    case element_type::UINT64:
+        return JsonValue::Type::UInt64;
+    case element_type::DOUBLE:
+        return JsonValue::Type::Double;
+    case element_type::STRING:
+        return JsonValue::Type::String;
+    case element_type::BOOL:
+        return JsonValue::Type::Bool;
+    case element_type::NULL_VALUE:
+        return JsonValue::Type::Null;
+    }
+    return JsonValue::Type::Missing;
+}
+
+} // namespace
+
 JsonValue JsonValue::wrap(const void* raw) {
     JsonValue v;
     std::memcpy(v.m_element, raw, sizeof(element));
-    v.m_present = true;
+    // The kind is read once here, so that the many kind tests of a decoder cost nothing.
+    v.m_type = typeOf(unwrap(v.m_element).type());
     return v;
 }
 
-JsonValue::Type JsonValue::type() const {
-    if (!m_present) {
-        return Type::Missing;
-    }
-    switch (unwrap(m_element).type()) {
-    case element_type::ARRAY:
-        return Type::Array;
-    case element_type::OBJECT:
-        return Type::Object;
-    case element_type::INT64:
-        return Type::Int64;
-    case element_type::UINT64:
-        return Type::UInt64;
-    case element_type::DOUBLE:
-        return Type::Double;
-    case element_type::STRING:
-        return Type::String;
-    case element_type::BOOL:
-        return Type::Bool;
-    case element_type::NULL_VALUE:
-        return Type::Null;
-    }
-    return Type::Missing;
-}
-
-bool JsonValue::isNumber() const {
-    const Type t = type();
-    return t == Type::Int64 || t == Type::UInt64 || t == Type::Double;
-}
-
 bool JsonValue::toBool(bool fallback) const {
-    if (!m_present) {
+    if (isMissing()) {
         return fallback;
     }
     bool value = false;
@@ -204,7 +224,7 @@ double JsonValue::toDouble(double fallback) const {
 }
 
 std::string_view JsonValue::stringView() const {
-    if (!m_present) {
+    if (isMissing()) {
         return {};
     }
     std::string_view value;
@@ -232,13 +252,20 @@ JsonValue JsonValue::value(std::string_view key) const {
 std::size_t JsonValue::size() const {
     std::size_t count = 0;
     switch (type()) {
-    case Type::Array:
-        for ([[maybe_unused]] const auto item : unwrap(m_element).get_array().value_unsafe()) {
-            ++count;
+    case Type::Array: {
+        // The tree records the count, but saturates it for very long arrays; count those by hand.
+        const simdjson::dom::array array = asArray(unwrap(m_element));
+        count = array.size();
+        if (count >= 0xFFFFFF) {
+            count = 0;
+            for ([[maybe_unused]] const auto item : array) {
+                ++count;
+            }
         }
         break;
+    }
     case Type::Object:
-        for ([[maybe_unused]] const auto field : unwrap(m_element).get_object().value_unsafe()) {
+        for ([[maybe_unused]] const auto field : asObject(unwrap(m_element))) {
             ++count;
         }
         break;
@@ -252,7 +279,7 @@ void JsonValue::visitElements(ElementVisitor visitor, void* context) const {
     if (type() != Type::Array) {
         return;
     }
-    for (const element item : unwrap(m_element).get_array().value_unsafe()) {
+    for (const element item : asArray(unwrap(m_element))) {
         visitor(context, wrap(&item));
     }
 }
@@ -261,21 +288,21 @@ void JsonValue::visitMembers(MemberVisitor visitor, void* context) const {
     if (type() != Type::Object) {
         return;
     }
-    for (const auto field : unwrap(m_element).get_object().value_unsafe()) {
+    for (const auto field : asObject(unwrap(m_element))) {
         visitor(context, field.key, wrap(&field.value));
     }
 }
 
 QByteArray JsonValue::toCompactJson(std::initializer_list<std::string_view> maskedKeys) const {
     QByteArray out;
-    if (m_present) {
+    if (!isMissing()) {
         writeCompact(out, unwrap(m_element), maskedKeys);
     }
     return out;
 }
 
 bool JsonValue::containsKeyAnywhere(std::string_view key) const {
-    return m_present && containsKey(unwrap(m_element), key);
+    return !isMissing() && containsKey(unwrap(m_element), key);
 }
 
 } // namespace platform

@@ -21,11 +21,13 @@ public:
 
     JsonValue() = default;
 
-    Type type() const;
-    bool isMissing() const { return !m_present; }
+    Type type() const { return m_type; }
+    bool isMissing() const { return m_type == Type::Missing; }
     bool isNull() const { return type() == Type::Null; }
     bool isBool() const { return type() == Type::Bool; }
-    bool isNumber() const;
+    bool isNumber() const {
+        return m_type == Type::Int64 || m_type == Type::UInt64 || m_type == Type::Double;
+    }
     bool isString() const { return type() == Type::String; }
     bool isArray() const { return type() == Type::Array; }
     bool isObject() const { return type() == Type::Object; }
@@ -81,7 +83,7 @@ private:
     // The parser's own element handle, kept opaque so that the parser's large header stays out of
     // every file that reads JSON.
     alignas(8) unsigned char m_element[16] = {};
-    bool m_present = false;
+    Type m_type = Type::Missing;
 };
 
 } // namespace platform

@@ -1,0 +1,233 @@
+// Decoding a page answer of 100,000 codes three ways in one run: our envelope and record decoder,
+// the bare simdjson parse of the same bytes (the floor), and the same records built on
+// QJsonDocument (the peer). Prints each time and the ratios ours/bare and qjson/ours.
+
+#include "kit/models/ModelMapper.h"
+#include "kit/models/RootModelDictionary.h"
+#include "kit/models/TallyModel.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <simdjson.h>
+#include <string>
+
+namespace {
+
+constexpr int kCodes = 100'000;
+
+QByteArray pageAnswer() {
+    QByteArray body;
+    body.reserve(kCodes * 640);
+    body += R"({"code":0,"message":"查询成功","data":{"total":)" + QByteArray::number(kCodes) +
+            R"(,"pageNum":1,"list":[)";
+    for (int i = 0; i < kCodes; ++i) {
+        if (i > 0) {
+            body += ',';
+        }
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray g = QByteArray::number(i % 17);
+        body +=
+            R"({"id":)" + n + R"(,"createtime":"2024-03-01 10:20:30","tally":"TL)" + n +
+            R"(X9Q2","endtime":"2025-03-01 10:20:30","begintime":"2024-03-02 08:00:00","duration":)" +
+            QByteArray::number(i % 365) + R"(,"unit":"day","unitdis":"天卡","groupid":)" + g +
+            R"(,"remark":"备注 )" + n + R"(","hint":"欢迎使用","state":)" + QByteArray::number(i % 2) +
+            R"(,"open":1,"launch":)" + QByteArray::number(i * 3) + R"(,"expire":0,"days":)" +
+            QByteArray::number(i % 400) +
+            R"(,"account":42,"appInfo":{"name":"示例应用","appid":"com.example.app"},"appInfoName":"示例应用",)"
+            R"("appInfoAppID":"com.example.app","group":{"id":)" +
+            g + R"(,"name":"分组)" + g + R"("},"groupName":"分组)" + g + R"(","delresult":"ok"})";
+    }
+    body += "]}}";
+    return body;
+}
+
+const QByteArray& body() {
+    static const QByteArray bytes = pageAnswer();
+    return bytes;
+}
+
+std::optional<QString> qText(const QJsonValue& v) {
+    if (v.isString()) {
+        return v.toString();
+    }
+    if (v.isDouble()) {
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    }
+    if (v.isBool()) {
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    return std::nullopt;
+}
+
+qint32 qInteger(const QJsonValue& v) {
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return d > -2147483649.0 && d < 2147483648.0 ? static_cast<qint32>(d) : 0;
+    }
+    if (v.isBool()) {
+        return v.toBool() ? 1 : 0;
+    }
+    if (v.isString()) {
+        return ModelMapper::integerFromDecimalText(v.toString().toStdString()).value_or(0);
+    }
+    return 0;
+}
+
+// The same records, written the plain way on QJsonDocument.
+QList<std::shared_ptr<TallyModel>> decodeWithQJson(const QByteArray& bytes) {
+    QList<std::shared_ptr<TallyModel>> list;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject()) {
+        return list;
+    }
+    const QJsonObject root = document.object();
+    const qint32 code = qInteger(root.value(QLatin1String("code")));
+    benchmark::DoNotOptimize(code);
+    const QJsonArray array =
+        root.value(QLatin1String("data")).toObject().value(QLatin1String("list")).toArray();
+    list.reserve(array.size());
+    for (const QJsonValue& element : array) {
+        if (!element.isObject()) {
+            continue;
+        }
+        const QJsonObject o = element.toObject();
+        auto c = std::make_shared<TallyModel>();
+        c->setID(qInteger(o.value(QLatin1String("id"))));
+        c->setCreatetime(qText(o.value(QLatin1String("createtime"))));
+        c->setTally(qText(o.value(QLatin1String("tally"))));
+        c->setEndtime(qText(o.value(QLatin1String("endtime"))));
+        c->setBegintime(qText(o.value(QLatin1String("begintime"))));
+        c->setDuration(qInteger(o.value(QLatin1String("duration"))));
+        c->setUnit(qText(o.value(QLatin1String("unit"))));
+        c->setUnitdis(qText(o.value(QLatin1String("unitdis"))));
+        c->setGroupid(qInteger(o.value(QLatin1String("groupid"))));
+        c->setRemark(qText(o.value(QLatin1String("remark"))));
+        c->setHint(qText(o.value(QLatin1String("hint"))));
+        c->setState(qInteger(o.value(QLatin1String("state"))));
+        c->setOpen(qInteger(o.value(QLatin1String("open"))));
+        c->setLaunch(qInteger(o.value(QLatin1String("launch"))));
+        c->setExpire(qInteger(o.value(QLatin1String("expire"))));
+        c->setDays(qInteger(o.value(QLatin1String("days"))));
+        c->setAccount(qInteger(o.value(QLatin1String("account"))));
+        const QJsonValue app = o.value(QLatin1String("appInfo"));
+        if (app.isObject()) {
+            auto a = std::make_shared<AppInfoModel>();
+            a->setName(qText(app.toObject().value(QLatin1String("name"))));
+            a->setAppid(qText(app.toObject().value(QLatin1String("appid"))));
+            c->setAppInfo(std::move(a));
+        }
+        c->setAppInfoName(qText(o.value(QLatin1String("appInfoName"))));
+        c->setAppInfoAppID(qText(o.value(QLatin1String("appInfoAppID"))));
+        const QJsonValue group = o.value(QLatin1String("group"));
+        if (group.isObject()) {
+            auto g = std::make_shared<GroupModel>();
+            g->setID(qInteger(group.toObject().value(QLatin1String("id"))));
+            g->setName(qText(group.toObject().value(QLatin1String("name"))));
+            c->setGroup(std::move(g));
+        }
+        c->setGroupName(qText(o.value(QLatin1String("groupName"))));
+        c->setDelresult(qText(o.value(QLatin1String("delresult"))));
+        list.append(std::move(c));
+    }
+    return list;
+}
+
+QList<std::shared_ptr<TallyModel>> decodeOurs(const QByteArray& bytes) {
+    const RootModelDictionary envelope = RootModelDictionary::decode(bytes);
+    benchmark::DoNotOptimize(envelope.code());
+    return ModelMapper::arrayWithJson<TallyModel>(envelope.data()["list"])
+        .value_or(QList<std::shared_ptr<TallyModel>>());
+}
+
+void checkCount(benchmark::State& state, qsizetype count) {
+    if (count != kCodes) {
+        state.SkipWithError("the decoder lost codes");
+    }
+}
+
+void Ours(benchmark::State& state) {
+    for (auto _ : state) {
+        auto list = decodeOurs(body());
+        checkCount(state, list.size());
+        benchmark::DoNotOptimize(list);
+        // Releasing the page is the caller's business, not the decoder's: keep it out of the time.
+        state.PauseTiming();
+        list = {};
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * body().size());
+}
+
+void BareSimdjson(benchmark::State& state) {
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(body().constData(), static_cast<size_t>(body().size())).get(root) !=
+            simdjson::SUCCESS) {
+            state.SkipWithError("parse failed");
+        }
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetBytesProcessed(state.iterations() * body().size());
+}
+
+void QJson(benchmark::State& state) {
+    for (auto _ : state) {
+        auto list = decodeWithQJson(body());
+        checkCount(state, list.size());
+        benchmark::DoNotOptimize(list);
+        // Releasing the page is the caller's business, not the decoder's: keep it out of the time.
+        state.PauseTiming();
+        list = {};
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * body().size());
+}
+
+// Keeps the mean real time of each run so that the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+                unit = benchmark::GetTimeUnitString(run.time_unit);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+    std::string unit;
+};
+
+} // namespace
+
+BENCHMARK(Ours)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BareSimdjson)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(QJson)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::printf("page answer: %d codes, %lld bytes\n", kCodes, static_cast<long long>(body().size()));
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ours = reporter.times.find("Ours");
+    const auto bare = reporter.times.find("BareSimdjson");
+    const auto qjson = reporter.times.find("QJson");
+    if (ours == reporter.times.end() || bare == reporter.times.end() || qjson == reporter.times.end()) {
+        std::printf("not every decoder ran; no ratios\n");
+        return 1;
+    }
+    std::printf("ours %.2f %s, bare simdjson %.2f %s, QJsonDocument %.2f %s\n", ours->second,
+                reporter.unit.c_str(), bare->second, reporter.unit.c_str(), qjson->second,
+                reporter.unit.c_str());
+    std::printf("ours/bare = %.2f (limit 3.00), qjson/ours = %.2f (at least 3.00)\n",
+                ours->second / bare->second, qjson->second / ours->second);
+    benchmark::Shutdown();
+    return 0;
+}

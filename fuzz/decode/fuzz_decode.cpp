@@ -1,0 +1,63 @@
+// Arbitrary bytes through both envelope readings and every record type: records from `data`,
+// lists from `data` and from `data.list`, and the masked log text of the body.
+
+#include "kit/models/AppInfoModel.h"
+#include "kit/models/CommonModel.h"
+#include "kit/models/GroupModel.h"
+#include "kit/models/JumpGroupModel.h"
+#include "kit/models/JumpModel.h"
+#include "kit/models/LaunchModel.h"
+#include "kit/models/ModelMapper.h"
+#include "kit/models/NoticeGroupModel.h"
+#include "kit/models/NoticeModel.h"
+#include "kit/models/RootModelArray.h"
+#include "kit/models/RootModelDictionary.h"
+#include "kit/models/TallyModel.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+template <class Model> void decodeAll(const platform::JsonValue& object, const platform::JsonValue& array) {
+    const auto one = ModelMapper::objectWithJson<Model>(object);
+    const auto fromArray = ModelMapper::arrayWithJson<Model>(array);
+    const auto fromList = ModelMapper::arrayWithJson<Model>(object["list"]);
+    if (one && !object.isObject()) {
+        __builtin_trap();
+    }
+    if (fromArray && fromArray->size() > static_cast<qsizetype>(array.size())) {
+        __builtin_trap();
+    }
+    (void)fromList;
+}
+
+template <class... Models>
+void decodeEvery(const platform::JsonValue& object, const platform::JsonValue& array) {
+    (decodeAll<Models>(object, array), ...);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray body =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const auto document = platform::JsonDocument::parseShared(body);
+    const RootModelDictionary dictionary = RootModelDictionary::decode(document);
+    const RootModelArray array = RootModelArray::decode(document);
+    if (dictionary.isEnvelope() != array.isEnvelope() || dictionary.code() != array.code()) {
+        __builtin_trap();
+    }
+    if (!dictionary.isEnvelope() &&
+        (dictionary.code() != 0 || dictionary.message() || dictionary.hasData())) {
+        __builtin_trap();
+    }
+    decodeEvery<TallyModel, AppInfoModel, GroupModel, NoticeModel, NoticeGroupModel, JumpModel,
+                JumpGroupModel, CommonModel, LaunchModel>(dictionary.data(), array.data());
+    // The log text must never carry a security code, whatever the body holds.
+    const QByteArray logged = document->root().toCompactJson({"secode"});
+    if (document->root().containsKeyAnywhere("secode") && !logged.contains("\"secode\":\"***\"")) {
+        __builtin_trap();
+    }
+    return 0;
+}
