@@ -1,0 +1,133 @@
+#include "kit/services/ServiceRequest.h"
+
+#include "platform/foundation/BuildSettings.h"
+#include "platform/foundation/JsonDocument.h"
+#include "platform/foundation/Log.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+using platform::HttpError;
+using platform::HttpRequestOptions;
+using platform::JsonDocument;
+using platform::ParameterSet;
+
+namespace {
+
+QMutex baseUrlMutex;
+QString testBaseUrl;
+
+// The key whose value never reaches a log.
+constexpr std::string_view kSecretKey = "secode";
+
+bool isBlank(const QByteArray& body) {
+    for (const char c : body) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the raw text could carry the key: spelt out, or hidden behind a \u escape.
+bool mayNameSecret(const QByteArray& body) {
+    return body.contains("\\u") || body.toLower().contains(QByteArray(kSecretKey.data(), kSecretKey.size()));
+}
+
+} // namespace
+
+void ServiceRequest::get(const QString& path, const ParameterSet& parameters, Success success,
+                         Failure failure) {
+    send("GET", path, parameters, {}, std::move(success), std::move(failure));
+}
+
+void ServiceRequest::post(const QString& path, const ParameterSet& parameters, Success success,
+                          Failure failure) {
+    send("POST", path, parameters, {}, std::move(success), std::move(failure));
+}
+
+void ServiceRequest::put(const QString& path, const ParameterSet& parameters, Success success,
+                         Failure failure) {
+    send("PUT", path, parameters, {}, std::move(success), std::move(failure));
+}
+
+void ServiceRequest::del(const QString& path, const ParameterSet& parameters, Success success,
+                         Failure failure) {
+    send("DELETE", path, parameters, {}, std::move(success), std::move(failure));
+}
+
+void ServiceRequest::send(const QByteArray& method, const QString& path, const ParameterSet& parameters,
+                          const HttpRequestOptions& options, Success success, Failure failure) {
+    const bool parsedAnswer = options.parseJsonAnswer;
+    platform::HttpClient::request(
+        method, urlForPath(path), parameters, options,
+        [success = std::move(success), parsedAnswer](const QByteArray& body) {
+            platform::Log::write(responseLogLine(body, parsedAnswer));
+            if (success) {
+                success(body);
+            }
+        },
+        [failure = std::move(failure)](const HttpError& error) {
+            platform::Log::write(QStringLiteral("Error: ") + error.fullDescription());
+            if (failure) {
+                failure(error);
+            }
+        });
+}
+
+HttpRequestOptions ServiceRequest::livenessOptions() {
+    HttpRequestOptions options;
+    options.timeoutSeconds = 5;
+    return options;
+}
+
+HttpRequestOptions ServiceRequest::jsonBodyOptions() {
+    HttpRequestOptions options;
+    options.jsonBody = true;
+    options.parseJsonAnswer = true;
+    return options;
+}
+
+QString ServiceRequest::urlForPath(const QString& path) {
+    return baseUrl() + path;
+}
+
+QString ServiceRequest::baseUrl() {
+    QMutexLocker lock(&baseUrlMutex);
+    return testBaseUrl.isEmpty() ? platform::BuildSettings::baseUrl() : testBaseUrl;
+}
+
+void ServiceRequest::setBaseUrlForTesting(const QString& baseUrl) {
+    QMutexLocker lock(&baseUrlMutex);
+    testBaseUrl = baseUrl;
+}
+
+QString ServiceRequest::responseLogLine(const QByteArray& body, bool parsedAnswer) {
+    const QString prefix = QStringLiteral("response:");
+    if (parsedAnswer) {
+        if (isBlank(body)) {
+            return prefix + QStringLiteral("(null)");
+        }
+        const JsonDocument document = JsonDocument::parse(body);
+        if (document.isValid()) {
+            return prefix + QString::fromUtf8(document.root().toCompactJson({kSecretKey}));
+        }
+    } else if (!mayNameSecret(body)) {
+        return prefix + QString::fromUtf8(body);
+    } else {
+        const JsonDocument document = JsonDocument::parse(body);
+        if (document.isValid()) {
+            if (!document.root().containsKeyAnywhere(kSecretKey)) {
+                return prefix + QString::fromUtf8(body);
+            }
+            return prefix + QString::fromUtf8(document.root().toCompactJson({kSecretKey}));
+        }
+    }
+    // Not JSON: the key cannot be found reliably, so a text that names it is not written at all.
+    if (body.toLower().contains(QByteArray(kSecretKey.data(), kSecretKey.size()))) {
+        return prefix +
+               QStringLiteral("<%1 bytes withheld: the answer is not JSON and names the security code>")
+                   .arg(body.size());
+    }
+    return prefix + QString::fromUtf8(body);
+}
