@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -16,6 +17,7 @@ UILabel::UILabel(const QRectF& frame, QWidget* parent)
 
 void UILabel::setText(const QString& text) {
     m_text = text;
+    m_spans.clear();
     setAccessibleName(text);
     update();
 }
@@ -53,6 +55,85 @@ void UILabel::setLineSpacing(double spacing) {
 void UILabel::setUnderline(bool underline) {
     m_underline = underline;
     update();
+}
+
+void UILabel::addTextSpan(const TextSpan& span) {
+    const int start = qBound(0, span.start, int(m_text.size()));
+    const int length = qBound(0, span.length, int(m_text.size()) - start);
+    if (length == 0) {
+        return;
+    }
+    m_spans.append(TextSpan{start, length, span.font, span.color});
+    std::sort(m_spans.begin(), m_spans.end(),
+              [](const TextSpan& a, const TextSpan& b) { return a.start < b.start; });
+    update();
+}
+
+QList<UILabel::TextSpan> UILabel::runs() const {
+    QList<TextSpan> out;
+    int at = 0;
+    for (const TextSpan& span : m_spans) {
+        if (span.start < at) {
+            continue; // overlapping spans: the first one wins
+        }
+        if (span.start > at) {
+            out.append(TextSpan{at, span.start - at, m_font, m_textColor});
+        }
+        out.append(span);
+        at = span.start + span.length;
+    }
+    if (at < m_text.size()) {
+        out.append(TextSpan{at, int(m_text.size()) - at, m_font, m_textColor});
+    }
+    return out;
+}
+
+void UILabel::paintRuns(QPainter& p) {
+    QList<TextSpan> pieces = runs();
+    auto widthOf = [&](const QList<TextSpan>& list) {
+        double w = 0;
+        for (const TextSpan& r : list) {
+            w += QFontMetricsF(r.font).horizontalAdvance(m_text.mid(r.start, r.length));
+        }
+        return w;
+    };
+    double total = widthOf(pieces);
+    if (m_adjustsFontSize && total > width() && total > 0) {
+        // Shrink every piece by the same factor, never below the minimum scale.
+        const double factor = std::max(m_minimumScale, width() / total);
+        for (TextSpan& r : pieces) {
+            const int size = r.font.pixelSize() > 0 ? r.font.pixelSize() : 17;
+            r.font.setPixelSize(std::max(1, int(std::floor(size * factor))));
+        }
+        total = widthOf(pieces);
+    }
+    double x = 0;
+    if (m_alignment & Qt::AlignHCenter) {
+        x = (width() - total) / 2;
+    } else if (m_alignment & Qt::AlignRight) {
+        x = width() - total;
+    }
+    double ascent = 0;
+    double descent = 0;
+    for (const TextSpan& r : pieces) {
+        ascent = std::max(ascent, QFontMetricsF(r.font).ascent());
+        descent = std::max(descent, QFontMetricsF(r.font).descent());
+    }
+    const double baseline = (height() - ascent - descent) / 2 + ascent;
+    for (const TextSpan& r : pieces) {
+        QFont f = r.font;
+        f.setUnderline(m_underline);
+        p.setFont(f);
+        p.setPen(r.color.color());
+        const QString piece = m_text.mid(r.start, r.length);
+        const double w = QFontMetricsF(f).horizontalAdvance(piece);
+        if (x >= width()) {
+            break;
+        }
+        p.drawText(QPointF(x, baseline),
+                   QFontMetricsF(f).elidedText(piece, Qt::ElideRight, width() - x + 0.5));
+        x += w;
+    }
 }
 
 QSizeF UILabel::layoutText(const QFont& font, double width, QList<QPair<QString, double>>* lines) const {
@@ -136,6 +217,10 @@ void UILabel::paintEvent(QPaintEvent* event) {
     }
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
+    if (!m_spans.isEmpty() && m_numberOfLines == 1) {
+        paintRuns(p);
+        return;
+    }
     QFont font = effectiveFont();
     font.setUnderline(m_underline);
     p.setFont(font);

@@ -35,6 +35,17 @@ public:
     void setUnderline(bool underline);
     bool isUnderlined() const { return m_underline; }
 
+    // A part of the text drawn in its own font and colour (a one-line label's attributed text).
+    // Spans are cleared by setText.
+    struct TextSpan {
+        int start = 0;
+        int length = 0;
+        QFont font;
+        UIColor color;
+    };
+    void addTextSpan(const TextSpan& span);
+    const QList<TextSpan>& textSpans() const { return m_spans; }
+
     // The size the text needs within the given width.
     QSizeF sizeThatFits(const QSizeF& size) const;
     void sizeToFit();
@@ -46,6 +57,9 @@ protected:
 
 private:
     QSizeF layoutText(const QFont& font, double width, QList<QPair<QString, double>>* lines) const;
+    // Pieces of the text in order, each with its font and colour.
+    QList<TextSpan> runs() const;
+    void paintRuns(QPainter& painter);
 
     QString m_text;
     QFont m_font;
@@ -56,6 +70,7 @@ private:
     double m_minimumScale = 0.5;
     double m_lineSpacing = 0;
     bool m_underline = false;
+    QList<TextSpan> m_spans;
 };
 
 } // namespace platform

@@ -1,0 +1,28 @@
+#include "codes/TallyCellContent.h"
+
+#include "kit/models/TallyModel.h"
+
+using platform::UIColor;
+
+TallyCellContent TallyCellContent::forModel(const TallyModel& model) {
+    TallyCellContent c;
+    const bool expired = model.expire() == 1;
+    const QString groupName = model.group() ? model.group()->name().value_or(QString()) : QString();
+    const QString bracket = QStringLiteral("[%1] [%2]").arg(model.unitdis().value_or(QString()), groupName);
+    c.tallyText = model.tally().value_or(QString()) + QStringLiteral("  ") + bracket;
+    c.bracketStart = int(c.tallyText.indexOf(bracket));
+    c.bracketLength = c.bracketStart >= 0 ? int(bracket.size()) : 0;
+    c.tallyColor = expired ? UIColor::redColor() : UIColor::blackColor();
+
+    c.endtimeText = model.endtime().value_or(QString()).left(16);
+    c.endtimeColor = expired ? UIColor::redColor() : UIColor::darkGrayColor();
+
+    if (model.open() == 0) {
+        c.stateText = QStringLiteral("关闭");
+        c.stateColor = UIColor::redColor();
+    } else {
+        c.stateText = model.state() == 0 ? QStringLiteral("未用") : QStringLiteral("已用");
+        c.stateColor = model.state() == 1 ? UIColor::redColor() : UIColor(QColor(34, 139, 34));
+    }
+    return c;
+}
