@@ -123,6 +123,41 @@ private slots:
         QVERIFY(outcome.error.fullDescription().contains(outcome.error.localizedDescription));
     }
 
+    // Pictures: any media type passes, the status still counts, and a size cap holds.
+    void rawAnswerOptions_data() {
+        QTest::addColumn<ScriptedAnswer>("answer");
+        QTest::addColumn<qint64>("maxAnswerBytes");
+        QTest::addColumn<int>("code"); // 0: accepted
+        const QByteArray picture(4096, '\x7f');
+        QTest::newRow("a JPEG passes") << ScriptedAnswer::make(200, "image/jpeg", picture) << qint64(0) << 0;
+        QTest::newRow("within the cap")
+            << ScriptedAnswer::make(200, "image/jpeg", picture) << qint64(4096) << 0;
+        QTest::newRow("past the cap") << ScriptedAnswer::make(200, "image/jpeg", picture) << qint64(4095)
+                                      << int(HttpErrorAnswerTooLarge);
+        QTest::newRow("an error page still fails on its status")
+            << ScriptedAnswer::make(404, "text/html", "<h1>no</h1>") << qint64(0) << 404;
+    }
+
+    void rawAnswerOptions() {
+        QFETCH(ScriptedAnswer, answer);
+        QFETCH(qint64, maxAnswerBytes);
+        QFETCH(int, code);
+        ScriptedServer server;
+        server.setDefaultAnswer(answer);
+        HttpRequestOptions options;
+        options.acceptAnyContentType = true;
+        options.maxAnswerBytes = maxAnswerBytes;
+        const HttpOutcome outcome =
+            HttpTestCall::run("GET", server.baseUrl() + "375/667/?random=7", {}, options);
+        QCOMPARE(outcome.successCalls + outcome.failureCalls, 1);
+        if (code == 0) {
+            QCOMPARE(outcome.successCalls, 1);
+            QCOMPARE(outcome.body, answer.body);
+        } else {
+            QCOMPARE(outcome.error.code, code);
+        }
+    }
+
     void transportFailureTakesTheFailurePath_data() {
         QTest::addColumn<QString>("scenario");
         QTest::addColumn<int>("code");
