@@ -68,7 +68,23 @@ void UIView::setBackgroundColor(const UIColor& color) {
 
 void UIView::setCornerRadius(double radius) {
     m_cornerRadius = radius;
+    applyCornerMask();
     update();
+}
+
+void UIView::setClipsToBounds(bool clips) {
+    m_clipsToBounds = clips;
+    applyCornerMask();
+}
+
+void UIView::applyCornerMask() {
+    if (m_cornerRadius > 0 && m_clipsToBounds && !rect().isEmpty()) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+    } else if (!mask().isEmpty()) {
+        clearMask();
+    }
 }
 
 void UIView::setBorder(double width, const UIColor& color) {
@@ -187,11 +203,7 @@ void UIView::resizeEvent(QResizeEvent* event) {
         m_frame.setSize(event->size());
         layoutSubviews(old);
     }
-    if (m_cornerRadius > 0 && m_clipsToBounds) {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
-        setMask(QRegion(path.toFillPolygon().toPolygon()));
-    }
+    applyCornerMask();
     QWidget::resizeEvent(event);
 }
 

@@ -42,9 +42,13 @@ public:
     void setCornerRadius(double radius);
     double cornerRadius() const { return m_cornerRadius; }
     void setBorder(double width, const UIColor& color);
+    double borderWidth() const { return m_borderWidth; }
+    UIColor borderColor() const { return m_borderColor; }
     void setAlpha(double alpha);
     double alpha() const { return m_alpha; }
-    void setClipsToBounds(bool clips) { m_clipsToBounds = clips; }
+    // Clipping with a corner radius also rounds the subviews.
+    void setClipsToBounds(bool clips);
+    bool clipsToBounds() const { return m_clipsToBounds; }
 
     void setUserInteractionEnabled(bool enabled);
     bool isUserInteractionEnabled() const { return m_userInteraction; }
@@ -67,6 +71,8 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    void applyCornerMask();
+
     QRectF m_frame;
     UIColor m_backgroundColor;
     double m_cornerRadius = 0;
