@@ -1,13 +1,11 @@
-#include "platform/uikit/UIScreen.h"
-#include "platform/uikit/UIViewController.h"
-#include "platform/uikit/UIWindow.h"
+#include "app/AppDelegate.h"
+#include "platform/uikit/UIApplication.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    platform::UIWindow window(platform::UIScreen::mainScreen().bounds());
-    window.setRootViewController(new platform::UIViewController);
-    window.makeKeyAndVisible();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("TallyDeployPhone"));
+    AppDelegate delegate;
+    return platform::UIApplication::main(&delegate);
 }

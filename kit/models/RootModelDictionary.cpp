@@ -22,7 +22,9 @@ RootModelDictionary RootModelDictionary::decode(std::shared_ptr<const JsonDocume
     // Member by member, so that a repeated key counts by its last occurrence like in a record.
     root.forEachMember([&](std::string_view key, const JsonValue& value) {
         if (key == "code") {
-            envelope.m_code = ModelMapper::integerValue(value).value_or(0);
+            const auto code = ModelMapper::integerValue(value);
+            envelope.m_code = code.value_or(0);
+            envelope.m_hasNumericCode = code.has_value() && (value.isNumber() || value.isString());
         } else if (key == "message") {
             envelope.m_message = ModelMapper::textValue(value);
         } else if (key == "data") {

@@ -23,6 +23,9 @@ public:
 
     bool isEnvelope() const { return m_isEnvelope; }
     qint32 code() const { return m_code; }
+    // Whether "code" is there as a number or a decimal text (not missing, null, a boolean or
+    // anything else). The security-code check unlocks only on such a code that reads 0.
+    bool hasNumericCode() const { return m_hasNumericCode; }
     const std::optional<QString>& message() const { return m_message; }
     bool hasData() const { return m_data.isObject(); }
     // The object under "data", or a missing value.
@@ -32,6 +35,7 @@ private:
     std::shared_ptr<const platform::JsonDocument> m_document;
     bool m_isEnvelope = false;
     qint32 m_code = 0;
+    bool m_hasNumericCode = false;
     platform::JsonValue m_data;
     std::optional<QString> m_message;
 };

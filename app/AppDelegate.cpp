@@ -1,0 +1,113 @@
+#include "app/AppDelegate.h"
+
+#include "app/RootViewController.h"
+#include "app/SecodeViewController.h"
+#include "codes/GenerateCodeViewController.h"
+#include "codes/TallyListViewController.h"
+#include "config/SetupViewController.h"
+#include "config/UserViewController.h"
+#include "kit/services/UserHandler.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/uikit/StatusOverlay.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITabBar.h"
+#include "platform/uikit/UITabBarController.h"
+#include "platform/uikit/UITabBarItem.h"
+#include "platform/uikit/UIWindow.h"
+
+#include <functional>
+
+// The images and the sound live in a static library; naming their initialisers keeps the
+// linker from dropping them.
+static void registerResources() {
+    Q_INIT_RESOURCE(images);
+    Q_INIT_RESOURCE(sounds);
+}
+
+using namespace platform;
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+bool AppDelegate::didFinishLaunchingWithOptions(UIApplication* application) {
+    Q_UNUSED(application);
+    registerResources();
+    m_window = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
+    m_window->setBackgroundColor(UIColor::whiteColor());
+
+    // Every navigation bar made from now on: the "nav_bg" pattern, a white bold
+    // title, white buttons.
+    UINavigationBar::Appearance& bar = UINavigationBar::appearance();
+    bar.barTintColor = UIColor::colorWithPatternImage(UIImage::imageNamed(QStringLiteral("nav_bg")));
+    bar.titleFont = UIFont::boldSystemFontOfSize(20);
+    bar.titleColor = UIColor::whiteColor();
+    bar.tintColor = UIColor::whiteColor();
+
+    StatusOverlay::setMinimumDismissTimeInterval(2.0);
+
+    UserHandler::shareIntance().updateBackgroundImageTask();
+
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, loadMainPanelName(), [this](const Notification& n) { loadMainPanel(n); });
+    center.addObserver(this, loadSecodePanelName(), [this](const Notification& n) { loadSecodePanel(n); });
+
+    m_window->setRootViewController(new RootViewController);
+    m_window->makeKeyAndVisible();
+    return true;
+}
+
+void AppDelegate::loadSecodePanel(const Notification&) {
+    m_window->setRootViewController(new SecodeViewController);
+    m_window->makeKeyAndVisible();
+}
+
+void AppDelegate::loadMainPanel(const Notification&) {
+    struct Tab {
+        QString title;
+        QString image;
+        std::function<UIViewController*()> make;
+    };
+    const Tab tabs[] = {
+        {QStringLiteral("管理"), QStringLiteral("nav_one"), [] { return new TallyListViewController; }},
+        {QStringLiteral("生成"), QStringLiteral("nav_two"), [] { return new GenerateCodeViewController; }},
+        {QStringLiteral("配置"), QStringLiteral("nav_four"), [] { return new SetupViewController; }},
+        {QStringLiteral("产品"), QStringLiteral("nav_three"), [] { return new UserViewController; }},
+    };
+    auto* frame = new UITabBarController;
+    QList<UIViewController*> stacks;
+    for (const Tab& tab : tabs) {
+        auto* nav = new UINavigationController(tab.make());
+        nav->setTabBarItem(new UITabBarItem(tab.title, UIImage::imageNamed(tab.image), 0));
+        stacks.append(nav);
+    }
+    frame->setViewControllers(stacks);
+    frame->tabBar()->setTintColor(UIColor::systemRedColor());
+    frame->tabBar()->setBackgroundImage(UIImage::imageNamed(QStringLiteral("tab_bg")));
+    m_window->setRootViewController(frame);
+    m_window->makeKeyAndVisible();
+}
+
+void AppDelegate::applicationDidBecomeActive(UIApplication*) {
+    Log::write(QStringLiteral("applicationDidBecomeActive"));
+}
+
+void AppDelegate::applicationDidEnterBackground(UIApplication*) {
+    Log::write(QStringLiteral("applicationDidEnterBackground"));
+    m_enterBackgroundTime = Clock::now();
+}
+
+void AppDelegate::applicationWillEnterForeground(UIApplication*) {
+    Log::write(QStringLiteral("applicationWillEnterForeground"));
+    if (m_enterBackgroundTime > 0 && Clock::now() - m_enterBackgroundTime > backgroundLockSeconds) {
+        NotificationCenter::defaultCenter().post(loadSecodePanelName());
+    }
+    m_enterBackgroundTime = 0;
+}

@@ -1,0 +1,82 @@
+#include "app/RootViewController.h"
+
+#include "app/AppDelegate.h"
+#include "kit/services/ServiceRequest.h"
+#include "platform/foundation/BuildSettings.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ReachabilityMonitor.h"
+#include "platform/media/ChromeEffect.h"
+#include "platform/uikit/StatusOverlay.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
+
+#include <QPointer>
+
+using namespace platform;
+
+RootViewController::RootViewController(QObject* parent) : UIViewController(parent) {}
+
+void RootViewController::viewDidLoad() {
+    loadBackgroundImageView();
+    judageNetState();
+}
+
+void RootViewController::loadBackgroundImageView() {
+    auto* imageView = new UIImageView(view()->bounds());
+    imageView->setObjectName(QStringLiteral("rootBackgroundImageView"));
+    imageView->setContentMode(UIImageView::ContentMode::ScaleAspectFill);
+    imageView->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
+    imageView->setImage(ChromeEffect::apply(UIImage::imageNamed(QStringLiteral("root.jpg"))));
+    view()->addSubview(imageView);
+}
+
+void RootViewController::judageNetState() {
+    ReachabilityMonitor& monitor = ReachabilityMonitor::sharedManager();
+    monitor.startMonitoring();
+    // The handler outlives this screen on purpose: a later loss of the network is
+    // reported over whatever screen is in front.
+    QPointer<RootViewController> weakSelf(this);
+    monitor.setReachabilityStatusChangeBlock([weakSelf](int status) {
+        if (status == ReachabilityMonitor::ReachableViaWWAN ||
+            status == ReachabilityMonitor::ReachableViaWiFi) {
+            Log::write(QStringLiteral("网络连接正常"));
+            if (weakSelf) {
+                weakSelf->heartbeatServerState();
+            }
+        } else {
+            Log::write(QStringLiteral("网络连接失败"));
+            StatusOverlay::showInfoWithStatus(QStringLiteral("当前网络连接不可用"));
+        }
+    });
+}
+
+void RootViewController::heartbeatServerState() {
+    QPointer<RootViewController> weakSelf(this);
+    ServiceRequest::send(
+        "GET", QStringLiteral("/auth/heartbeatServerStateApi"), ParameterSet(),
+        ServiceRequest::livenessOptions(),
+        [](const QByteArray& body) {
+            Log::write(QStringLiteral("服务器连接状态正常：%1").arg(QString::fromUtf8(body)));
+            Log::write(QStringLiteral("服务器地址：%1").arg(ServiceRequest::baseUrl()));
+            NotificationCenter::defaultCenter().post(AppDelegate::loadSecodePanelName());
+        },
+        [weakSelf](const HttpError& error) {
+            Log::write(QStringLiteral("服务器连接状态失败：%1").arg(error.localizedDescription));
+            StatusOverlay::showWithStatus(QStringLiteral("正在连接服务器..."));
+            if (!weakSelf) {
+                return;
+            }
+            if (weakSelf->m_heartbeatCount > maxRetriedFailures) {
+                StatusOverlay::showErrorWithStatus(QStringLiteral("服务器连接异常，请稍后再试"));
+            } else {
+                MainQueue::after(retryDelay, weakSelf, [weakSelf] {
+                    if (weakSelf) {
+                        weakSelf->heartbeatServerState();
+                    }
+                });
+            }
+            ++weakSelf->m_heartbeatCount;
+        });
+}

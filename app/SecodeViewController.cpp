@@ -1,0 +1,171 @@
+#include "app/SecodeViewController.h"
+
+#include "app/AppDelegate.h"
+#include "kit/models/RootModelDictionary.h"
+#include "kit/services/ServiceRequest.h"
+#include "kit/services/UserHandler.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/media/SystemSound.h"
+#include "platform/uikit/DigitCodeInputView.h"
+#include "platform/uikit/StatusOverlay.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UIScreen.h"
+
+#include <QEvent>
+
+using namespace platform;
+
+SecodeViewController::SecodeViewController(QObject* parent) : UIViewController(parent) {}
+
+void SecodeViewController::viewDidLoad() {
+    view()->setBackgroundColor(UIColor::colorWithWhite(0.95, 1));
+    // A touch anywhere on the screen closes the keyboard.
+    view()->installEventFilter(this);
+    loadBackgroundImageView();
+    verSeCodeInputView();
+}
+
+void SecodeViewController::viewDidAppear(bool animated) {
+    UIViewController::viewDidAppear(animated);
+    // On a desktop the keyboard covers nothing: the boxes take typing at once.
+    if (m_verView) {
+        m_verView->becomeFirstResponder();
+    }
+}
+
+bool SecodeViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view() && event->type() == QEvent::MouseButtonPress) {
+        view()->endEditing();
+    }
+    return UIViewController::eventFilter(watched, event);
+}
+
+void SecodeViewController::loadBackgroundImageView() {
+    auto* imageView = new UIImageView(view()->bounds());
+    imageView->setObjectName(QStringLiteral("secodeBackgroundImageView"));
+    imageView->setContentMode(UIImageView::ContentMode::ScaleAspectFill);
+    imageView->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
+    // Stored bytes that are no picture give no picture: the built-in one is only
+    // for "nothing stored".
+    const std::optional<QByteArray> stored =
+        UserDefaults::standard().dataForKey(QString::fromLatin1(UserHandler::secodeImageKey));
+    if (stored) {
+        imageView->setImage(UIImage::imageWithData(*stored));
+    } else {
+        imageView->setImage(UIImage::imageNamed(QStringLiteral("secode.jpg")));
+    }
+    view()->addSubview(imageView);
+}
+
+void SecodeViewController::verSeCodeInputView() {
+    const QRectF screen = UIScreen::mainScreen().bounds();
+    auto* input = new DigitCodeInputView(QRectF(40, 0.3 * screen.height(), screen.width() - 80, 60));
+    input->setMaxLength(codeLength);
+    input->setKeyboardType(DigitCodeInputView::KeyboardType::NumberPad);
+    input->build();
+    QPointer<SecodeViewController> weakSelf(this);
+    input->setCompletion([weakSelf](const QString& text) {
+        if (!weakSelf) {
+            return;
+        }
+        // The typed code is never logged.
+        weakSelf->m_secode = text;
+        weakSelf->playSoundAudio();
+        weakSelf->verifySecode();
+    });
+    m_verView = input;
+    view()->addSubview(input);
+}
+
+void SecodeViewController::playSoundAudio() {
+    const SystemSound::SoundID sound = SystemSound::createSystemSoundID(QStringLiteral(":/sounds/sound.caf"));
+    SystemSound::playAlertSound(sound);
+    SystemSound::playSystemSound(SystemSound::vibrate);
+}
+
+void SecodeViewController::verifySecode() {
+    // One entry sends one request: the boxes take nothing more until the answer
+    // is in, and nothing at all after a success.
+    if (m_verifying || m_unlocked) {
+        return;
+    }
+    m_verifying = true;
+    if (m_verView) {
+        m_verView->setUserInteractionEnabled(false);
+    }
+    StatusOverlay::showWithStatus(QStringLiteral("正在验证..."));
+    ParameterSet parameters;
+    parameters.setText(QStringLiteral("secode"), m_secode);
+    QPointer<SecodeViewController> weakSelf(this);
+    ServiceRequest::send(
+        "POST", QStringLiteral("/auth/verifySecodeApi"), parameters, HttpRequestOptions(),
+        [weakSelf](const QByteArray& body) {
+            const RootModelDictionary envelope = RootModelDictionary::decode(body);
+            // Only an object whose "code" is there and reads 0 unlocks; anything
+            // else is a refusal.
+            const bool verified = envelope.isEnvelope() && envelope.hasNumericCode() && envelope.code() == 0;
+            if (verified) {
+                StatusOverlay::showSuccessWithStatus(envelope.message().value_or(QString()));
+                if (weakSelf) {
+                    weakSelf->m_verifying = false;
+                    weakSelf->m_unlocked = true;
+                }
+                // Opens the frame even if this screen was replaced meanwhile: the
+                // code was right.
+                MainQueue::after(openDelay, [] {
+                    NotificationCenter::defaultCenter().post(AppDelegate::loadMainPanelName());
+                });
+                return;
+            }
+            const QString message =
+                envelope.isEnvelope() ? envelope.message().value_or(QString()) : QString();
+            StatusOverlay::showErrorWithStatus(message);
+            if (weakSelf) {
+                weakSelf->refused(message);
+            }
+        },
+        [weakSelf](const HttpError& error) {
+            StatusOverlay::showErrorWithStatus(error.fullDescription());
+            if (weakSelf) {
+                weakSelf->m_verifying = false;
+                // The digits stay; changing one sends again.
+                if (weakSelf->m_verView && !weakSelf->m_blocked) {
+                    weakSelf->m_verView->setUserInteractionEnabled(true);
+                    weakSelf->m_verView->becomeFirstResponder();
+                }
+            }
+        });
+}
+
+void SecodeViewController::refused(const QString& message) {
+    Q_UNUSED(message);
+    m_verifying = false;
+    if (m_verView) {
+        m_verView->removeFromSuperview();
+    }
+    verSeCodeInputView();
+    ++m_verTimes;
+    if (m_verTimes >= refusalsBeforeBlock) {
+        StatusOverlay::showInfoWithStatus(QStringLiteral("5 分钟后再试"));
+        m_blocked = true;
+        m_verView->setUserInteractionEnabled(false);
+        QPointer<SecodeViewController> weakSelf(this);
+        MainQueue::after(blockSeconds, this, [weakSelf] {
+            if (!weakSelf) {
+                return;
+            }
+            weakSelf->m_verTimes = 0;
+            weakSelf->m_blocked = false;
+            if (weakSelf->m_verView) {
+                weakSelf->m_verView->setUserInteractionEnabled(true);
+                weakSelf->m_verView->becomeFirstResponder();
+            }
+        });
+    } else if (m_verView) {
+        m_verView->becomeFirstResponder();
+    }
+}

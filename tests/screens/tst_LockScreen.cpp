@@ -1,0 +1,333 @@
+#include "app/AppDelegate.h"
+#include "app/SecodeViewController.h"
+#include "kit/services/ServiceRequest.h"
+#include "kit/services/UserHandler.h"
+#include "platform/foundation/HttpClient.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/VirtualClock.h"
+#include "platform/media/SystemSound.h"
+#include "platform/uikit/DigitCodeInputView.h"
+#include "platform/uikit/StatusOverlay.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+#include "tests/support/ScriptedServer.h"
+#include "tests/support/TestPki.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace platform;
+using tally::testsupport::ScriptedAnswer;
+using tally::testsupport::ScriptedServer;
+using tally::testsupport::TestPki;
+
+namespace {
+
+// A lock screen in a shown window, talking to a scripted service, counting the posts of
+// "Load_Main_Panel".
+struct LockFixture {
+    ScriptedServer server;
+    UIWindow window{UIScreen::mainScreen().bounds()};
+    QPointer<SecodeViewController> screen = new SecodeViewController;
+    QObject observer;
+    int mainPanelPosts = 0;
+
+    LockFixture() {
+        ServiceRequest::setBaseUrlForTesting(server.localhostBaseUrl());
+        window.setRootViewController(screen);
+        window.makeKeyAndVisible();
+        NotificationCenter::defaultCenter().addObserver(&observer, AppDelegate::loadMainPanelName(),
+                                                        [this](const Notification&) { ++mainPanelPosts; });
+    }
+    ~LockFixture() { ServiceRequest::setBaseUrlForTesting(QString()); }
+
+    DigitCodeInputView* input() const { return screen->verView(); }
+    // Types a code and waits until its answer has been handled.
+    void enter(const QString& code) {
+        const int before = server.requestCount();
+        input()->insertText(code);
+        QTRY_COMPARE(server.requestCount(), before + 1);
+        QTRY_VERIFY(!screen->isVerifying());
+    }
+};
+
+QByteArray refusal(const char* message = "安全码错误") {
+    return QByteArray("{\"code\":1,\"message\":\"") + message + "\"}";
+}
+
+} // namespace
+
+// The lock screen: four digits verified by the service, the refusal count and the block.
+class TestLockScreen : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QStringList m_log;
+
+private slots:
+    void initTestCase() {
+        Q_INIT_RESOURCE(images);
+        Q_INIT_RESOURCE(sounds);
+        AnimationSpeed::setScale(0);
+        Log::setEchoToStderr(false);
+        Log::setSink([this](const QString& line) { m_log << line; });
+        HttpClient::setAdditionalTrustedCaFileForTesting(TestPki::shared().caCertFile);
+        UserDefaults::setStoragePath(m_dir.filePath(QStringLiteral("prefs.ini")));
+    }
+    void cleanupTestCase() { Log::setSink({}); }
+    void init() {
+        m_log.clear();
+        SystemSound::clearRecordedCalls();
+        UserDefaults::standard().removeObject(QString::fromLatin1(UserHandler::secodeImageKey));
+    }
+
+    void threeDigitsSendNothingTheFourthSendsAfterSoundAndVibration() {
+        VirtualClock clock;
+        LockFixture f;
+        f.server.setDefaultAnswer(ScriptedAnswer::json(refusal()));
+        f.input()->insertText(QStringLiteral("123"));
+        QTest::qWait(50);
+        QCOMPARE(f.server.requestCount(), 0);
+        QVERIFY(SystemSound::recordedCalls().isEmpty());
+        f.enter(QStringLiteral("4"));
+        const QStringList sounds = SystemSound::recordedCalls();
+        QCOMPARE(sounds.size(), 3);
+        QCOMPARE(sounds.at(0), QStringLiteral("register :/sounds/sound.caf"));
+        QVERIFY(sounds.at(1).startsWith(QStringLiteral("alert ")) &&
+                sounds.at(1) != QStringLiteral("alert 0"));
+        QCOMPARE(sounds.at(2), QStringLiteral("system 4095"));
+        const auto request = f.server.lastRequest();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.target, QByteArray("//auth/verifySecodeApi"));
+        QCOMPARE(request.body, QByteArray("secode=1234"));
+    }
+
+    void numberPadTakesDigitsOnly() {
+        DigitCodeInputView input(QRectF(0, 0, 295, 60));
+        input.setMaxLength(4);
+        input.setKeyboardType(DigitCodeInputView::KeyboardType::NumberPad);
+        input.build();
+        QStringList completed;
+        input.setCompletion([&](const QString& text) { completed << text; });
+        input.insertText(QStringLiteral("a1-2 ３"));
+        QCOMPARE(input.text(), QStringLiteral("12"));
+        input.deleteBackward();
+        input.insertText(QStringLiteral("98765"));
+        QCOMPARE(completed, QStringList({QStringLiteral("1987")}));
+        QCOMPARE(input.boxCount(), 4);
+    }
+
+    void answers_data() {
+        QTest::addColumn<ScriptedAnswer>("answer");
+        QTest::addColumn<bool>("unlocks");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("code 0") << ScriptedAnswer::json(R"({"code":0,"message":"验证成功"})") << true
+                                << QStringLiteral("验证成功");
+        QTest::newRow("code as text 0")
+            << ScriptedAnswer::json(R"({"code":"0","message":"ok"})") << true << QStringLiteral("ok");
+        QTest::newRow("code 1") << ScriptedAnswer::json(refusal()) << false << QStringLiteral("安全码错误");
+        QTest::newRow("object without code")
+            << ScriptedAnswer::json(R"({"message":"没有结果码"})") << false << QStringLiteral("没有结果码");
+        QTest::newRow("null code") << ScriptedAnswer::json(R"({"code":null,"message":"空"})") << false
+                                   << QStringLiteral("空");
+        QTest::newRow("code not numeric")
+            << ScriptedAnswer::json(R"({"code":"zero","message":"x"})") << false << QStringLiteral("x");
+        QTest::newRow("code false") << ScriptedAnswer::json(R"({"code":false})") << false << QString();
+        QTest::newRow("array body") << ScriptedAnswer::json(R"([{"code":0}])") << false << QString();
+        QTest::newRow("empty 204") << ScriptedAnswer::make(204, "", "") << false << QString();
+    }
+    void answers() {
+        QFETCH(ScriptedAnswer, answer);
+        QFETCH(bool, unlocks);
+        QFETCH(QString, shown);
+        VirtualClock clock;
+        LockFixture f;
+        f.server.setDefaultAnswer(answer);
+        QPointer<DigitCodeInputView> first = f.input();
+        f.enter(QStringLiteral("2580"));
+        QCOMPARE(StatusOverlay::currentText(), shown);
+        if (unlocks) {
+            QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Success);
+            QCOMPARE(f.input(), first.data());
+            clock.advance(0.99);
+            QCOMPARE(f.mainPanelPosts, 0);
+            clock.advance(0.01);
+            QCOMPARE(f.mainPanelPosts, 1);
+        } else {
+            QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
+            // A fresh, empty row of boxes that takes typing.
+            QVERIFY(f.input() != first.data());
+            QVERIFY(f.input()->text().isEmpty());
+            QVERIFY(f.input()->isUserInteractionEnabled());
+            QCOMPARE(f.screen->verTimes(), 1);
+            clock.advance(5);
+            QCOMPARE(f.mainPanelPosts, 0);
+        }
+    }
+
+    void eleventhRefusalBlocksForFiveMinutes() {
+        VirtualClock clock;
+        LockFixture f;
+        f.server.setDefaultAnswer(ScriptedAnswer::json(refusal()));
+        for (int i = 1; i <= 10; ++i) {
+            f.enter(QStringLiteral("1111"));
+            QCOMPARE(f.screen->verTimes(), i);
+            QVERIFY(f.input()->isUserInteractionEnabled());
+        }
+        f.enter(QStringLiteral("1111"));
+        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Info);
+        QCOMPARE(StatusOverlay::currentText(), QStringLiteral("5 分钟后再试"));
+        // Blocked: neither typing nor key presses reach the boxes.
+        f.input()->insertText(QStringLiteral("2222"));
+        QTest::keyClicks(f.input(), QStringLiteral("2222"));
+        QVERIFY(f.input()->text().isEmpty());
+        clock.advance(299);
+        f.input()->insertText(QStringLiteral("3"));
+        QVERIFY(f.input()->text().isEmpty());
+        clock.advance(1);
+        QCOMPARE(f.screen->verTimes(), 0);
+        QTest::keyClicks(f.input(), QStringLiteral("12"));
+        QCOMPARE(f.input()->text(), QStringLiteral("12"));
+        f.input()->clear();
+        QCOMPARE(f.server.requestCount(), 11);
+        // The count starts again: ten more refusals leave the entry open.
+        for (int i = 0; i < 10; ++i) {
+            f.enter(QStringLiteral("1111"));
+        }
+        QVERIFY(f.input()->isUserInteractionEnabled());
+    }
+
+    void failedRequestKeepsTheDigitsAndCountsNothing() {
+        VirtualClock clock;
+        LockFixture f;
+        f.server.enqueue(ScriptedAnswer::make(500, "application/json", "{}"));
+        f.server.enqueue(ScriptedAnswer::json(refusal()));
+        f.enter(QStringLiteral("1234"));
+        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
+        QVERIFY(StatusOverlay::currentText().contains(QStringLiteral("(500)")));
+        QCOMPARE(f.input()->text(), QStringLiteral("1234"));
+        QCOMPARE(f.screen->verTimes(), 0);
+        // Changing a digit sends again.
+        f.input()->deleteBackward();
+        f.enter(QStringLiteral("5"));
+        QCOMPARE(f.server.lastRequest().body, QByteArray("secode=1235"));
+        QCOMPARE(f.screen->verTimes(), 1);
+    }
+
+    void oneEntrySendsOneRequestAndBuildsOneFrame() {
+        VirtualClock clock;
+        LockFixture f;
+        f.server.setDefaultAnswer(ScriptedAnswer::stall());
+        f.input()->insertText(QStringLiteral("1234"));
+        QTRY_COMPARE(f.server.requestCount(), 1);
+        QVERIFY(f.screen->isVerifying());
+        QVERIFY(!f.input()->isUserInteractionEnabled());
+        // While the answer is out, the boxes take nothing.
+        f.input()->deleteBackward();
+        f.input()->insertText(QStringLiteral("9"));
+        QTest::keyClick(f.input(), Qt::Key_Backspace);
+        QCOMPARE(f.input()->text(), QStringLiteral("1234"));
+        QTest::qWait(100);
+        QCOMPARE(f.server.requestCount(), 1);
+    }
+
+    void successLeavesTheInputDisabled() {
+        VirtualClock clock;
+        LockFixture f;
+        f.server.setDefaultAnswer(ScriptedAnswer::json(R"({"code":0,"message":"验证成功"})"));
+        f.enter(QStringLiteral("1234"));
+        QVERIFY(!f.input()->isUserInteractionEnabled());
+        f.input()->deleteBackward();
+        f.input()->insertText(QStringLiteral("5"));
+        QTest::qWait(100);
+        QCOMPARE(f.server.requestCount(), 1);
+        clock.advance(1);
+        QCOMPARE(f.mainPanelPosts, 1);
+    }
+
+    void verifiedCodeOpensTheFrameEvenIfTheScreenIsGone() {
+        VirtualClock clock;
+        LockFixture f;
+        f.server.setDefaultAnswer(ScriptedAnswer::json(R"({"code":0})"));
+        f.enter(QStringLiteral("1234"));
+        f.window.setRootViewController(new SecodeViewController);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(f.screen.isNull());
+        clock.advance(1);
+        QCOMPARE(f.mainPanelPosts, 1);
+    }
+
+    void typedCodeIsNeverLogged() {
+        VirtualClock clock;
+        LockFixture f;
+        f.server.enqueue(ScriptedAnswer::json(R"({"code":1,"message":"安全码错误","secode":"4821"})"));
+        f.server.enqueue(ScriptedAnswer::make(500, "text/html", "<p>4821</p>"));
+        f.server.enqueue(ScriptedAnswer::json(R"({"code":0,"message":"验证成功"})"));
+        f.enter(QStringLiteral("4821"));
+        f.enter(QStringLiteral("4821"));
+        f.input()->deleteBackward();
+        f.enter(QStringLiteral("1"));
+        QVERIFY(!m_log.isEmpty());
+        for (const QString& line : m_log) {
+            QVERIFY2(!line.contains(QStringLiteral("4821")), qPrintable(line));
+        }
+    }
+
+    void background_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("builtIn");
+        QTest::addColumn<bool>("picture");
+        QImage red(20, 30, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QTest::newRow("nothing stored") << QByteArray() << true << true;
+        QTest::newRow("stored picture") << UIImage::jpegRepresentation(red, 1.0) << false << true;
+        QTest::newRow("stored bytes that are no picture") << QByteArray("garbage") << false << false;
+    }
+    void background() {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, builtIn);
+        QFETCH(bool, picture);
+        if (!stored.isEmpty()) {
+            UserDefaults::standard().setData(QString::fromLatin1(UserHandler::secodeImageKey), stored);
+        }
+        SecodeViewController screen;
+        auto* imageView = screen.view()->findChild<UIImageView*>(QStringLiteral("secodeBackgroundImageView"));
+        QVERIFY(imageView);
+        QCOMPARE(imageView->contentMode(), UIImageView::ContentMode::ScaleAspectFill);
+        QCOMPARE(imageView->frame(), screen.view()->bounds());
+        QCOMPARE(!imageView->image().isNull(), picture);
+        if (builtIn) {
+            QCOMPARE(imageView->image(), UIImage::imageNamed(QStringLiteral("secode.jpg")));
+        } else if (picture) {
+            QCOMPARE(imageView->image().size(), QSize(20, 30));
+        }
+    }
+
+    void inputSitsWhereTheScreenSays() {
+        SecodeViewController screen;
+        screen.view();
+        const QRectF s = UIScreen::mainScreen().bounds();
+        QCOMPARE(screen.verView()->frame(), QRectF(40, 0.3 * s.height(), s.width() - 80, 60));
+        QCOMPARE(screen.verView()->maxLength(), 4);
+        QCOMPARE(screen.verView()->keyboardType(), DigitCodeInputView::KeyboardType::NumberPad);
+    }
+
+    void touchOutsideTheBoxesClosesTheKeyboard() {
+        VirtualClock clock;
+        LockFixture f;
+        f.input()->becomeFirstResponder();
+        f.window.activateWindow();
+        QTRY_VERIFY(f.input()->isFirstResponder());
+        QTest::mouseClick(f.screen->view(), Qt::LeftButton, {}, QPoint(10, 600));
+        QVERIFY(!f.input()->isFirstResponder());
+    }
+};
+
+Q_DECLARE_METATYPE(tally::testsupport::ScriptedAnswer)
+
+QTEST_MAIN(TestLockScreen)
+#include "tst_LockScreen.moc"
