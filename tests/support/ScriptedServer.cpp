@@ -69,6 +69,12 @@ ScriptedAnswer ScriptedAnswer::drop() {
     return answer;
 }
 
+ScriptedAnswer ScriptedAnswer::held() const {
+    ScriptedAnswer answer = *this;
+    answer.kind = Kind::Held;
+    return answer;
+}
+
 ScriptedAnswer& ScriptedAnswer::withHeader(const QByteArray& name, const QByteArray& value) {
     extraHeaders.append({name, value});
     return *this;
@@ -124,7 +130,10 @@ public:
         }
         // Sessions parked by a stall die here, after the thread that used them.
         m_stalled.clear();
+        m_held.clear();
     }
+
+    void releaseHeld();
 
     void accept();
 
@@ -149,7 +158,8 @@ public:
     quint16 m_port = 0;
     std::thread m_thread;
     std::mutex m_stopMutex;
-    std::vector<std::shared_ptr<Session>> m_stalled; // io thread only, then stop()
+    std::vector<std::shared_ptr<Session>> m_stalled;                         // io thread only, then stop()
+    std::vector<std::pair<std::shared_ptr<Session>, ScriptedAnswer>> m_held; // io thread only
 
     mutable std::mutex m_mutex;
     std::deque<ScriptedAnswer> m_queue;
@@ -204,12 +214,20 @@ private:
         case ScriptedAnswer::Kind::Stall:
             m_server->m_stalled.push_back(shared_from_this());
             return;
+        case ScriptedAnswer::Kind::Held:
+            m_server->m_held.emplace_back(shared_from_this(), answer);
+            return;
         case ScriptedAnswer::Kind::Drop:
             close();
             return;
         case ScriptedAnswer::Kind::Answer:
             break;
         }
+        respond(answer, keepAlive);
+    }
+
+public:
+    void respond(const ScriptedAnswer& answer, bool keepAlive) {
         m_response = {};
         m_response.version(11);
         m_response.result(static_cast<unsigned>(answer.status));
@@ -232,6 +250,7 @@ private:
                           });
     }
 
+private:
     // Closes the TCP connection without a TLS goodbye: to the client it looks like a dropped line.
     void close() {
         boost::system::error_code ignored;
@@ -245,6 +264,16 @@ private:
     std::optional<http::request_parser<http::string_body>> m_parser;
     http::response<http::string_body> m_response;
 };
+
+void ScriptedServer::Impl::releaseHeld() {
+    asio::post(m_io, [this] {
+        auto held = std::move(m_held);
+        m_held.clear();
+        for (auto& [session, answer] : held) {
+            session->respond(answer, true);
+        }
+    });
+}
 
 void ScriptedServer::Impl::accept() {
     m_acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
@@ -308,6 +337,10 @@ RecordedRequest ScriptedServer::lastRequest() const {
 void ScriptedServer::clearRequests() {
     std::lock_guard<std::mutex> lock(d->m_mutex);
     d->m_requests.clear();
+}
+
+void ScriptedServer::releaseHeld() {
+    d->releaseHeld();
 }
 
 void ScriptedServer::stop() {

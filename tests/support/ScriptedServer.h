@@ -29,6 +29,7 @@ struct ScriptedAnswer {
         Answer, // status, content type, body and extra headers
         Stall,  // reads the request and never answers (until the server stops)
         Drop,   // reads the request and closes the connection without a word
+        Held,   // answers as scripted, but only once the test calls releaseHeld()
     };
     Kind kind = Kind::Answer;
     int status = 200;
@@ -40,6 +41,8 @@ struct ScriptedAnswer {
     static ScriptedAnswer make(int status, const QByteArray& contentType, const QByteArray& body);
     static ScriptedAnswer stall();
     static ScriptedAnswer drop();
+    // This answer, kept back until releaseHeld(): an answer that arrives late, on the test's cue.
+    ScriptedAnswer held() const;
     ScriptedAnswer& withHeader(const QByteArray& name, const QByteArray& value);
 };
 
@@ -71,6 +74,8 @@ public:
     RecordedRequest lastRequest() const;
     void clearRequests();
 
+    // Sends every answer held back so far, in the order their requests came.
+    void releaseHeld();
     // Closes every connection and stops the thread.
     void stop();
 
