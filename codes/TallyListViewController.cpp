@@ -1,10 +1,331 @@
 #include "codes/TallyListViewController.h"
 
+#include "codes/TallyCellContent.h"
+#include "kit/models/ModelMapper.h"
+#include "kit/models/RootModelDictionary.h"
+#include "kit/models/TallyModel.h"
+#include "kit/services/ServiceRequest.h"
+#include "kit/services/UserHandler.h"
+#include "kit/views/CHDatePickerView.h"
+#include "kit/views/CHPickerView.h"
+#include "kit/views/HomeCell.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ParameterSet.h"
+#include "platform/uikit/RefreshAutoFooter.h"
+#include "platform/uikit/RefreshHeader.h"
+#include "platform/uikit/StatusOverlay.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UIScreen.h"
 
-TallyListViewController::TallyListViewController(QObject* parent) : platform::UIViewController(parent) {}
+using namespace platform;
+
+namespace {
+const QString pagePath = QStringLiteral("/auth/tallyListByPageApi");
+const QString refreshTallyName = QStringLiteral("RefeshData_Tally");
+const QString refreshUserName = QStringLiteral("RefeshData_User");
+constexpr double rowHeight = 40;
+constexpr double headerHeight = 30;
+constexpr double footerHeight = 0.1;
+constexpr double retrySeconds = 3;
+} // namespace
+
+TallyListViewController::TallyListViewController(QObject* parent) : UIViewController(parent) {}
+
+TallyListViewController::~TallyListViewController() {
+    // The table outlives nothing of ours, but it must not call back while we are half gone.
+    if (m_itemTableView) {
+        m_itemTableView->setDataSource(nullptr);
+        m_itemTableView->setDelegate(nullptr);
+    }
+}
 
 void TallyListViewController::viewDidLoad() {
     navigationItem()->setTitle(QStringLiteral("管理"));
-    view()->setBackgroundColor(platform::UIColor::whiteColor());
+    view()->setBackgroundColor(UIColor::whiteColor());
+
+    StatusOverlay::setMinimumDismissTimeInterval(2.0);
+
+    // Every date picker sheet opened from now on takes these colours.
+    CHDatePickerView::appearance().setTextColor(UIColor::darkGrayColor());
+    CHDatePickerView::appearance().setSingleRowTextColor(UIColor::blackColor());
+    CHPickerView::appearance().setPickerViewSeparatorColor(UIColor::blackColor());
+
+    NotificationCenter::defaultCenter().addObserver(this, refreshTallyName,
+                                                    [this](const Notification&) { loadTallyData(); });
+
+    // The search screen and the list menu are not part of the app yet: their buttons stay
+    // disabled rather than pretend to open something.
+    auto* search = new UIBarButtonItem(UIBarButtonItem::SystemItem::Search, [this] { leftBarButtonItemAction(); });
+    search->setEnabled(false);
+    navigationItem()->setLeftBarButtonItem(search);
+    auto* add = new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, [this] { rightBarButtonItemAction(); });
+    add->setEnabled(false);
+    navigationItem()->setRightBarButtonItem(add);
+
+    m_itemTableView = new UITableView(view()->bounds(), UITableView::Style::Plain);
+    m_itemTableView->setObjectName(QStringLiteral("itemTableView"));
+    m_itemTableView->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
+    m_itemTableView->setDataSource(this);
+    m_itemTableView->setDelegate(this);
+    m_itemTableView->setBackgroundColor(UIColor::colorWithWhite(0.95));
+    m_itemTableView->setTableFooterView(new UIView(QRectF()));
+    m_itemTableView->registerClass<HomeCell>(QString::fromLatin1(cellIdentifier));
+    m_itemTableView->setAllowsMultipleSelectionDuringEditing(true);
+    view()->addSubview(m_itemTableView);
+
+    loadTallyData();
+}
+
+void TallyListViewController::loadTallyData() {
+    m_currPage = 1;
+    loadTallyDataPage(m_currPage);
+}
+
+void TallyListViewController::loadTallyDataPage(int page) {
+    cancelMultipleSelection();
+    if (m_itemsArr.isEmpty()) {
+        StatusOverlay::showWithStatus(QStringLiteral("正在努力加载..."));
+    }
+    if (page == 1) {
+        ++m_loadGeneration;
+    }
+    const quint64 generation = m_loadGeneration;
+    QPointer<TallyListViewController> self(this);
+    ServiceRequest::get(
+        pagePath, ParameterSet().setInteger(QStringLiteral("pageNum"), page),
+        [self, generation, page](const QByteArray& body) {
+            if (self && generation == self->m_loadGeneration) {
+                self->pageAnswered(page, body);
+            }
+        },
+        [self, generation](const HttpError& error) {
+            if (self && generation == self->m_loadGeneration) {
+                self->pageFailed(error);
+            }
+        });
+}
+
+void TallyListViewController::pageAnswered(int page, const QByteArray& body) {
+    const bool wasEmpty = m_itemsArr.isEmpty();
+    const RootModelDictionary envelope = RootModelDictionary::decode(body);
+    if (envelope.code() != 0) {
+        // A refused page is no success and no empty list: say so, keep the rows shown, and give
+        // the user the pull views to try again.
+        StatusOverlay::showErrorWithStatus(envelope.message().value_or(QStringLiteral("加载失败，请稍后再试")));
+        stopPullViews();
+        if (!m_isPullRefreshAdded) {
+            addPullRefresh();
+        }
+        updateEmptyState();
+        return;
+    }
+    if (wasEmpty) {
+        StatusOverlay::showSuccessWithStatus(QStringLiteral("加载成功"));
+    }
+    if (page == 1) {
+        m_itemsArr.clear();
+    }
+    const int appendedFrom = page == 1 ? 0 : int(m_itemsArr.size());
+    const JsonValue data = envelope.data();
+    if (auto records = ModelMapper::arrayWithJson<TallyModel>(data[std::string_view("list")])) {
+        m_itemsArr.append(*records);
+    }
+    if (!m_isPullRefreshAdded) {
+        addPullRefresh();
+    }
+    // "total" reads as an integer field of a record does; missing or malformed is 0.
+    m_total = ModelMapper::integerValue(data[std::string_view("total")]).value_or(0);
+    if (m_header) {
+        m_header->endRefreshing();
+    }
+    if (m_footer) {
+        if (m_itemsArr.size() < m_total) {
+            m_footer->resetNoMoreData();
+            m_footer->endRefreshing();
+        } else {
+            m_footer->endRefreshingWithNoMoreData();
+        }
+    }
+    ++m_currPage;
+    redraw(appendedFrom);
+    UserHandler::shareIntance().cacheTallyCount(m_total);
+    NotificationCenter::defaultCenter().post(refreshUserName);
+    updateEmptyState();
+}
+
+void TallyListViewController::pageFailed(const HttpError&) {
+    StatusOverlay::dismiss();
+    stopPullViews();
+    scheduleRetry();
+    StatusOverlay::showErrorWithStatus(QStringLiteral("加载失败，请稍后再试"));
+}
+
+void TallyListViewController::scheduleRetry() {
+    // One retry at a time; it reloads from page 1 unless a newer load has started meanwhile.
+    m_retryGeneration = m_loadGeneration;
+    if (m_retryPending) {
+        return;
+    }
+    m_retryPending = true;
+    MainQueue::after(retrySeconds, this, [this] {
+        m_retryPending = false;
+        if (m_retryGeneration == m_loadGeneration) {
+            loadTallyData();
+        }
+    });
+}
+
+void TallyListViewController::stopPullViews() {
+    if (m_header) {
+        m_header->endRefreshing();
+    }
+    if (m_footer) {
+        m_footer->endRefreshing();
+    }
+}
+
+void TallyListViewController::addPullRefresh() {
+    if (m_isPullRefreshAdded || !m_itemTableView) {
+        return;
+    }
+    m_isPullRefreshAdded = true;
+    QPointer<TallyListViewController> self(this);
+    m_header = RefreshHeader::attach(m_itemTableView, [self] {
+        if (self) {
+            self->loadTallyData();
+        }
+    });
+    m_footer = RefreshAutoFooter::attach(m_itemTableView, [self] {
+        if (self) {
+            self->loadTallyDataPage(self->m_currPage);
+        }
+    });
+}
+
+void TallyListViewController::redraw(int appendedFrom) {
+    Q_UNUSED(appendedFrom);
+    if (m_itemTableView) {
+        m_itemTableView->reloadData();
+    }
+}
+
+void TallyListViewController::updateEmptyState() {
+    if (!m_itemTableView) {
+        return;
+    }
+    m_itemTableView->reloadData();
+    if (!m_itemsArr.isEmpty()) {
+        m_itemTableView->setTableFooterView(nullptr);
+        return;
+    }
+    auto* label = new UILabel(view()->bounds());
+    label->setObjectName(QStringLiteral("emptyLabel"));
+    label->setText(QString::fromUtf8(emptyText));
+    label->setTextAlignment(Qt::AlignHCenter);
+    label->setFont(UIFont::systemFontOfSize(20));
+    label->setBackgroundColor(UIColor::colorWithWhite(0.95));
+    label->setTextColor(UIColor::colorWithWhite(0.5));
+    m_itemTableView->setTableFooterView(label);
+}
+
+void TallyListViewController::cancelMultipleSelection() {
+    if (m_itemTableView) {
+        m_itemTableView->setEditing(false, true);
+    }
+    m_tempMultipleArray->clear();
+}
+
+void TallyListViewController::openTallyDetailPage(const std::shared_ptr<TallyModel>& model) {
+    // The code record screen is not part of the app yet; a tap selects nothing and opens nothing.
+    Q_UNUSED(model);
+}
+
+void TallyListViewController::leftBarButtonItemAction() { cancelMultipleSelection(); }
+
+void TallyListViewController::rightBarButtonItemAction() {}
+
+QString TallyListViewController::sectionHeaderText() const {
+    if (m_itemsArr.isEmpty()) {
+        return QString();
+    }
+    return QStringLiteral("总共 %1 条记录，已加载 %2 条记录（ 红色代表：到期 或 已用 或 关闭）")
+        .arg(m_total)
+        .arg(m_itemsArr.size());
+}
+
+int TallyListViewController::numberOfRowsInSection(UITableView*, int) { return int(m_itemsArr.size()); }
+
+UITableViewCell* TallyListViewController::cellForRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) {
+    auto* cell = static_cast<HomeCell*>(
+        tableView->dequeueReusableCellWithIdentifier(QString::fromLatin1(cellIdentifier), indexPath));
+    cell->setAccessoryType(UITableViewCell::AccessoryType::None);
+    cell->setSelectionStyle(UITableViewCell::SelectionStyle::Default);
+    const TallyCellContent content = TallyCellContent::forModel(*m_itemsArr.at(indexPath.row));
+    cell->tallyLbl()->setText(content.tallyText);
+    cell->tallyLbl()->setTextColor(content.tallyColor);
+    if (content.bracketStart >= 0) {
+        cell->tallyLbl()->addTextSpan(
+            {content.bracketStart, content.bracketLength, UIFont::systemFontOfSize(10), UIColor::darkGrayColor()});
+    }
+    cell->endtimeLbl()->setText(content.endtimeText);
+    cell->endtimeLbl()->setTextColor(content.endtimeColor);
+    cell->stateLbl()->setText(content.stateText);
+    cell->stateLbl()->setTextColor(content.stateColor);
+    return cell;
+}
+
+double TallyListViewController::heightForRowAtIndexPath(UITableView*, const IndexPath&) { return rowHeight; }
+double TallyListViewController::heightForHeaderInSection(UITableView*, int) { return headerHeight; }
+double TallyListViewController::heightForFooterInSection(UITableView*, int) { return footerHeight; }
+
+UIView* TallyListViewController::viewForHeaderInSection(UITableView*, int) {
+    const double width = UIScreen::mainScreen().bounds().width();
+    auto* header = new UIView(QRectF(0, 0, width, headerHeight));
+    header->setBackgroundColor(UIColor::colorWithWhite(0.95));
+    auto* label = new UILabel(QRectF(10, 0, width - 15, headerHeight), header);
+    label->setObjectName(QStringLiteral("countLabel"));
+    label->setTextColor(UIColor::colorWithWhite(0.3));
+    label->setFont(UIFont::systemFontOfSize(12));
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setText(sectionHeaderText());
+    return header;
+}
+
+UIView* TallyListViewController::viewForFooterInSection(UITableView*, int) {
+    auto* footer = new UIView(QRectF());
+    footer->setBackgroundColor(UIColor::clearColor());
+    return footer;
+}
+
+void TallyListViewController::willDisplayCell(UITableView*, UITableViewCell* cell, const IndexPath&) {
+    cell->setSeparatorInset(QMarginsF(10, 0, 0, 0));
+}
+
+void TallyListViewController::didSelectRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) {
+    if (indexPath.row < 0 || indexPath.row >= m_itemsArr.size()) {
+        return;
+    }
+    const std::shared_ptr<TallyModel> model = m_itemsArr.at(indexPath.row);
+    if (tableView->isEditing()) {
+        m_tempMultipleArray->append(model);
+        return;
+    }
+    tableView->deselectRowAtIndexPath(indexPath, true);
+    openTallyDetailPage(model);
+}
+
+void TallyListViewController::didDeselectRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) {
+    if (!tableView->isEditing() || indexPath.row < 0 || indexPath.row >= m_itemsArr.size()) {
+        return;
+    }
+    m_tempMultipleArray->removeOne(m_itemsArr.at(indexPath.row));
+}
+
+UITableViewDelegate::EditingStyle TallyListViewController::editingStyleForRowAtIndexPath(UITableView*,
+                                                                                       const IndexPath&) {
+    return EditingStyle::DeleteInsert;
 }

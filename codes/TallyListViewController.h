@@ -1,11 +1,98 @@
 #pragma once
 
+#include "platform/uikit/RefreshAutoFooter.h"
+#include "platform/uikit/RefreshHeader.h"
+#include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
 
-// The root screen of the "管理" tab (code list).
-class TallyListViewController : public platform::UIViewController {
+#include <QList>
+#include <QPointer>
+#include <memory>
+
+class TallyModel;
+namespace platform {
+struct HttpError;
+} // namespace platform
+
+// The "管理" tab: every code of the customer, loaded page by page, with a pull-down header that
+// reloads from page 1 and a footer that loads the next page by itself.
+//
+// Loads never mix: a load from page 1 supersedes every answer still on its way, so rows are never
+// duplicated or reordered, and at most one retry is pending.
+class TallyListViewController : public platform::UIViewController,
+                                public platform::UITableViewDataSource,
+                                public platform::UITableViewDelegate {
     Q_OBJECT
 public:
+    using TallyList = QList<std::shared_ptr<TallyModel>>;
+
     explicit TallyListViewController(QObject* parent = nullptr);
+    ~TallyListViewController() override;
+
     void viewDidLoad() override;
+
+    // Reloads the list from page 1.
+    void loadTallyData();
+    void loadTallyDataPage(int page);
+    void addPullRefresh();
+    void openTallyDetailPage(const std::shared_ptr<TallyModel>& model);
+    void leftBarButtonItemAction();
+    void rightBarButtonItemAction();
+    // Leaves multiple selection: the table stops editing and the selection empties.
+    void cancelMultipleSelection();
+
+    platform::UITableView* itemTableView() const { return m_itemTableView; }
+    const TallyList& itemsArr() const { return m_itemsArr; }
+    int currPage() const { return m_currPage; }
+    int total() const { return m_total; }
+    bool isPullRefreshAdded() const { return m_isPullRefreshAdded; }
+    // The selection in tap order. The editors of several codes take this very list and consume it.
+    const std::shared_ptr<TallyList>& tempMultipleArray() const { return m_tempMultipleArray; }
+    platform::RefreshHeader* refreshHeader() const { return m_header; }
+    platform::RefreshAutoFooter* refreshFooter() const { return m_footer; }
+    // The count line above the rows.
+    QString sectionHeaderText() const;
+
+    static constexpr const char* cellIdentifier = "CellIdentifierID_TL";
+    static constexpr const char* emptyText = "暂无授权码，请前往生成页面吧";
+
+protected:
+    // Table data source and delegate.
+    int numberOfRowsInSection(platform::UITableView* tableView, int section) override;
+    platform::UITableViewCell* cellForRowAtIndexPath(platform::UITableView* tableView,
+                                                     const platform::IndexPath& indexPath) override;
+    double heightForRowAtIndexPath(platform::UITableView* tableView, const platform::IndexPath& indexPath) override;
+    double heightForHeaderInSection(platform::UITableView* tableView, int section) override;
+    double heightForFooterInSection(platform::UITableView* tableView, int section) override;
+    platform::UIView* viewForHeaderInSection(platform::UITableView* tableView, int section) override;
+    platform::UIView* viewForFooterInSection(platform::UITableView* tableView, int section) override;
+    void willDisplayCell(platform::UITableView* tableView, platform::UITableViewCell* cell,
+                         const platform::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(platform::UITableView* tableView, const platform::IndexPath& indexPath) override;
+    void didDeselectRowAtIndexPath(platform::UITableView* tableView, const platform::IndexPath& indexPath) override;
+    EditingStyle editingStyleForRowAtIndexPath(platform::UITableView* tableView,
+                                               const platform::IndexPath& indexPath) override;
+
+private:
+    void pageAnswered(int page, const QByteArray& body);
+    void pageFailed(const platform::HttpError& error);
+    void stopPullViews();
+    void scheduleRetry();
+    // Shows the rows; appended rows only cost their own layout.
+    void redraw(int appendedFrom);
+    void updateEmptyState();
+
+    QPointer<platform::UITableView> m_itemTableView;
+    TallyList m_itemsArr;
+    int m_currPage = 1;
+    int m_total = 0;
+    bool m_isPullRefreshAdded = false;
+    std::shared_ptr<TallyList> m_tempMultipleArray = std::make_shared<TallyList>();
+    QPointer<platform::RefreshHeader> m_header;
+    QPointer<platform::RefreshAutoFooter> m_footer;
+
+    // Every load from page 1 starts a new generation; answers of older ones are dropped.
+    quint64 m_loadGeneration = 0;
+    bool m_retryPending = false;
+    quint64 m_retryGeneration = 0;
 };

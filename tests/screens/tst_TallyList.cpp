@@ -1,0 +1,282 @@
+#include "codes/TallyListViewController.h"
+#include "kit/models/TallyModel.h"
+#include "kit/services/ServiceRequest.h"
+#include "kit/services/UserHandler.h"
+#include "platform/foundation/HttpClient.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/VirtualClock.h"
+#include "platform/uikit/RefreshAutoFooter.h"
+#include "platform/uikit/RefreshHeader.h"
+#include "platform/uikit/StatusOverlay.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+#include "tests/support/ScriptedServer.h"
+#include "tests/support/TestPki.h"
+
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QtTest>
+
+using namespace platform;
+using tally::testsupport::ScriptedAnswer;
+using tally::testsupport::ScriptedServer;
+using tally::testsupport::TestPki;
+
+namespace {
+
+// A page answer holding codes with ids from..from+count-1 of a list of `total` codes.
+QByteArray page(int from, int count, int total, int codeValue = 0) {
+    QByteArray list;
+    for (int i = 0; i < count; ++i) {
+        const int id = from + i;
+        list += (i ? "," : "") + QStringLiteral(R"({"id":%1,"tally":"CODE%1","state":0,"open":1,"expire":0,)"
+                                                R"("unitdis":"月","endtime":"2027-01-01 00:00:00",)"
+                                                R"("group":{"id":1,"name":"默认分组"}})")
+                                     .arg(id)
+                                     .toUtf8();
+    }
+    return QStringLiteral(R"({"code":%1,"message":"ok","data":{"list":[%2],"total":%3}})")
+        .arg(codeValue)
+        .arg(QString::fromUtf8(list))
+        .arg(total)
+        .toUtf8();
+}
+
+int pageNumOf(const tally::testsupport::RecordedRequest& r) {
+    const QByteArray target = r.target;
+    const int q = target.indexOf('?');
+    return QUrlQuery(QString::fromUtf8(target.mid(q + 1))).queryItemValue(QStringLiteral("pageNum")).toInt();
+}
+
+// The code list on a phone-sized window against a scripted service, in virtual time.
+struct ListScreen {
+    VirtualClock clock;
+    ScriptedServer server;
+    UIWindow window{UIScreen::mainScreen().bounds()};
+    QPointer<TallyListViewController> list = new TallyListViewController;
+    int userRefreshes = 0;
+    QObject observer;
+
+    ListScreen() {
+        server.setDefaultAnswer(ScriptedAnswer::json(page(1, 0, 0)));
+        ServiceRequest::setBaseUrlForTesting(server.baseUrl());
+        NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("RefeshData_User"),
+                                                        [this](const Notification&) { ++userRefreshes; });
+    }
+    ~ListScreen() {
+        ServiceRequest::setBaseUrlForTesting(QString());
+        StatusOverlay::dismiss();
+    }
+    void show() {
+        window.setRootViewController(list);
+        window.makeKeyAndVisible();
+    }
+    // Waits until the service has seen n requests and their answers have been handled.
+    bool waitForRequests(int n) {
+        if (!QTest::qWaitFor([&] { return server.requestCount() >= n; }, 10'000)) {
+            return false;
+        }
+        settle();
+        return server.requestCount() == n;
+    }
+    // Lets answers on their way arrive (loopback is quick; a short real wait suffices).
+    void settle() {
+        QTest::qWait(150);
+        clock.runDue();
+    }
+    int lastPageAsked() const { return pageNumOf(server.lastRequest()); }
+    UITableView* table() const { return list->itemTableView(); }
+    void scrollToEnd() {
+        table()->setContentOffset(QPointF(0, table()->maximumContentOffsetY()));
+        clock.runDue();
+    }
+};
+
+} // namespace
+
+// The code list: paging, its retry, the cells, selection while editing, and loads that overlap.
+class TestTallyList : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() {
+        AnimationSpeed::setScale(0);
+        HttpClient::setAdditionalTrustedCaFileForTesting(TestPki::shared().caCertFile);
+        UserDefaults::setStoragePath(m_dir.filePath(QStringLiteral("prefs.ini")));
+    }
+
+    void paging_data() {
+        QTest::addColumn<int>("codes");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("no codes") << 0 << 1;
+        QTest::newRow("one full page") << 20 << 1;
+        QTest::newRow("a page and a bit") << 25 << 2;
+    }
+    void paging() {
+        QFETCH(int, codes);
+        QFETCH(int, pages);
+        ListScreen s;
+        UserHandler::shareIntance().cacheTallyCount(-1);
+        s.server.enqueue(ScriptedAnswer::json(page(1, qMin(codes, 20), codes)));
+        s.server.enqueue(ScriptedAnswer::json(page(21, qMax(0, codes - 20), codes)));
+        s.show();
+        QCOMPARE(StatusOverlay::currentText(), QStringLiteral("正在努力加载..."));
+        QVERIFY(s.waitForRequests(1));
+        QCOMPARE(s.lastPageAsked(), 1);
+        QCOMPARE(StatusOverlay::currentText(), QStringLiteral("加载成功"));
+        QCOMPARE(s.list->itemsArr().size(), qMin(codes, 20));
+        QCOMPARE(s.table()->numberOfRowsInSection(0), qMin(codes, 20));
+        QVERIFY(s.list->isPullRefreshAdded());
+        if (pages == 2) {
+            QCOMPARE(s.list->refreshFooter()->state(), RefreshComponent::State::Idle);
+            s.scrollToEnd();
+            QVERIFY(s.waitForRequests(2));
+            QCOMPARE(s.lastPageAsked(), 2);
+        }
+        QCOMPARE(s.list->itemsArr().size(), codes);
+        QCOMPARE(s.list->currPage(), pages + 1);
+        QCOMPARE(s.list->refreshFooter()->state(), RefreshComponent::State::NoMoreData);
+        QCOMPARE(UserHandler::shareIntance().getTallyCount(), qint64(codes));
+        QCOMPARE(s.userRefreshes, pages);
+        auto* empty = s.table()->tableFooterView();
+        if (codes == 0) {
+            QCOMPARE(s.list->sectionHeaderText(), QString());
+            QVERIFY(empty);
+            QCOMPARE(qobject_cast<UILabel*>(empty)->text(), QStringLiteral("暂无授权码，请前往生成页面吧"));
+        } else {
+            QCOMPARE(s.list->sectionHeaderText(),
+                     QStringLiteral("总共 %1 条记录，已加载 %1 条记录（ 红色代表：到期 或 已用 或 关闭）").arg(codes));
+            QVERIFY(!empty);
+        }
+        // Rows keep the service's order.
+        for (int i = 0; i < codes; ++i) {
+            QCOMPARE(s.list->itemsArr().at(i)->ID(), i + 1);
+        }
+    }
+
+    void failedPageRetriesFromPageOneAfterThreeSeconds() {
+        ListScreen s;
+        s.server.enqueue(ScriptedAnswer::json(page(1, 20, 60)));
+        s.server.enqueue(ScriptedAnswer::json(page(21, 20, 60)));
+        // A refused answer, not a dropped line: curl may quietly resend on a dead reused connection.
+        s.server.enqueue(ScriptedAnswer::make(500, "text/html", "<html>oops</html>"));
+        s.server.enqueue(ScriptedAnswer::json(page(1, 20, 60)));
+        s.show();
+        QVERIFY(s.waitForRequests(1));
+        s.scrollToEnd();
+        QVERIFY(s.waitForRequests(2));
+        s.scrollToEnd();
+        QVERIFY(s.waitForRequests(3));
+        QCOMPARE(s.lastPageAsked(), 3);
+        QCOMPARE(StatusOverlay::currentText(), QStringLiteral("加载失败，请稍后再试"));
+        QCOMPARE(s.list->itemsArr().size(), 40);
+        s.clock.advance(2.9);
+        QCOMPARE(s.server.requestCount(), 3);
+        s.clock.advance(0.1);
+        QVERIFY(s.waitForRequests(4));
+        QCOMPARE(s.lastPageAsked(), 1);
+        QCOMPARE(s.list->itemsArr().size(), 20);
+        QCOMPARE(s.list->currPage(), 2);
+    }
+
+    void overlappingFailuresLeaveOneRetry() {
+        ListScreen s;
+        s.server.setDefaultAnswer(ScriptedAnswer::make(502, "text/html", "bad gateway"));
+        s.show();
+        QVERIFY(s.waitForRequests(1));
+        s.list->loadTallyData(); // a second load fails before the first retry is due
+        QVERIFY(s.waitForRequests(2));
+        s.clock.advance(3);
+        QVERIFY(s.waitForRequests(3));
+        s.clock.advance(2.9);
+        QCOMPARE(s.server.requestCount(), 3);
+    }
+
+    void answerOfASupersededLoadIsDropped() {
+        ListScreen s;
+        s.server.enqueue(ScriptedAnswer::json(page(1, 20, 45)));
+        s.server.enqueue(ScriptedAnswer::json(page(21, 20, 45)).held()); // page 2, late
+        s.server.enqueue(ScriptedAnswer::json(page(101, 20, 45)));        // a pull-down's page 1
+        s.show();
+        QVERIFY(s.waitForRequests(1));
+        s.scrollToEnd();
+        QVERIFY(s.waitForRequests(2));
+        s.list->refreshHeader()->beginRefreshing();
+        QVERIFY(s.waitForRequests(3));
+        QCOMPARE(s.list->itemsArr().first()->ID(), 101);
+        s.server.releaseHeld();
+        s.settle();
+        QCOMPARE(s.list->itemsArr().size(), 20);
+        QCOMPARE(s.list->itemsArr().first()->ID(), 101);
+        QCOMPARE(s.list->currPage(), 2);
+        QVERIFY(!s.list->refreshFooter()->isRefreshing());
+    }
+
+    void refusedPageKeepsTheRowsAndSaysWhy() {
+        ListScreen s;
+        s.server.enqueue(ScriptedAnswer::json(page(1, 20, 25)));
+        s.server.enqueue(ScriptedAnswer::json(R"({"code":5,"message":"服务维护中"})"));
+        s.show();
+        QVERIFY(s.waitForRequests(1));
+        s.list->loadTallyData();
+        QVERIFY(s.waitForRequests(2));
+        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
+        QCOMPARE(StatusOverlay::currentText(), QStringLiteral("服务维护中"));
+        QCOMPARE(s.list->itemsArr().size(), 20);
+        QCOMPARE(s.table()->numberOfRowsInSection(0), 20);
+        QCOMPARE(s.list->currPage(), 1);
+    }
+
+    void refusedFirstPageIsNoEmptySuccess() {
+        ListScreen s;
+        s.server.enqueue(ScriptedAnswer::json(R"({"code":1,"message":"请先验证安全码"})"));
+        s.show();
+        QVERIFY(s.waitForRequests(1));
+        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
+        QCOMPARE(StatusOverlay::currentText(), QStringLiteral("请先验证安全码"));
+        QVERIFY(s.list->isPullRefreshAdded()); // the user can pull to try again
+        s.list->refreshHeader()->beginRefreshing();
+        QVERIFY(s.waitForRequests(2));
+        QCOMPARE(s.lastPageAsked(), 1);
+    }
+
+    void refreshNotificationReloadsFromPageOne() {
+        ListScreen s;
+        s.server.enqueue(ScriptedAnswer::json(page(1, 20, 45)));
+        s.server.enqueue(ScriptedAnswer::json(page(21, 20, 45)));
+        s.show();
+        QVERIFY(s.waitForRequests(1));
+        s.scrollToEnd();
+        QVERIFY(s.waitForRequests(2));
+        NotificationCenter::defaultCenter().post(QStringLiteral("RefeshData_Tally"));
+        QVERIFY(s.waitForRequests(3));
+        QCOMPARE(s.lastPageAsked(), 1);
+    }
+
+    void tapsWhileEditingBuildTheSelectionInTapOrder() {
+        ListScreen s;
+        s.server.enqueue(ScriptedAnswer::json(page(1, 20, 20)));
+        s.show();
+        QVERIFY(s.waitForRequests(1));
+        s.table()->setEditing(true, false);
+        for (int row : {3, 1, 5}) {
+            s.table()->tapRowAtIndexPath(IndexPath::indexPathForRow(row, 0));
+        }
+        s.table()->tapRowAtIndexPath(IndexPath::indexPathForRow(1, 0)); // deselects
+        const auto& selection = *s.list->tempMultipleArray();
+        QCOMPARE(selection.size(), 2);
+        QCOMPARE(selection.at(0)->ID(), 4);
+        QCOMPARE(selection.at(1)->ID(), 6);
+        // Out of editing a tap selects nothing.
+        s.list->cancelMultipleSelection();
+        s.table()->tapRowAtIndexPath(IndexPath::indexPathForRow(2, 0));
+        QVERIFY(s.list->tempMultipleArray()->isEmpty());
+        QVERIFY(s.table()->indexPathsForSelectedRows().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestTallyList)
+#include "tst_TallyList.moc"
