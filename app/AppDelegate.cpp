@@ -10,6 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/uikit/StatusOverlay.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UINavigationBar.h"
@@ -35,6 +36,12 @@ AppDelegate::AppDelegate() = default;
 
 AppDelegate::~AppDelegate() {
     NotificationCenter::defaultCenter().removeObserver(this);
+    // Closing the window must not report a move to the background to a delegate on its way out.
+    UIApplication* application = UIApplication::sharedApplication();
+    if (application->delegate() == this) {
+        application->reset();
+    }
+    m_window.reset();
 }
 
 bool AppDelegate::didFinishLaunchingWithOptions(UIApplication* application) {

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(tally::testsupport::ScriptedAnswer)
+
 using namespace platform;
 using tally::testsupport::ScriptedAnswer;
 using tally::testsupport::ScriptedServer;
@@ -326,8 +328,6 @@ private slots:
         QVERIFY(!f.input()->isFirstResponder());
     }
 };
-
-Q_DECLARE_METATYPE(tally::testsupport::ScriptedAnswer)
 
 QTEST_MAIN(TestLockScreen)
 #include "tst_LockScreen.moc"

@@ -34,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(tally::testsupport::ScriptedAnswer)
+
 using namespace platform;
 using tally::testsupport::ScriptedAnswer;
 using tally::testsupport::ScriptedServer;
@@ -353,8 +355,6 @@ private slots:
         QCOMPARE(backend.currentStatus(), status);
     }
 };
-
-Q_DECLARE_METATYPE(tally::testsupport::ScriptedAnswer)
 
 QTEST_MAIN(TestStartRoad)
 #include "tst_StartRoad.moc"

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(tally::testsupport::ScriptedAnswer)
+
 using namespace platform;
 using tally::testsupport::ScriptedAnswer;
 using tally::testsupport::ScriptedServer;
@@ -197,8 +199,6 @@ private slots:
         QVERIFY(!ImageDownloader::decodeImage(jpegBytes(QSize(750, 1334), Qt::white)).isNull());
     }
 };
-
-Q_DECLARE_METATYPE(tally::testsupport::ScriptedAnswer)
 
 QTEST_MAIN(TestUserHandler)
 #include "tst_UserHandler.moc"
