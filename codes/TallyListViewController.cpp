@@ -59,7 +59,8 @@ void TallyListViewController::viewDidLoad() {
 
     // The search screen and the list menu are not part of the app yet: their buttons stay
     // disabled rather than pretend to open something.
-    auto* search = new UIBarButtonItem(UIBarButtonItem::SystemItem::Search, [this] { leftBarButtonItemAction(); });
+    auto* search =
+        new UIBarButtonItem(UIBarButtonItem::SystemItem::Search, [this] { leftBarButtonItemAction(); });
     search->setEnabled(false);
     navigationItem()->setLeftBarButtonItem(search);
     auto* add = new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, [this] { rightBarButtonItemAction(); });
@@ -115,7 +116,8 @@ void TallyListViewController::pageAnswered(int page, const QByteArray& body) {
     if (envelope.code() != 0) {
         // A refused page is no success and no empty list: say so, keep the rows shown, and give
         // the user the pull views to try again.
-        StatusOverlay::showErrorWithStatus(envelope.message().value_or(QStringLiteral("加载失败，请稍后再试")));
+        StatusOverlay::showErrorWithStatus(
+            envelope.message().value_or(QStringLiteral("加载失败，请稍后再试")));
         stopPullViews();
         if (!m_isPullRefreshAdded) {
             addPullRefresh();
@@ -244,7 +246,9 @@ void TallyListViewController::openTallyDetailPage(const std::shared_ptr<TallyMod
     Q_UNUSED(model);
 }
 
-void TallyListViewController::leftBarButtonItemAction() { cancelMultipleSelection(); }
+void TallyListViewController::leftBarButtonItemAction() {
+    cancelMultipleSelection();
+}
 
 void TallyListViewController::rightBarButtonItemAction() {}
 
@@ -257,9 +261,12 @@ QString TallyListViewController::sectionHeaderText() const {
         .arg(m_itemsArr.size());
 }
 
-int TallyListViewController::numberOfRowsInSection(UITableView*, int) { return int(m_itemsArr.size()); }
+int TallyListViewController::numberOfRowsInSection(UITableView*, int) {
+    return int(m_itemsArr.size());
+}
 
-UITableViewCell* TallyListViewController::cellForRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) {
+UITableViewCell* TallyListViewController::cellForRowAtIndexPath(UITableView* tableView,
+                                                                const IndexPath& indexPath) {
     auto* cell = static_cast<HomeCell*>(
         tableView->dequeueReusableCellWithIdentifier(QString::fromLatin1(cellIdentifier), indexPath));
     cell->setAccessoryType(UITableViewCell::AccessoryType::None);
@@ -268,8 +275,8 @@ UITableViewCell* TallyListViewController::cellForRowAtIndexPath(UITableView* tab
     cell->tallyLbl()->setText(content.tallyText);
     cell->tallyLbl()->setTextColor(content.tallyColor);
     if (content.bracketStart >= 0) {
-        cell->tallyLbl()->addTextSpan(
-            {content.bracketStart, content.bracketLength, UIFont::systemFontOfSize(10), UIColor::darkGrayColor()});
+        cell->tallyLbl()->addTextSpan({content.bracketStart, content.bracketLength,
+                                       UIFont::systemFontOfSize(10), UIColor::darkGrayColor()});
     }
     cell->endtimeLbl()->setText(content.endtimeText);
     cell->endtimeLbl()->setTextColor(content.endtimeColor);
@@ -278,9 +285,15 @@ UITableViewCell* TallyListViewController::cellForRowAtIndexPath(UITableView* tab
     return cell;
 }
 
-double TallyListViewController::heightForRowAtIndexPath(UITableView*, const IndexPath&) { return rowHeight; }
-double TallyListViewController::heightForHeaderInSection(UITableView*, int) { return headerHeight; }
-double TallyListViewController::heightForFooterInSection(UITableView*, int) { return footerHeight; }
+double TallyListViewController::heightForRowAtIndexPath(UITableView*, const IndexPath&) {
+    return rowHeight;
+}
+double TallyListViewController::heightForHeaderInSection(UITableView*, int) {
+    return headerHeight;
+}
+double TallyListViewController::heightForFooterInSection(UITableView*, int) {
+    return footerHeight;
+}
 
 UIView* TallyListViewController::viewForHeaderInSection(UITableView*, int) {
     const double width = UIScreen::mainScreen().bounds().width();
@@ -326,6 +339,6 @@ void TallyListViewController::didDeselectRowAtIndexPath(UITableView* tableView, 
 }
 
 UITableViewDelegate::EditingStyle TallyListViewController::editingStyleForRowAtIndexPath(UITableView*,
-                                                                                       const IndexPath&) {
+                                                                                         const IndexPath&) {
     return EditingStyle::DeleteInsert;
 }

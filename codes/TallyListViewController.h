@@ -61,15 +61,18 @@ protected:
     int numberOfRowsInSection(platform::UITableView* tableView, int section) override;
     platform::UITableViewCell* cellForRowAtIndexPath(platform::UITableView* tableView,
                                                      const platform::IndexPath& indexPath) override;
-    double heightForRowAtIndexPath(platform::UITableView* tableView, const platform::IndexPath& indexPath) override;
+    double heightForRowAtIndexPath(platform::UITableView* tableView,
+                                   const platform::IndexPath& indexPath) override;
     double heightForHeaderInSection(platform::UITableView* tableView, int section) override;
     double heightForFooterInSection(platform::UITableView* tableView, int section) override;
     platform::UIView* viewForHeaderInSection(platform::UITableView* tableView, int section) override;
     platform::UIView* viewForFooterInSection(platform::UITableView* tableView, int section) override;
     void willDisplayCell(platform::UITableView* tableView, platform::UITableViewCell* cell,
                          const platform::IndexPath& indexPath) override;
-    void didSelectRowAtIndexPath(platform::UITableView* tableView, const platform::IndexPath& indexPath) override;
-    void didDeselectRowAtIndexPath(platform::UITableView* tableView, const platform::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(platform::UITableView* tableView,
+                                 const platform::IndexPath& indexPath) override;
+    void didDeselectRowAtIndexPath(platform::UITableView* tableView,
+                                   const platform::IndexPath& indexPath) override;
     EditingStyle editingStyleForRowAtIndexPath(platform::UITableView* tableView,
                                                const platform::IndexPath& indexPath) override;
 

@@ -152,7 +152,7 @@ void UIButton::paintEvent(QPaintEvent* event) {
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     const QImage background = lookup(m_backgrounds);
     if (!background.isNull()) {
-        p.drawImage(QRectF(rect()), background);
+        p.drawImage(QRectF(rect()), background, QRectF(background.rect()));
     }
     const QRectF content = QRectF(rect()).marginsRemoved(m_insets);
     const QImage image = currentImage();
@@ -176,7 +176,7 @@ void UIButton::paintEvent(QPaintEvent* event) {
     if (!image.isNull()) {
         p.drawImage(QRectF(x, content.top() + (content.height() - imageSize.height()) / 2, imageSize.width(),
                            imageSize.height()),
-                    image);
+                    image, QRectF(image.rect()));
         x += imageSize.width() + spacing;
     }
     if (!title.isEmpty()) {

@@ -47,7 +47,9 @@ void UIImageView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setClipRect(rect());
-    p.drawImage(imageRect(m_image.size(), size(), m_mode), m_image);
+    // Image pixels, not the image's logical size: a 2x image fills the same rectangle as a 1x one.
+    p.drawImage(imageRect(QSizeF(m_image.size()) / m_image.devicePixelRatio(), size(), m_mode), m_image,
+                QRectF(m_image.rect()));
 }
 
 } // namespace platform

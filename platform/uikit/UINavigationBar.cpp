@@ -18,11 +18,10 @@ constexpr double buttonWidth = 64;
 // The system symbols, drawn in the bar's tint so they match the titles.
 QImage systemImage(UIBarButtonItem::SystemItem item, const QColor& tint) {
     QImage image(44, 44, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
+    image.setDevicePixelRatio(2); // the painter then draws in points
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(2, 2);
     p.setPen(QPen(tint, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     if (item == UIBarButtonItem::SystemItem::Add) {
         p.drawLine(QPointF(11, 3), QPointF(11, 19));
@@ -36,11 +35,10 @@ QImage systemImage(UIBarButtonItem::SystemItem item, const QColor& tint) {
 
 QImage backChevron(const QColor& tint) {
     QImage image(24, 44, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
+    image.setDevicePixelRatio(2); // the painter then draws in points
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(2, 2);
     p.setPen(QPen(tint, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPolyline(QPolygonF({QPointF(9, 3.5), QPointF(2.5, 11), QPointF(9, 18.5)}));
     return image;

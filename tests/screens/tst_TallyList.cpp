@@ -148,7 +148,8 @@ private slots:
             QCOMPARE(qobject_cast<UILabel*>(empty)->text(), QStringLiteral("暂无授权码，请前往生成页面吧"));
         } else {
             QCOMPARE(s.list->sectionHeaderText(),
-                     QStringLiteral("总共 %1 条记录，已加载 %1 条记录（ 红色代表：到期 或 已用 或 关闭）").arg(codes));
+                     QStringLiteral("总共 %1 条记录，已加载 %1 条记录（ 红色代表：到期 或 已用 或 关闭）")
+                         .arg(codes));
             QVERIFY(!empty);
         }
         // Rows keep the service's order.
@@ -199,7 +200,7 @@ private slots:
         ListScreen s;
         s.server.enqueue(ScriptedAnswer::json(page(1, 20, 45)));
         s.server.enqueue(ScriptedAnswer::json(page(21, 20, 45)).held()); // page 2, late
-        s.server.enqueue(ScriptedAnswer::json(page(101, 20, 45)));        // a pull-down's page 1
+        s.server.enqueue(ScriptedAnswer::json(page(101, 20, 45)));       // a pull-down's page 1
         s.show();
         QVERIFY(s.waitForRequests(1));
         s.scrollToEnd();

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace tally::testsupport {
+
+// The real tally-service (TALLY_SERVICE_BIN) on a free loopback port, over a fresh database, with
+// the shared test certificate and a known security code. Stopped when destroyed.
+class ServiceProcess {
+public:
+    static constexpr const char* securityCode = "6042";
+
+    // Extra command-line arguments, e.g. {"--seed-demo"} or {"--page-size", "20"}.
+    explicit ServiceProcess(const QStringList& extraArguments = {});
+    ~ServiceProcess();
+    ServiceProcess(const ServiceProcess&) = delete;
+    ServiceProcess& operator=(const ServiceProcess&) = delete;
+
+    bool running() const { return m_port != 0; }
+    quint16 port() const { return m_port; }
+    // "https://localhost:<port>" (no closing slash).
+    QString host() const { return QStringLiteral("https://localhost:%1").arg(m_port); }
+    QString databaseFile() const { return m_dir.filePath(QStringLiteral("tally.db")); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+} // namespace tally::testsupport
