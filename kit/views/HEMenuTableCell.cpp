@@ -19,6 +19,8 @@ HEMenuTableCell::HEMenuTableCell(Style style, const QString& reuseIdentifier, do
     m_conLabel = new UILabel(QRectF(45, 0, width - 60, height));
     m_conLabel->setTextColor(UIColorHex::colorWithHexString(QStringLiteral("#333333")));
     m_conLabel->setFont(UIFont::systemFontOfSize(14));
+    // A 100-point menu cannot hold every title at 14 points; shrinking beats cutting it off.
+    m_conLabel->setAdjustsFontSizeToFitWidth(true);
     contentView()->addSubview(m_lineView);
     contentView()->addSubview(m_iconImg);
     contentView()->addSubview(m_conLabel);

@@ -13,7 +13,7 @@ UITextView::UITextView(const QRectF& frame, QWidget* parent) : UIView(frame, par
     m_edit = new QPlainTextEdit(this);
     m_edit->setFrameShape(QFrame::NoFrame);
     m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // phones show no scroll bar widget
     m_edit->setAttribute(Qt::WA_TranslucentBackground);
     m_edit->viewport()->setAutoFillBackground(false);
     m_edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
