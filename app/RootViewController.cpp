@@ -12,6 +12,8 @@
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 
+#include <QGuiApplication>
+#include <QImageReader>
 #include <QPointer>
 
 using namespace platform;
@@ -28,7 +30,16 @@ void RootViewController::loadBackgroundImageView() {
     imageView->setObjectName(QStringLiteral("rootBackgroundImageView"));
     imageView->setContentMode(UIImageView::ContentMode::ScaleAspectFill);
     imageView->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
-    imageView->setImage(ChromeEffect::apply(UIImage::imageNamed(QStringLiteral("root.jpg"))));
+    // The picture is decoded straight at the size it is shown (the decoder scales while it
+    // decodes) and the effect runs on that: both happen on every launch before the first frame.
+    QImageReader reader(QStringLiteral(":/images/root.jpg"));
+    const QSize stored = reader.size();
+    const QSize shown = (view()->bounds().size() * qApp->devicePixelRatio()).toSize();
+    if (stored.width() > shown.width() && stored.height() > shown.height()) {
+        reader.setScaledSize(stored.scaled(shown, Qt::KeepAspectRatioByExpanding));
+    }
+    const QImage picture = reader.read();
+    imageView->setImage(ChromeEffect::apply(picture));
     view()->addSubview(imageView);
 }
 

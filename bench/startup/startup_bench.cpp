@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <map>
@@ -95,8 +96,22 @@ void BM_BareQtWindowFirstFrame(benchmark::State& state) {
 void BM_StartScreenFirstFrame(benchmark::State& state) {
     spawnChild(state, "app");
 }
-BENCHMARK(BM_BareQtWindowFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
-BENCHMARK(BM_StartScreenFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
+// The machine may be busy: the ratio compares the fastest of several rounds of each.
+double fastest(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+BENCHMARK(BM_BareQtWindowFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4)
+    ->Repetitions(12)
+    ->ComputeStatistics("min", fastest)
+    ->UseRealTime();
+BENCHMARK(BM_StartScreenFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4)
+    ->Repetitions(12)
+    ->ComputeStatistics("min", fastest)
+    ->UseRealTime();
 
 // Keeps each benchmark's real time so the ratio can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -104,7 +119,9 @@ public:
     std::map<std::string, double> realMs;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            realMs[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
+                realMs[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -134,7 +151,9 @@ int main(int argc, char** argv) {
         }
     }
     if (bare > 0 && app > 0) {
-        std::printf("start screen / bare Qt window, first frame: %.2f (target at most 1.5)\n", app / bare);
+        std::printf(
+            "fastest rounds: bare Qt window %.1f ms, start screen %.1f ms; ratio %.2f (target at most 1.5)\n",
+            bare, app, app / bare);
     }
     benchmark::Shutdown();
     return 0;

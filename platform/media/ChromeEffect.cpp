@@ -1,29 +1,26 @@
 #include "platform/media/ChromeEffect.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 namespace platform {
 namespace {
 
-// A gentle S-curve on each channel: shadows a little deeper, highlights a little brighter.
-const std::array<quint8, 256>& toneCurve() {
-    static const std::array<quint8, 256> curve = [] {
-        std::array<quint8, 256> c{};
-        for (int i = 0; i < 256; ++i) {
-            const double x = i / 255.0;
+// A gentle S-curve on each channel: shadows a little deeper, highlights a little brighter. Indexed
+// from -256 to 511 so the saturated values need no clamping before the lookup.
+struct ToneCurve {
+    std::array<quint8, 768> table{};
+    ToneCurve() {
+        for (int i = 0; i < 768; ++i) {
+            const double x = std::clamp(i - 256, 0, 255) / 255.0;
             const double s = x - 0.06 * std::sin(2 * M_PI * x);
             const double y = std::clamp(0.5 + (s - 0.5) * 1.12, 0.0, 1.0);
-            c[i] = static_cast<quint8>(std::lround(y * 255));
+            table[static_cast<size_t>(i)] = static_cast<quint8>(std::lround(y * 255));
         }
-        return c;
-    }();
-    return curve;
-}
-
-int clamp255(double v) {
-    return static_cast<int>(std::clamp(std::lround(v), 0L, 255L));
-}
+    }
+    quint8 operator()(int v) const { return table[static_cast<size_t>(std::clamp(v, -256, 511) + 256)]; }
+};
 
 } // namespace
 
@@ -31,19 +28,20 @@ QImage ChromeEffect::apply(const QImage& image) {
     if (image.isNull()) {
         return QImage();
     }
+    static const ToneCurve curve;
+    // Integer arithmetic throughout: the start screen runs this on every launch.
+    constexpr int saturation = 320; // 1.25 in 1/256 steps
     QImage out = image.convertToFormat(QImage::Format_ARGB32);
-    const auto& curve = toneCurve();
-    constexpr double saturation = 1.25;
     for (int y = 0; y < out.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) {
             const QRgb px = line[x];
-            const double r = qRed(px), g = qGreen(px), b = qBlue(px);
-            const double grey = 0.299 * r + 0.587 * g + 0.114 * b;
-            const int sr = clamp255(grey + (r - grey) * saturation);
-            const int sg = clamp255(grey + (g - grey) * saturation);
-            const int sb = clamp255(grey + (b - grey) * saturation);
-            line[x] = qRgba(curve[sr], curve[sg], curve[sb], qAlpha(px));
+            const int r = qRed(px), g = qGreen(px), b = qBlue(px);
+            const int grey = (77 * r + 150 * g + 29 * b) >> 8;
+            const int sr = grey + (((r - grey) * saturation) >> 8);
+            const int sg = grey + (((g - grey) * saturation) >> 8);
+            const int sb = grey + (((b - grey) * saturation) >> 8);
+            line[x] = qRgba(curve(sr), curve(sg), curve(sb), qAlpha(px));
         }
     }
     return out;

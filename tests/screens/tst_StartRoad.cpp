@@ -112,10 +112,16 @@ private slots:
         auto* imageView = start->view()->findChild<UIImageView*>(QStringLiteral("rootBackgroundImageView"));
         QVERIFY(imageView);
         QCOMPARE(imageView->contentMode(), UIImageView::ContentMode::ScaleAspectFill);
+        // "root.jpg" through the chrome effect, at least as large as the screen it fills.
         const QImage raw = UIImage::imageNamed(QStringLiteral("root.jpg"));
         QVERIFY(!raw.isNull());
-        QCOMPARE(imageView->image().size(), raw.size());
-        QVERIFY(imageView->image() != raw.convertToFormat(imageView->image().format()));
+        const QImage shown = imageView->image();
+        QVERIFY(shown.width() >= start->view()->frame().width() &&
+                shown.height() >= start->view()->frame().height());
+        const QImage plain = raw.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QColor before = plain.pixelColor(plain.width() / 2, plain.height() / 5);
+        const QColor after = shown.pixelColor(shown.width() / 2, shown.height() / 5);
+        QVERIFY2(after.hsvSaturation() > before.hsvSaturation(), "the effect makes the colours livelier");
         // The app-wide bar look is set before any bar is made.
         QVERIFY(UINavigationBar::appearance().barTintColor.isPattern());
         QCOMPARE(UINavigationBar::appearance().titleFont.pixelSize(), 20);
