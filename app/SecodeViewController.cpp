@@ -38,7 +38,9 @@ void SecodeViewController::viewDidAppear(bool animated) {
 }
 
 bool SecodeViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view() && event->type() == QEvent::MouseButtonPress) {
+    // The type first: the view sends other events while it is being torn down, when it must not
+    // be looked at as a view any more.
+    if (event->type() == QEvent::MouseButtonPress && isViewLoaded() && watched == view()) {
         view()->endEditing();
     }
     return UIViewController::eventFilter(watched, event);
