@@ -122,6 +122,7 @@ void TallyListViewController::pageAnswered(int page, const QByteArray& body) {
         if (!m_isPullRefreshAdded) {
             addPullRefresh();
         }
+        redraw(0);
         updateEmptyState();
         return;
     }
@@ -209,17 +210,29 @@ void TallyListViewController::addPullRefresh() {
 }
 
 void TallyListViewController::redraw(int appendedFrom) {
-    Q_UNUSED(appendedFrom);
-    if (m_itemTableView) {
-        m_itemTableView->reloadData();
+    if (!m_itemTableView) {
+        return;
     }
+    if (appendedFrom > 0 && appendedFrom == m_itemTableView->numberOfRowsInSection(0)) {
+        // A further page: only its rows are laid out, however long the list already is.
+        QList<IndexPath> added;
+        added.reserve(m_itemsArr.size() - appendedFrom);
+        for (int row = appendedFrom; row < m_itemsArr.size(); ++row) {
+            added.append(IndexPath::indexPathForRow(row, 0));
+        }
+        m_itemTableView->insertRowsAtIndexPaths(added, false);
+        if (m_countLabel) {
+            m_countLabel->setText(sectionHeaderText());
+        }
+        return;
+    }
+    m_itemTableView->reloadData();
 }
 
 void TallyListViewController::updateEmptyState() {
     if (!m_itemTableView) {
         return;
     }
-    m_itemTableView->reloadData();
     if (!m_itemsArr.isEmpty()) {
         m_itemTableView->setTableFooterView(nullptr);
         return;
@@ -305,6 +318,7 @@ UIView* TallyListViewController::viewForHeaderInSection(UITableView*, int) {
     label->setFont(UIFont::systemFontOfSize(12));
     label->setAdjustsFontSizeToFitWidth(true);
     label->setText(sectionHeaderText());
+    m_countLabel = label;
     return header;
 }
 

@@ -12,6 +12,7 @@
 class TallyModel;
 namespace platform {
 struct HttpError;
+class UILabel;
 } // namespace platform
 
 // The "管理" tab: every code of the customer, loaded page by page, with a pull-down header that
@@ -91,6 +92,7 @@ private:
     int m_total = 0;
     bool m_isPullRefreshAdded = false;
     std::shared_ptr<TallyList> m_tempMultipleArray = std::make_shared<TallyList>();
+    QPointer<platform::UILabel> m_countLabel;
     QPointer<platform::RefreshHeader> m_header;
     QPointer<platform::RefreshAutoFooter> m_footer;
 

@@ -30,7 +30,8 @@ bool readDigits(std::string_view text, std::size_t at, std::size_t count, int& o
 
 std::string TimeText::format(std::int64_t seconds) {
     const std::tm tm = localTm(seconds);
-    std::array<char, 32> buffer{};
+    // Room for six full ints, so no field can ever be cut, whatever the calendar hands back.
+    std::array<char, 80> buffer{};
     std::snprintf(buffer.data(), buffer.size(), "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900,
                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return buffer.data();

@@ -186,6 +186,65 @@ void UITableView::reloadData() {
     layoutVisible();
 }
 
+void UITableView::insertRowsAtIndexPaths(const QList<IndexPath>& indexPaths, bool animated) {
+    Q_UNUSED(animated);
+    if (indexPaths.isEmpty()) {
+        return;
+    }
+    if (m_inLayout || !m_dataSource ||
+        int(m_sections.size()) != m_dataSource->numberOfSectionsInTableView(this)) {
+        reloadData();
+        return;
+    }
+    // Only appends take the short road: every new row must lie past the section's old rows and the
+    // section must now hold exactly the old rows plus the new ones.
+    QHash<int, int> added;
+    for (const IndexPath& indexPath : indexPaths) {
+        if (indexPath.section < 0 || indexPath.section >= int(m_sections.size()) ||
+            indexPath.row < m_sections[size_t(indexPath.section)].rowCount()) {
+            reloadData();
+            return;
+        }
+        ++added[indexPath.section];
+    }
+    for (auto it = added.cbegin(); it != added.cend(); ++it) {
+        const int now = m_dataSource->numberOfRowsInSection(this, it.key());
+        if (now != m_sections[size_t(it.key())].rowCount() + it.value()) {
+            reloadData();
+            return;
+        }
+    }
+    QPointer<UITableView> self(this);
+    m_inLayout = true;
+    const double oldHeight = m_contentHeight;
+    double shift = 0;
+    for (int s = 0; s < int(m_sections.size()) && self; ++s) {
+        Section& sec = m_sections[size_t(s)];
+        sec.top += shift;
+        if (!added.contains(s)) {
+            continue;
+        }
+        const int first = sec.rowCount();
+        const int rows = first + added.value(s);
+        double edge = sec.rowEdges.back();
+        for (int r = first; r < rows; ++r) {
+            edge +=
+                sane(m_delegate ? m_delegate->heightForRowAtIndexPath(this, IndexPath{s, r}) : m_rowHeight);
+            sec.rowEdges.push_back(edge);
+        }
+        shift += edge - sec.rowEdges[size_t(first)];
+    }
+    if (!self) {
+        return;
+    }
+    m_inLayout = false;
+    m_contentHeight += shift;
+    if (!qFuzzyCompare(oldHeight + 1, m_contentHeight + 1)) {
+        emit contentSizeChanged(contentSize());
+    }
+    layoutVisible();
+}
+
 void UITableView::rebuildGeometry() {
     const bool wasInLayout = m_inLayout;
     m_inLayout = true;

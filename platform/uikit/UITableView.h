@@ -74,6 +74,9 @@ public:
 
     // Asks the data source again; the selection is cleared.
     void reloadData();
+    // The data source has new rows at these places. Rows added at the end of their sections cost
+    // only their own heights (a page appended to a long list); any other insertion reloads.
+    void insertRowsAtIndexPaths(const QList<IndexPath>& indexPaths, bool animated = false);
 
     int numberOfSections() const { return int(m_sections.size()); }
     int numberOfRowsInSection(int section) const;

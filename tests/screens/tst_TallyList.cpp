@@ -177,10 +177,12 @@ private slots:
         s.clock.advance(2.9);
         QCOMPARE(s.server.requestCount(), 3);
         s.clock.advance(0.1);
-        QVERIFY(s.waitForRequests(4));
-        QCOMPARE(s.lastPageAsked(), 1);
-        QCOMPARE(s.list->itemsArr().size(), 20);
-        QCOMPARE(s.list->currPage(), 2);
+        QVERIFY(QTest::qWaitFor([&] { return s.server.requestCount() >= 4; }, 10'000));
+        s.settle();
+        QCOMPARE(pageNumOf(s.server.requests().at(3)), 1);
+        // Page 1 replaced the rows (the footer, still in view, may go on to page 2 by itself).
+        QCOMPARE(s.list->itemsArr().first()->ID(), 1);
+        QCOMPARE(s.list->itemsArr().at(19)->ID(), 20);
     }
 
     void overlappingFailuresLeaveOneRetry() {
