@@ -186,6 +186,34 @@ private slots:
         QCOMPARE(storedBackground(), std::optional<QByteArray>(earlier));
     }
 
+    void picturesAreKeptInMemoryOnly() {
+        ScriptedServer server;
+        server.setDefaultAnswer(ScriptedAnswer::make(200, "image/png", jpegBytes(QSize(40, 30), Qt::yellow)));
+        const QString url = server.localhostBaseUrl() + QStringLiteral("40/30/?random=1");
+        ImageDownloader& downloader = ImageDownloader::sharedDownloader();
+        QList<QSize> sizes;
+        auto collect = [&](const QImage& image, const QString& error) {
+            QVERIFY(error.isEmpty());
+            sizes << image.size();
+        };
+        downloader.downloadImage(url, collect);
+        QTRY_COMPARE(sizes.size(), 1);
+        downloader.downloadImage(url, collect);
+        QTRY_COMPARE(sizes.size(), 2);
+        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(sizes, QList<QSize>({QSize(40, 30), QSize(40, 30)}));
+        QCOMPARE(downloader.memoryCacheCount(), 1);
+        // A failed download is not cached and reports why.
+        server.setDefaultAnswer(ScriptedAnswer::make(404, "text/html", "<h1>gone</h1>"));
+        QString failure;
+        downloader.downloadImage(url + QStringLiteral("0"), [&](const QImage& image, const QString& error) {
+            QVERIFY(image.isNull());
+            failure = error;
+        });
+        QTRY_VERIFY(!failure.isEmpty());
+        QCOMPARE(downloader.memoryCacheCount(), 1);
+    }
+
     void hugePicturesAreRefusedBeforeDecoding() {
         // A small PNG whose header claims more pixels than any screen needs.
         QImage big(7000, 7000, QImage::Format_Mono);
