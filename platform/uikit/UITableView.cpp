@@ -38,6 +38,9 @@ UITableView::UITableView(const QRectF& frame, Style style, QWidget* parent)
 }
 
 UITableView::~UITableView() {
+    // Hidden while still a table: watchers of this table (pull-to-refresh views) get the hide
+    // event from a whole object, not from the QWidget that ~QWidget would leave them.
+    hide();
     // The header and footer views die with the table's children, after this object is gone.
     for (UIView* view : {m_tableHeaderView.data(), m_tableFooterView.data()}) {
         if (view) {
@@ -96,7 +99,7 @@ void UITableView::setTableHeaderView(UIView* view) {
     m_tableHeaderView = view;
     if (view) {
         addSubview(view);
-        connect(view, &QObject::destroyed, this, &UITableView::tableViewGone);
+        connect(view, &QObject::destroyed, this, [this] { tableViewGone(true); });
     }
     rebuildGeometry();
     layoutVisible();
@@ -111,20 +114,16 @@ void UITableView::setTableFooterView(UIView* view) {
     m_tableFooterView = view;
     if (view) {
         addSubview(view);
-        connect(view, &QObject::destroyed, this, &UITableView::tableViewGone);
+        connect(view, &QObject::destroyed, this, [this] { tableViewGone(false); });
     }
     rebuildGeometry();
     layoutVisible();
 }
 
-void UITableView::tableViewGone(QObject* view) {
-    // Deleted by its owner: the content shrinks by its height.
-    if (m_tableHeaderView.data() == view) {
-        m_tableHeaderView = nullptr;
-    }
-    if (m_tableFooterView.data() == view) {
-        m_tableFooterView = nullptr;
-    }
+void UITableView::tableViewGone(bool header) {
+    // Deleted by its owner: the content shrinks by its height. (A replaced view is disconnected
+    // first, so this is always the current one.)
+    (header ? m_tableHeaderView : m_tableFooterView) = nullptr;
     rebuildGeometry();
     layoutVisible();
 }
@@ -344,6 +343,8 @@ UITableViewCell* UITableView::obtainCell(const IndexPath& indexPath) {
     if (cell->parentWidget() != this) {
         cell->setParent(this);
     }
+    // The data source has just filled the labels; lay them out for their new texts.
+    cell->relayout();
     configureCell(cell, indexPath);
     return cell;
 }

@@ -167,7 +167,7 @@ private:
     };
 
     void detachDataSource();
-    void tableViewGone(QObject* view);
+    void tableViewGone(bool header);
     void detachDelegate();
     void rebuildGeometry();
     void layoutVisible();
