@@ -70,7 +70,8 @@ void RefreshHeader::stateChanged(State previous) {
 }
 
 bool RefreshHeader::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_table && event->type() == QEvent::Wheel && !isRefreshing()) {
+    // The event type first: during the table's destruction it is no table any more.
+    if (event->type() == QEvent::Wheel && watched == m_table.data() && !isRefreshing()) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const double dy =
             wheel->pixelDelta().isNull() ? wheel->angleDelta().y() / 120.0 * 40 : wheel->pixelDelta().y();
