@@ -86,10 +86,11 @@ std::optional<std::string> JpegImage::gradient(int width, int height, int seed) 
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     const bool ok = encode(width, height, pixels.data(), &buffer, &size);
-    std::optional<std::string> jpeg;
-    if (ok && buffer) {
-        jpeg.emplace(reinterpret_cast<const char*>(buffer), size);
+    if (!ok || !buffer) {
+        std::free(buffer);
+        return std::nullopt;
     }
+    std::string jpeg(reinterpret_cast<const char*>(buffer), size);
     std::free(buffer);
     return jpeg;
 }
