@@ -31,10 +31,7 @@ private slots:
         if (qEnvironmentVariableIsEmpty("TALLY_SERVICE_BIN")) {
             QSKIP("TALLY_SERVICE_BIN is not set");
         }
-        AnimationSpeed::setScale(0);
-        Log::setEchoToStderr(false);
-        HttpClient::setAdditionalTrustedCaFileForTesting(TestPki::shared().caCertFile);
-        UserDefaults::setStoragePath(m_prefs.filePath(QStringLiteral("prefs.ini")));
+        AppJourney::prepare(m_prefs.filePath(QStringLiteral("prefs.ini")));
     }
 
     void demoCodesPageToTheEndAndReload() {

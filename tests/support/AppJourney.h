@@ -5,6 +5,9 @@
 #include "kit/services/ServiceRequest.h"
 #include "kit/services/UserHandler.h"
 #include "platform/foundation/FakeReachabilityBackend.h"
+#include "platform/foundation/HttpClient.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/DigitCodeInputView.h"
 #include "platform/uikit/StatusOverlay.h"
@@ -13,6 +16,7 @@
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/ServiceProcess.h"
+#include "tests/support/TestPki.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -25,6 +29,15 @@ namespace tally::testsupport {
 struct AppJourney {
     platform::VirtualClock clock;
     AppDelegate delegate;
+
+    // Once per test program: no animations, a quiet log, our test CA trusted, preferences in a
+    // folder of the test's own.
+    static void prepare(const QString& preferencesFile) {
+        platform::AnimationSpeed::setScale(0);
+        platform::Log::setEchoToStderr(false);
+        platform::HttpClient::setAdditionalTrustedCaFileForTesting(TestPki::shared().caCertFile);
+        platform::UserDefaults::setStoragePath(preferencesFile);
+    }
 
     explicit AppJourney(const ServiceProcess& service) {
         platform::FakeReachabilityBackend::install(platform::ReachabilityMonitor::ReachableViaWiFi);
