@@ -1,7 +1,5 @@
 #include "kit/models/RootModelArray.h"
 
-#include "kit/models/ModelMapper.h"
-
 using platform::JsonDocument;
 using platform::JsonValue;
 
@@ -11,24 +9,6 @@ RootModelArray RootModelArray::decode(const QByteArray& body) {
 
 RootModelArray RootModelArray::decode(std::shared_ptr<const JsonDocument> document) {
     RootModelArray envelope;
-    if (!document) {
-        return envelope;
-    }
-    const JsonValue root = document->root();
-    if (!root.isObject()) {
-        return envelope;
-    }
-    envelope.m_isEnvelope = true;
-    // Member by member, so that a repeated key counts by its last occurrence like in a record.
-    root.forEachMember([&](std::string_view key, const JsonValue& value) {
-        if (key == "code") {
-            envelope.m_code = ModelMapper::integerValue(value).value_or(0);
-        } else if (key == "message") {
-            envelope.m_message = ModelMapper::textValue(value);
-        } else if (key == "data") {
-            envelope.m_data = value.isArray() ? value : JsonValue();
-        }
-    });
-    envelope.m_document = std::move(document);
+    envelope.fill(std::move(document), JsonValue::Type::Array);
     return envelope;
 }

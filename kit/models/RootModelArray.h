@@ -1,37 +1,13 @@
 #pragma once
 
-#include "platform/foundation/JsonDocument.h"
-#include "platform/foundation/JsonValue.h"
+#include "kit/models/AnswerEnvelope.h"
 
 #include <QByteArray>
-#include <QString>
-#include <memory>
-#include <optional>
 
-// The answer envelope of the web API read with a list payload (`data` is a JSON array): `code` (0 = success),
-// `message` and `data`. A body that is not a JSON object gives no envelope, which reads as code 0
-// with no message and no data; isEnvelope() tells the two apart for the one caller that must.
-// `data` of another kind than an array is absent. The envelope keeps the parsed answer alive, so
-// data() and what is read from it stay valid while the envelope (or a copy of it) lives.
-class RootModelArray {
+// The answer envelope of the web API read with a list payload: `data` is a JSON array.
+class RootModelArray : public AnswerEnvelope {
 public:
-    RootModelArray() = default;
-
     static RootModelArray decode(const QByteArray& body);
     // Reads an answer already parsed (one parse for both readings of the same body).
     static RootModelArray decode(std::shared_ptr<const platform::JsonDocument> document);
-
-    bool isEnvelope() const { return m_isEnvelope; }
-    qint32 code() const { return m_code; }
-    const std::optional<QString>& message() const { return m_message; }
-    bool hasData() const { return m_data.isArray(); }
-    // The array under "data", or a missing value.
-    platform::JsonValue data() const { return m_data; }
-
-private:
-    std::shared_ptr<const platform::JsonDocument> m_document;
-    bool m_isEnvelope = false;
-    qint32 m_code = 0;
-    platform::JsonValue m_data;
-    std::optional<QString> m_message;
 };

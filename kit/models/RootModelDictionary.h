@@ -1,41 +1,13 @@
 #pragma once
 
-#include "platform/foundation/JsonDocument.h"
-#include "platform/foundation/JsonValue.h"
+#include "kit/models/AnswerEnvelope.h"
 
 #include <QByteArray>
-#include <QString>
-#include <memory>
-#include <optional>
 
-// The answer envelope of the web API read with an object payload (`data` is a JSON object): `code` (0 =
-// success), `message` and `data`. A body that is not a JSON object gives no envelope, which reads as code 0
-// with no message and no data; isEnvelope() tells the two apart for the one caller that must.
-// `data` of another kind than an object is absent. The envelope keeps the parsed answer alive, so
-// data() and what is read from it stay valid while the envelope (or a copy of it) lives.
-class RootModelDictionary {
+// The answer envelope of the web API read with an object payload: `data` is a JSON object.
+class RootModelDictionary : public AnswerEnvelope {
 public:
-    RootModelDictionary() = default;
-
     static RootModelDictionary decode(const QByteArray& body);
     // Reads an answer already parsed (one parse for both readings of the same body).
     static RootModelDictionary decode(std::shared_ptr<const platform::JsonDocument> document);
-
-    bool isEnvelope() const { return m_isEnvelope; }
-    qint32 code() const { return m_code; }
-    // Whether "code" is there as a number or a decimal text (not missing, null, a boolean or
-    // anything else). The security-code check unlocks only on such a code that reads 0.
-    bool hasNumericCode() const { return m_hasNumericCode; }
-    const std::optional<QString>& message() const { return m_message; }
-    bool hasData() const { return m_data.isObject(); }
-    // The object under "data", or a missing value.
-    platform::JsonValue data() const { return m_data; }
-
-private:
-    std::shared_ptr<const platform::JsonDocument> m_document;
-    bool m_isEnvelope = false;
-    qint32 m_code = 0;
-    bool m_hasNumericCode = false;
-    platform::JsonValue m_data;
-    std::optional<QString> m_message;
 };
