@@ -70,7 +70,12 @@ private slots:
         m_service = std::make_unique<ServiceProcess>();
         QVERIFY(m_service->running());
     }
-    void cleanup() { m_service.reset(); }
+    void cleanup() {
+        m_service.reset();
+        // Background fetches that a test started may still be answering on their way to the main
+        // thread; let them land now, so their log lines never count for the next test.
+        QTest::qWait(300);
+    }
 
     void correctCodeOpensTheFrameAfterOneSecond() {
         AppJourney road(*m_service);
