@@ -173,10 +173,14 @@ void UIButton::paintEvent(QPaintEvent* event) {
     } else if (m_alignment & Qt::AlignRight) {
         x = content.right() - total;
     }
+    // A disabled button without looks of its own fades, so it does not seem to invite a tap.
+    const bool faded = !m_enabled && !m_images.contains(Disabled);
     if (!image.isNull()) {
+        p.setOpacity(faded ? 0.35 : 1.0);
         p.drawImage(QRectF(x, content.top() + (content.height() - imageSize.height()) / 2, imageSize.width(),
                            imageSize.height()),
                     image, QRectF(image.rect()));
+        p.setOpacity(1.0);
         x += imageSize.width() + spacing;
     }
     if (!title.isEmpty()) {
@@ -184,6 +188,8 @@ void UIButton::paintEvent(QPaintEvent* event) {
         QColor color = currentTitleColor().color();
         if (m_highlighted && !m_titleColors.contains(Highlighted)) {
             color.setAlphaF(color.alphaF() * 0.4f);
+        } else if (!m_enabled && !m_titleColors.contains(Disabled)) {
+            color.setAlphaF(color.alphaF() * 0.35f);
         }
         p.setPen(color);
         p.drawText(QRectF(x, content.top(), titleWidth + 1, content.height()),
