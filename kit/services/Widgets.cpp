@@ -114,6 +114,8 @@ void Widgets::addUnderlineWithGapToLabel(platform::UILabel* label, const QString
     }
     label->setText(text);
     label->setUnderline(true);
+    // The underline keeps the colour the text has now, whatever colour the text gets later.
+    label->setUnderlineColor(label->textColor());
 }
 
 QDateTime Widgets::nextDateWithMonth(int months) const {

@@ -52,6 +52,11 @@ void UILabel::setLineSpacing(double spacing) {
     update();
 }
 
+void UILabel::setUnderlineColor(const std::optional<UIColor>& color) {
+    m_underlineColor = color;
+    update();
+}
+
 void UILabel::setUnderline(bool underline) {
     m_underline = underline;
     update();
@@ -222,17 +227,34 @@ void UILabel::paintEvent(QPaintEvent* event) {
         return;
     }
     QFont font = effectiveFont();
-    font.setUnderline(m_underline);
+    // An underline of its own colour is drawn by hand; otherwise the font draws it in the text colour.
+    const bool ownUnderline = m_underline && m_underlineColor.has_value();
+    font.setUnderline(m_underline && !ownUnderline);
     p.setFont(font);
     p.setPen(m_textColor.color());
     QList<QPair<QString, double>> lines;
     const QSizeF needed = layoutText(font, width(), &lines);
     const double top = (height() - needed.height()) / 2;
     const QFontMetricsF fm(font);
+    const Qt::Alignment horizontal = m_alignment & Qt::AlignHorizontal_Mask;
     for (const auto& [text, y] : lines) {
         const QRectF lineRect(0, top + y, width(), fm.height());
-        p.drawText(lineRect,
-                   int(m_alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        p.drawText(lineRect, int(horizontal) | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        if (ownUnderline) {
+            const double w = std::min(fm.horizontalAdvance(text), width() * 1.0);
+            double x = 0;
+            if (horizontal & Qt::AlignHCenter) {
+                x = (width() - w) / 2;
+            } else if (horizontal & Qt::AlignRight) {
+                x = width() - w;
+            }
+            const double baseline = lineRect.top() + (lineRect.height() - fm.height()) / 2 + fm.ascent();
+            const double underlineY = baseline + fm.underlinePos();
+            p.save();
+            p.setPen(QPen(m_underlineColor->color(), std::max(1.0, fm.lineWidth())));
+            p.drawLine(QPointF(x, underlineY), QPointF(x + w, underlineY));
+            p.restore();
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/uikit/UIView.h"
 
 #include <QFont>
+#include <optional>
 
 namespace platform {
 
@@ -34,6 +35,9 @@ public:
     double lineSpacing() const { return m_lineSpacing; }
     void setUnderline(bool underline);
     bool isUnderlined() const { return m_underline; }
+    // The underline's own colour; without one it follows the text colour.
+    void setUnderlineColor(const std::optional<UIColor>& color);
+    std::optional<UIColor> underlineColor() const { return m_underlineColor; }
 
     // A part of the text drawn in its own font and colour (a one-line label's attributed text).
     // Spans are cleared by setText.
@@ -70,6 +74,7 @@ private:
     double m_minimumScale = 0.5;
     double m_lineSpacing = 0;
     bool m_underline = false;
+    std::optional<UIColor> m_underlineColor;
     QList<TextSpan> m_spans;
 };
 

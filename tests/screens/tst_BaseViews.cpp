@@ -1,6 +1,7 @@
 #include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
@@ -57,6 +58,35 @@ private slots:
         label.setMinimumScaleFactor(0.5);
         QVERIFY(label.effectiveFont().pixelSize() < label.font().pixelSize());
         QVERIFY(label.effectiveFont().pixelSize() >= label.font().pixelSize() / 2);
+    }
+
+    void underlineKeepsItsOwnColour() {
+        UILabel label(QRectF(0, 0, 200, 40));
+        label.setFont(UIFont::systemFontOfSize(20));
+        label.setText(QStringLiteral("未开始"));
+        label.setTextColor(UIColor::redColor());
+        label.setUnderline(true);
+        label.setUnderlineColor(UIColor::redColor());
+        label.setTextColor(UIColor(QColor(0, 0, 255)));
+        const QImage image = label.grab().toImage();
+        // The underline is the row with the most red; blue glyph strokes may only touch it.
+        int bestRed = 0;
+        int blueThere = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            int red = 0;
+            int blue = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red += c.red() > 200 && c.blue() < 80 ? 1 : 0;
+                blue += c.blue() > 200 && c.red() < 80 ? 1 : 0;
+            }
+            if (red > bestRed) {
+                bestRed = red;
+                blueThere = blue;
+            }
+        }
+        QVERIFY(bestRed > 30);
+        QVERIFY(blueThere < bestRed / 4);
     }
 
     void buttonRunsActionsOnlyWhenEnabled() {
