@@ -53,6 +53,13 @@ public:
     }
 };
 
+// Makes the rows the table's data source and delegate and loads them.
+void attach(UITableView& table, Rows& rows) {
+    table.setDataSource(&rows);
+    table.setDelegate(&rows);
+    table.reloadData();
+}
+
 // A finger at a fixed place on the screen (given in `frame`'s coordinates); the event goes to
 // `target`, the widget that took the press, wherever it has moved since.
 void mouse(QWidget* target, QEvent::Type type, const QPointF& pos, QWidget* frame = nullptr) {
@@ -110,9 +117,7 @@ private slots:
             Rows source;
             source.counts = {rows};
             UITableView table(QRectF(0, 0, 375, 667));
-            table.setDataSource(&source);
-            table.setDelegate(&source);
-            table.reloadData();
+            attach(table, source);
             int most = liveCells(table);
             // Through the first rows by program, by wheel and by finger, then a jump to the end.
             // Only offsets that both tables can reach, so both show the same rows.
@@ -162,9 +167,7 @@ private slots:
         source.height = [](const IndexPath& p) { return 10.0 * (p.row + 1); };
         UITableView table(QRectF(0, 0, 375, 667));
         table.setTableHeaderView(new UIView(QRectF(0, 0, 375, 50)));
-        table.setDataSource(&source);
-        table.setDelegate(&source);
-        table.reloadData();
+        attach(table, source);
         QCOMPARE(table.contentSize().height(), 50 + 2 * (30 + 60.0));
         QCOMPARE(table.rectForRowAtIndexPath(IndexPath{1, 2}), QRectF(0, 170 + 30, 375, 30));
         const auto found = table.indexPathForRowAtPoint(QPointF(10, y));
@@ -181,9 +184,7 @@ private slots:
         source.counts = {3};
         source.height = [](const IndexPath& p) { return p.row == 1 ? -5.0 : (p.row == 2 ? qQNaN() : 40.0); };
         UITableView table(QRectF(0, 0, 375, 667));
-        table.setDataSource(&source);
-        table.setDelegate(&source);
-        table.reloadData();
+        attach(table, source);
         QCOMPARE(table.contentSize().height(), 40.0);
         QCOMPARE(table.visibleCells().size(), 1);
     }
@@ -238,9 +239,7 @@ private slots:
     void plainTapSelectsOneRowAndDeselectFades() {
         Rows source;
         UITableView table(QRectF(0, 0, 375, 667));
-        table.setDataSource(&source);
-        table.setDelegate(&source);
-        table.reloadData();
+        attach(table, source);
         tapCell(table, IndexPath{0, 3});
         tapCell(table, IndexPath{0, 5});
         QCOMPARE(source.selects, (QList<IndexPath>{{0, 3}, {0, 5}}));
@@ -272,9 +271,7 @@ private slots:
         Rows source;
         source.counts = {100};
         UITableView table(QRectF(0, 0, 375, 667));
-        table.setDataSource(&source);
-        table.setDelegate(&source);
-        table.reloadData();
+        attach(table, source);
         QSignalSpy ended(&table, &UITableView::didEndDragging);
         drag(&table, QPointF(100, 9 * 44 + 20), QPointF(100, 9 * 44 - 180),
              table.cellForRowAtIndexPath(IndexPath{0, 9}));
@@ -296,9 +293,7 @@ private slots:
         Rows source;
         source.counts = {100};
         UITableView table(QRectF(0, 0, 375, 667));
-        table.setDataSource(&source);
-        table.setDelegate(&source);
-        table.reloadData();
+        attach(table, source);
         QSignalSpy offsets(&table, &UITableView::contentOffsetChanged);
         double lowest = 0;
         connect(&table, &UITableView::didEndDragging, this, [&] { lowest = table.contentOffset().y(); });
@@ -314,9 +309,7 @@ private slots:
         Rows source;
         source.counts = {3};
         UITableView table(QRectF(0, 0, 375, 667));
-        table.setDataSource(&source);
-        table.setDelegate(&source);
-        table.reloadData();
+        attach(table, source);
         mouse(&table, QEvent::MouseButtonPress, QPointF(100, 500));
         mouse(&table, QEvent::MouseMove, QPointF(100, 600));
         QCOMPARE(table.contentOffset().y(), 0.0);
@@ -333,9 +326,7 @@ private slots:
         Rows source;
         source.counts = {100};
         UITableView table(QRectF(0, 0, 375, 667));
-        table.setDataSource(&source);
-        table.setDelegate(&source);
-        table.reloadData();
+        attach(table, source);
         auto* header = new UIView(QRectF());
         table.addContentSubview(header, QRectF(0, -60, 375, 60));
         QCOMPARE(header->frame(), QRectF(0, -60, 375, 60));
@@ -356,9 +347,7 @@ private slots:
         Rows source;
         source.counts = {20};
         UITableView table(QRectF(0, 0, 375, 667));
-        table.setDataSource(&source);
-        table.setDelegate(&source);
-        table.reloadData();
+        attach(table, source);
         auto wheel = [&](int delta) {
             QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton,
                               Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -386,9 +375,7 @@ private slots:
         Rows source;
         source.counts = {100};
         UITableView table(QRectF(0, 0, 375, 667));
-        table.setDataSource(&source);
-        table.setDelegate(&source);
-        table.reloadData();
+        attach(table, source);
         table.scrollToRowAtIndexPath(IndexPath{0, 50}, UITableView::ScrollPosition(position), true);
         clock->runDue();
         QCOMPARE(table.contentOffset().y(), offset);
@@ -400,9 +387,7 @@ private slots:
         source.counts = {30, 30};
         source.headerHeight = 30;
         UITableView table(QRectF(0, 0, 375, 667));
-        table.setDataSource(&source);
-        table.setDelegate(&source);
-        table.reloadData();
+        attach(table, source);
         QWidget* first = table.headerViewForSection(0);
         QVERIFY(first);
         QCOMPARE(first->geometry().top(), 0);
@@ -420,9 +405,7 @@ private slots:
         Rows source;
         source.counts = {2};
         UITableView table(QRectF(0, 0, 375, 667));
-        table.setDataSource(&source);
-        table.setDelegate(&source);
-        table.reloadData();
+        attach(table, source);
         auto* footer = new UIView(QRectF(0, 0, 10, 100));
         table.setTableFooterView(footer);
         QCOMPARE(table.contentSize().height(), 188.0);
@@ -435,9 +418,7 @@ private slots:
         UITableView table(QRectF(0, 0, 375, 667));
         {
             Rows source;
-            table.setDataSource(&source);
-            table.setDelegate(&source);
-            table.reloadData();
+            attach(table, source);
             QCOMPARE(table.visibleCells().size(), 16);
         }
         QVERIFY(!table.dataSource());
