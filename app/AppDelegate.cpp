@@ -23,13 +23,6 @@
 
 #include <functional>
 
-// The images and the sound live in a static library; naming their initialisers keeps the
-// linker from dropping them.
-static void registerResources() {
-    Q_INIT_RESOURCE(images);
-    Q_INIT_RESOURCE(sounds);
-}
-
 using namespace platform;
 
 AppDelegate::AppDelegate() = default;
@@ -46,7 +39,6 @@ AppDelegate::~AppDelegate() {
 
 bool AppDelegate::didFinishLaunchingWithOptions(UIApplication* application) {
     Q_UNUSED(application);
-    registerResources();
     m_window = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
     m_window->setBackgroundColor(UIColor::whiteColor());
 

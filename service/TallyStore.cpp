@@ -206,34 +206,31 @@ std::optional<nlohmann::json> TallyStore::code(std::int64_t id, std::int64_t now
     return codeFromRow(s, now);
 }
 
-int TallyStore::deleteCode(std::int64_t id) {
-    auto s = m_db.prepare("DELETE FROM tally WHERE id = ?1");
-    s.bind(1, id);
+int TallyStore::deleteWhere(const char* condition, std::int64_t value) {
+    // The condition is one of the fixed texts below; only the value comes from outside, bound.
+    auto s = m_db.prepare(std::string("DELETE FROM tally WHERE ") + condition);
+    s.bind(1, value);
     return runChange(s);
+}
+
+int TallyStore::deleteCode(std::int64_t id) {
+    return deleteWhere("id = ?1", id);
 }
 
 int TallyStore::deleteByGroup(std::int64_t groupId) {
-    auto s = m_db.prepare("DELETE FROM tally WHERE groupid = ?1");
-    s.bind(1, groupId);
-    return runChange(s);
+    return deleteWhere("groupid = ?1", groupId);
 }
 
 int TallyStore::deleteExpired(std::int64_t now) {
-    auto s = m_db.prepare("DELETE FROM tally WHERE endtime IS NOT NULL AND endtime < ?1");
-    s.bind(1, now);
-    return runChange(s);
+    return deleteWhere("endtime IS NOT NULL AND endtime < ?1", now);
 }
 
 int TallyStore::deleteByState(std::int64_t state) {
-    auto s = m_db.prepare("DELETE FROM tally WHERE state = ?1");
-    s.bind(1, state);
-    return runChange(s);
+    return deleteWhere("state = ?1", state);
 }
 
 int TallyStore::deleteByOpen(std::int64_t open) {
-    auto s = m_db.prepare("DELETE FROM tally WHERE open = ?1");
-    s.bind(1, open);
-    return runChange(s);
+    return deleteWhere("open = ?1", open);
 }
 
 bool TallyStore::setState(std::int64_t id, std::int64_t state, std::int64_t now) {

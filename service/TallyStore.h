@@ -117,6 +117,8 @@ private:
     nlohmann::json codeList(SqliteStatement& statement, std::int64_t now);
     nlohmann::json codeFromRow(const SqliteStatement& statement, std::int64_t now) const;
     int runChange(SqliteStatement& statement);
+    // Deletes the codes matching a fixed condition with one bound value (?1).
+    int deleteWhere(const char* condition, std::int64_t value);
 
     SqliteDatabase& m_db;
     std::string m_appName;

@@ -49,7 +49,6 @@ class TestDatePicker : public QObject {
 
 private slots:
     void initTestCase() {
-        Q_INIT_RESOURCE(datepicker);
         AnimationSpeed::setScale(0);
         m_clock = std::make_unique<VirtualClock>(at(2024, 3, 2, 13, 5, 9).toSecsSinceEpoch());
         MainQueue::install(m_clock.get());

@@ -40,7 +40,6 @@ class TestGalleryB : public QObject {
 
 private slots:
     void initTestCase() {
-        Q_INIT_RESOURCE(datepicker);
         m_dir = qEnvironmentVariable("TALLY_SCREENSHOT_DIR");
         if (!m_dir.isEmpty()) {
             QDir().mkpath(m_dir);

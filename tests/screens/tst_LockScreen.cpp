@@ -72,8 +72,6 @@ class TestLockScreen : public QObject {
 
 private slots:
     void initTestCase() {
-        Q_INIT_RESOURCE(images);
-        Q_INIT_RESOURCE(sounds);
         AnimationSpeed::setScale(0);
         Log::setEchoToStderr(false);
         Log::setSink([this](const QString& line) { m_log << line; });

@@ -66,10 +66,7 @@ public:
 class TestNavigationAndTabs : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        Q_INIT_RESOURCE(images);
-        AnimationSpeed::setScale(0);
-    }
+    void initTestCase() { AnimationSpeed::setScale(0); }
 
     void pushedScreenHidesTheTabBarAndPopReleasesIt() {
         Frame f;
