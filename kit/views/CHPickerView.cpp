@@ -7,12 +7,12 @@ using platform::UIColor;
 using platform::UIView;
 
 namespace {
-const QString kClassName = QStringLiteral("CHPickerView");
+const QString kPickerClassName = QStringLiteral("CHPickerView");
 const QString kSeparatorColor = QStringLiteral("pickerViewSeparatorColor");
 } // namespace
 
 void CHPickerView::Appearance::setPickerViewSeparatorColor(const UIColor& color) {
-    UIAppearance::setValue(kClassName, kSeparatorColor, color.color());
+    UIAppearance::setValue(kPickerClassName, kSeparatorColor, color.color());
 }
 
 CHPickerView::Appearance CHPickerView::appearance() {
@@ -20,7 +20,7 @@ CHPickerView::Appearance CHPickerView::appearance() {
 }
 
 CHPickerView::CHPickerView(const QRectF& frame, QWidget* parent) : UIPickerView(frame, parent) {
-    if (const auto color = UIAppearance::value(kClassName, kSeparatorColor)) {
+    if (const auto color = UIAppearance::value(kPickerClassName, kSeparatorColor)) {
         m_separatorColor = UIColor(color->value<QColor>());
     }
     setPickerViewSeparatorHidden(m_separatorHidden);

@@ -19,7 +19,7 @@ struct UIViewAnimation::Group {
 };
 
 namespace {
-constexpr double frameInterval = 1.0 / 60.0;
+constexpr double animationFrameInterval = 1.0 / 60.0;
 bool tickScheduled = false;
 double tickScheduledAt = 0;
 
@@ -158,7 +158,7 @@ void UIViewAnimation::start(double duration, const std::function<void()>& animat
     if (!tickScheduled || now < tickScheduledAt || now - tickScheduledAt > 1.0) {
         tickScheduled = true;
         tickScheduledAt = now;
-        MainQueue::after(frameInterval, [] { tick(); });
+        MainQueue::after(animationFrameInterval, [] { tick(); });
     }
 }
 
@@ -191,7 +191,7 @@ void UIViewAnimation::tick() {
     if (!all.empty()) {
         tickScheduled = true;
         tickScheduledAt = now;
-        MainQueue::after(frameInterval, [] { tick(); });
+        MainQueue::after(animationFrameInterval, [] { tick(); });
     }
     // Completions may start new animations; they run after the bookkeeping above.
     for (const auto& g : done) {

@@ -1,0 +1,1 @@
+// Gives the library that carries the test programs' precompiled header a source of its own.
