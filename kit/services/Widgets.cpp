@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -43,6 +44,45 @@ int hour12(int hour) {
 // Fixed formats are written by hand: Gregorian fields, Latin digits, no locale involved.
 QString ymd(const QDate& d, const QString& separator) {
     return four(d.year()) + separator + two(d.month()) + separator + two(d.day());
+}
+
+QString hms(const QTime& t, int hour) {
+    return two(hour) + QLatin1Char(':') + two(t.minute()) + QLatin1Char(':') + two(t.second());
+}
+
+// The six fields of "yyyy-MM-dd HH:mm:ss" in ASCII digits, nothing when the text has another form.
+std::optional<std::array<int, 6>> fixedFields(const QString& text) {
+    // \z, not $: a trailing line break is not part of the form.
+    static const QRegularExpression re(
+        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})\\z"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch()) {
+        return std::nullopt;
+    }
+    std::array<int, 6> fields{};
+    for (size_t i = 0; i < fields.size(); ++i) {
+        fields[i] = m.capturedView(int(i) + 1).toInt();
+    }
+    return fields;
+}
+
+// The moment a local wall time names. Every offset in force around that day is tried, so a time
+// the zone skips gives nothing and a time it repeats gives its first occurrence, whatever the Qt
+// version's own rule for such times.
+std::optional<QDateTime> localMoment(const QDate& date, const QTime& time) {
+    if (!date.isValid() || !time.isValid()) {
+        return std::nullopt;
+    }
+    const qint64 wall = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
+    std::optional<QDateTime> earliest;
+    for (const qint64 probe : {wall - 86400, wall, wall + 86400}) {
+        const int offset = QDateTime::fromSecsSinceEpoch(probe, Qt::LocalTime).offsetFromUtc();
+        const QDateTime candidate = QDateTime::fromSecsSinceEpoch(wall - offset, Qt::LocalTime);
+        if (candidate.date() == date && candidate.time() == time && (!earliest || candidate < *earliest)) {
+            earliest = candidate;
+        }
+    }
+    return earliest;
 }
 
 void logCurrentTime(const QString& text) {
@@ -137,9 +177,8 @@ QString Widgets::formatterDate(const QDateTime& date) const {
 
 QString Widgets::getCurrentDate() const {
     const QDateTime t = now();
-    const QString text = ymd(t.date(), QStringLiteral("-")) + QLatin1Char(' ') +
-                         two(hour12(t.time().hour())) + QLatin1Char(':') + two(t.time().minute()) +
-                         QLatin1Char(':') + two(t.time().second());
+    const QString text =
+        ymd(t.date(), QStringLiteral("-")) + QLatin1Char(' ') + hms(t.time(), hour12(t.time().hour()));
     logCurrentTime(text);
     return text;
 }
@@ -152,27 +191,31 @@ QString Widgets::getCurrentDate2() const {
 }
 
 std::optional<QDateTime> Widgets::formatterDateStr(const QString& text) const {
-    static const QRegularExpression re(
-        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})$"));
-    const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch()) {
+    const auto f = fixedFields(text);
+    // The 12-hour clock has no hour 0; 12 is the first hour of the day.
+    if (!f || (*f)[3] < 1 || (*f)[3] > 12) {
         return std::nullopt;
     }
-    auto field = [&m](int i) { return m.captured(i).toInt(); };
-    const int h = field(4);
-    if (h < 1 || h > 12) {
+    return localMoment(QDate((*f)[0], (*f)[1], (*f)[2]), QTime((*f)[3] % 12, (*f)[4], (*f)[5]));
+}
+
+QString Widgets::fixedDateTimeString(const QDateTime& date) const {
+    if (!date.isValid()) {
+        return QString();
+    }
+    const QDateTime t = date.toLocalTime();
+    if (t.date().year() < 1 || t.date().year() > 9999) {
+        return QString(); // four digits cannot hold it, and the reader would refuse it
+    }
+    return ymd(t.date(), QStringLiteral("-")) + QLatin1Char(' ') + hms(t.time(), t.time().hour());
+}
+
+std::optional<QDateTime> Widgets::fixedDateTimeFromString(const QString& text) const {
+    const auto f = fixedFields(text);
+    if (!f) {
         return std::nullopt;
     }
-    const QDate date(field(1), field(2), field(3));
-    const QTime time(h % 12, field(5), field(6));
-    if (!date.isValid() || !time.isValid()) {
-        return std::nullopt;
-    }
-    const QDateTime result(date, time, Qt::LocalTime);
-    if (!result.isValid()) {
-        return std::nullopt; // a wall time that the time zone skips
-    }
-    return result;
+    return localMoment(QDate((*f)[0], (*f)[1], (*f)[2]), QTime((*f)[3], (*f)[4], (*f)[5]));
 }
 
 qint64 Widgets::minutIntervalWithBeginDate(const QDateTime& begin, const QDateTime& end) const {

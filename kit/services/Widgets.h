@@ -44,6 +44,15 @@ public:
     // Reads "yyyy-MM-dd hh:mm:ss" (12-hour clock, so 12 is the first hour); nothing when the text
     // does not fit.
     std::optional<QDateTime> formatterDateStr(const QString& text) const;
+    // The fixed "yyyy-MM-dd HH:mm:ss" of every date and time sent to the service or written to a
+    // file: Gregorian fields, Latin digits, the 24-hour clock, in the device's time zone, whatever
+    // the locale. An invalid date, or a year outside 1 to 9999, gives the empty text.
+    QString fixedDateTimeString(const QDateTime& date) const;
+    // Reads exactly that form and nothing else: ASCII digits, one blank, hours 00 to 23, no leap
+    // second, a real calendar day (2024-02-30 is refused). A wall time that the time zone skips
+    // (the hour lost when daylight saving starts) names no moment and is refused; one it repeats
+    // (the hour when daylight saving ends) reads as its first occurrence, the earlier moment.
+    std::optional<QDateTime> fixedDateTimeFromString(const QString& text) const;
     // Whole minutes from begin to end, truncated toward zero.
     qint64 minutIntervalWithBeginDate(const QDateTime& begin, const QDateTime& end) const;
     // Every character an ASCII digit (true for the empty text).

@@ -5,6 +5,10 @@ namespace platform {
 UIBarButtonItem::UIBarButtonItem(const QString& title, std::function<void()> action, QObject* parent)
     : QObject(parent), m_title(title), m_action(std::move(action)) {}
 
+UIBarButtonItem::UIBarButtonItem(const QString& title, Style style, std::function<void()> action,
+                                 QObject* parent)
+    : QObject(parent), m_title(title), m_style(style), m_action(std::move(action)) {}
+
 UIBarButtonItem::UIBarButtonItem(const QImage& image, std::function<void()> action, QObject* parent)
     : QObject(parent), m_image(image), m_action(std::move(action)) {}
 
@@ -18,6 +22,11 @@ void UIBarButtonItem::setTitle(const QString& title) {
 
 void UIBarButtonItem::setImage(const QImage& image) {
     m_image = image;
+    emit changed();
+}
+
+void UIBarButtonItem::setStyle(Style style) {
+    m_style = style;
     emit changed();
 }
 

@@ -12,8 +12,12 @@ class UIBarButtonItem : public QObject {
     Q_OBJECT
 public:
     enum class SystemItem { None, Add, Search };
+    // Done draws the title in bold, for the button that confirms or finishes.
+    enum class Style { Plain, Done };
 
     UIBarButtonItem(const QString& title, std::function<void()> action, QObject* parent = nullptr);
+    UIBarButtonItem(const QString& title, Style style, std::function<void()> action,
+                    QObject* parent = nullptr);
     UIBarButtonItem(const QImage& image, std::function<void()> action, QObject* parent = nullptr);
     UIBarButtonItem(SystemItem item, std::function<void()> action, QObject* parent = nullptr);
 
@@ -22,6 +26,8 @@ public:
     QImage image() const { return m_image; }
     void setImage(const QImage& image);
     SystemItem systemItem() const { return m_systemItem; }
+    Style style() const { return m_style; }
+    void setStyle(Style style);
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
     void setAction(std::function<void()> action) { m_action = std::move(action); }
@@ -36,6 +42,7 @@ private:
     QString m_title;
     QImage m_image;
     SystemItem m_systemItem = SystemItem::None;
+    Style m_style = Style::Plain;
     bool m_enabled = true;
     std::function<void()> m_action;
 };

@@ -14,6 +14,17 @@ namespace {
 
 constexpr double sideMargin = 8;
 constexpr double buttonWidth = 64;
+constexpr double itemPadding = 8;
+
+// The width of what a bar button draws: its image and its title.
+double contentWidth(const UIButton* button) {
+    const QImage image = button->currentImage();
+    const double imageWidth = image.isNull() ? 0 : image.width() / image.devicePixelRatio();
+    const QString title = button->currentTitle();
+    const double titleWidth =
+        title.isEmpty() ? 0 : QFontMetricsF(button->titleFont()).horizontalAdvance(title);
+    return imageWidth + titleWidth + (imageWidth > 0 && titleWidth > 0 ? 4 : 0);
+}
 
 // The system symbols, drawn in the bar's tint so they match the titles.
 QImage systemImage(UIBarButtonItem::SystemItem item, const QColor& tint) {
@@ -61,15 +72,7 @@ UINavigationBar::UINavigationBar(QWidget* parent)
     m_title->setFont(m_appearance.titleFont);
     m_title->setTextColor(m_appearance.titleColor);
     m_title->setTextAlignment(Qt::AlignHCenter);
-    auto makeButton = [this](const char* name) {
-        auto* b = new UIButton(QRectF(), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setTitleColor(m_appearance.tintColor);
-        b->setTitleFont(UIFont::systemFontOfSize(16));
-        b->hide();
-        return b;
-    };
-    m_back = makeButton("navigationBarBackButton");
+    m_back = makeButton(QStringLiteral("navigationBarBackButton"));
     m_back->setImage(backChevron(m_appearance.tintColor.color()));
     m_back->setContentHorizontalAlignment(Qt::AlignLeft);
     m_back->addTarget([this] {
@@ -78,21 +81,47 @@ UINavigationBar::UINavigationBar(QWidget* parent)
             action();
         }
     });
-    m_left = makeButton("navigationBarLeftButton");
+    m_left = makeButton(QStringLiteral("navigationBarLeftButton"));
     m_left->setContentHorizontalAlignment(Qt::AlignLeft);
     m_left->addTarget([this] {
         if (m_leftItem) {
             m_leftItem->trigger();
         }
     });
-    m_right = makeButton("navigationBarRightButton");
-    m_right->setContentHorizontalAlignment(Qt::AlignRight);
-    m_right->addTarget([this] {
-        if (m_rightItem) {
-            m_rightItem->trigger();
+    addRightButton();
+    layoutBar();
+}
+
+UIButton* UINavigationBar::makeButton(const QString& name) {
+    auto* b = new UIButton(QRectF(), this);
+    b->setObjectName(name);
+    b->setTitleColor(m_appearance.tintColor);
+    b->setTitleFont(UIFont::systemFontOfSize(16));
+    b->hide();
+    return b;
+}
+
+void UINavigationBar::addRightButton() {
+    const int index = int(m_rights.size());
+    // The first keeps the name it always had; later ones are numbered from 1.
+    UIButton* button = makeButton(index == 0 ? QStringLiteral("navigationBarRightButton")
+                                             : QStringLiteral("navigationBarRightButton%1").arg(index));
+    button->addTarget([this, index] {
+        if (index < m_rightItems.size() && m_rightItems[index]) {
+            m_rightItems[index]->trigger();
         }
     });
-    layoutBar();
+    m_rights.append(button);
+}
+
+QList<UIButton*> UINavigationBar::rightButtons() const {
+    QList<UIButton*> shown;
+    for (UIButton* button : m_rights) {
+        if (!button->isHidden()) {
+            shown.append(button);
+        }
+    }
+    return shown;
 }
 
 void UINavigationBar::configure(UIButton* button, UIBarButtonItem* item) {
@@ -101,6 +130,8 @@ void UINavigationBar::configure(UIButton* button, UIBarButtonItem* item) {
         return;
     }
     button->setTitle(item->title());
+    button->setTitleFont(item->style() == UIBarButtonItem::Style::Done ? UIFont::boldSystemFontOfSize(16)
+                                                                       : UIFont::systemFontOfSize(16));
     if (item->systemItem() != UIBarButtonItem::SystemItem::None) {
         button->setImage(systemImage(item->systemItem(), m_appearance.tintColor.color()));
         button->setAccessibleName(item->systemItem() == UIBarButtonItem::SystemItem::Add
@@ -118,9 +149,17 @@ void UINavigationBar::showItem(UINavigationItem* item, const QString& fallbackTi
     const QString title = item && !item->title().isEmpty() ? item->title() : fallbackTitle;
     m_title->setText(title);
     m_leftItem = item ? item->leftBarButtonItem() : nullptr;
-    m_rightItem = item ? item->rightBarButtonItem() : nullptr;
+    m_rightItems.clear();
+    for (UIBarButtonItem* right : item ? item->rightBarButtonItems() : QList<UIBarButtonItem*>{}) {
+        m_rightItems.append(right);
+    }
+    while (m_rights.size() < m_rightItems.size()) {
+        addRightButton();
+    }
     configure(m_left, m_leftItem);
-    configure(m_right, m_rightItem);
+    for (int i = 0; i < m_rights.size(); ++i) {
+        configure(m_rights[i], i < m_rightItems.size() ? m_rightItems[i].data() : nullptr);
+    }
     const bool showBack = !backTitle.isNull() && !m_leftItem && !(item && item->hidesBackButton());
     m_back->setTitle(backTitle);
     m_back->setVisible(showBack);
@@ -143,8 +182,21 @@ void UINavigationBar::layoutBar() {
         std::min(110.0, 30 + QFontMetricsF(m_back->titleFont()).horizontalAdvance(m_back->currentTitle()));
     m_back->setFrame(QRectF(sideMargin, y, backWidth, contentHeight));
     m_left->setFrame(QRectF(sideMargin + 4, y, buttonWidth, contentHeight));
-    m_right->setFrame(QRectF(w - sideMargin - 4 - buttonWidth, y, buttonWidth, contentHeight));
-    const double inset = std::max(buttonWidth, m_back->isVisible() ? backWidth : 0.0) + sideMargin + 4;
+    // Right items from the edge inwards, each as wide as its content plus a touch margin on both
+    // sides; neighbouring touch areas meet.
+    double right = w - sideMargin - 4;
+    double rightmostUsed = 0;
+    for (UIButton* button : m_rights) {
+        if (button->isHidden()) {
+            continue;
+        }
+        const double content = contentWidth(button);
+        button->setFrame(QRectF(right - content - itemPadding, y, content + 2 * itemPadding, contentHeight));
+        rightmostUsed = w - (right - content - itemPadding);
+        right -= content + 2 * itemPadding;
+    }
+    const double inset = std::max(
+        std::max(buttonWidth, m_back->isVisible() ? backWidth : 0.0) + sideMargin + 4, rightmostUsed + 4);
     m_title->setFrame(QRectF(inset, y, std::max(0.0, w - 2 * inset), contentHeight));
 }
 

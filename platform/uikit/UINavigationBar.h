@@ -3,6 +3,7 @@
 #include "platform/uikit/UIView.h"
 
 #include <QFont>
+#include <QList>
 #include <QPointer>
 
 namespace platform {
@@ -39,7 +40,10 @@ public:
 
     UIButton* backButton() const { return m_back; }
     UIButton* leftButton() const { return m_left; }
-    UIButton* rightButton() const { return m_right; }
+    // The button of the first right item (at the bar's right edge).
+    UIButton* rightButton() const { return m_rights.first(); }
+    // The buttons of the right items shown now, from the right edge inwards.
+    QList<UIButton*> rightButtons() const;
 
     void setBackAction(std::function<void()> action) { m_backAction = std::move(action); }
 
@@ -49,15 +53,18 @@ protected:
 
 private:
     void configure(UIButton* button, UIBarButtonItem* item);
+    UIButton* makeButton(const QString& name);
+    void addRightButton();
     void layoutBar();
 
     Appearance m_appearance;
     UILabel* m_title = nullptr;
     UIButton* m_back = nullptr;
     UIButton* m_left = nullptr;
-    UIButton* m_right = nullptr;
+    // One button per right item, made as needed and kept (hidden) when fewer items follow.
+    QList<UIButton*> m_rights;
     QPointer<UIBarButtonItem> m_leftItem;
-    QPointer<UIBarButtonItem> m_rightItem;
+    QList<QPointer<UIBarButtonItem>> m_rightItems;
     std::function<void()> m_backAction;
 };
 

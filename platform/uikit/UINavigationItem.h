@@ -2,6 +2,7 @@
 
 #include "platform/uikit/UIBarButtonItem.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -20,8 +21,13 @@ public:
     void setTitle(const QString& title);
     UIBarButtonItem* leftBarButtonItem() const { return m_left; }
     void setLeftBarButtonItem(UIBarButtonItem* item);
-    UIBarButtonItem* rightBarButtonItem() const { return m_right; }
+    // The first of the right items (the one at the bar's right edge), or nullptr.
+    UIBarButtonItem* rightBarButtonItem() const;
+    // Makes the item the only right item.
     void setRightBarButtonItem(UIBarButtonItem* item);
+    // Right items from the bar's right edge inwards: the first is outermost.
+    QList<UIBarButtonItem*> rightBarButtonItems() const;
+    void setRightBarButtonItems(const QList<UIBarButtonItem*>& items);
     // The back button that screens pushed above this one show (its title is used).
     UIBarButtonItem* backBarButtonItem() const { return m_back; }
     void setBackBarButtonItem(UIBarButtonItem* item);
@@ -33,10 +39,12 @@ signals:
 
 private:
     void adopt(QPointer<UIBarButtonItem>& slot, UIBarButtonItem* item);
+    void take(UIBarButtonItem* item);
+    void release(UIBarButtonItem* item);
 
     QString m_title;
     QPointer<UIBarButtonItem> m_left;
-    QPointer<UIBarButtonItem> m_right;
+    QList<QPointer<UIBarButtonItem>> m_rights;
     QPointer<UIBarButtonItem> m_back;
     bool m_hidesBackButton = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/uikit/UITableView.h"
 
 #include "platform/foundation/MainQueue.h"
+#include "platform/uikit/UITableViewHeaderFooterView.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -471,6 +472,12 @@ void UITableView::layoutVisible() {
                         return false;
                     }
                 }
+                if (!view && header) {
+                    view = titledHeaderView(s);
+                    if (!self) {
+                        return false;
+                    }
+                }
                 if (view) {
                     addSubview(view);
                 }
@@ -497,6 +504,17 @@ void UITableView::layoutVisible() {
         m_needsReload = false;
         reloadData();
     }
+}
+
+UIView* UITableView::titledHeaderView(int section) {
+    const QString title = m_dataSource ? m_dataSource->titleForHeaderInSection(this, section) : QString();
+    if (title.isEmpty()) {
+        return nullptr;
+    }
+    return new UITableViewHeaderFooterView(m_style == Style::Grouped
+                                               ? UITableViewHeaderFooterView::Look::Grouped
+                                               : UITableViewHeaderFooterView::Look::Plain,
+                                           title);
 }
 
 void UITableView::placeContentViews() {

@@ -187,6 +187,8 @@ private:
     double headerTopFor(int section, double height) const;
     int sectionAt(double y) const;
     void placeContentViews();
+    // The platform's header for a section whose data source gives a title, or nullptr.
+    UIView* titledHeaderView(int section);
     void updateIndicator();
     bool validIndexPath(const IndexPath& indexPath) const;
 

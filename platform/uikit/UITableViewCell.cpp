@@ -15,6 +15,7 @@ const QColor separatorColor(200, 199, 204);
 const QColor markOutlineColor(199, 199, 204);
 const QColor detailGrey(142, 142, 147);
 constexpr double accessoryWidth = 33.0;
+constexpr double accessoryViewMargin = 15.0;
 constexpr double deselectDuration = 0.3;
 } // namespace
 
@@ -72,6 +73,22 @@ UIImageView* UITableViewCell::imageView() {
 
 void UITableViewCell::setAccessoryType(AccessoryType type) {
     m_accessoryType = type;
+    relayout();
+    m_decorView->update();
+}
+
+void UITableViewCell::setAccessoryView(UIView* view) {
+    if (m_accessoryView == view) {
+        return;
+    }
+    if (m_accessoryView) {
+        m_accessoryView->hide();
+        m_accessoryView->deleteLater();
+    }
+    m_accessoryView = view;
+    if (view) {
+        addSubview(view);
+    }
     relayout();
     m_decorView->update();
 }
@@ -188,7 +205,15 @@ void UITableViewCell::applyBackgrounds(bool animated) {
 
 void UITableViewCell::relayout() {
     const double left = m_editing ? editingIndent : 0;
-    const double right = m_accessoryType == AccessoryType::None ? 0 : accessoryWidth;
+    double right = m_accessoryType == AccessoryType::None ? 0 : accessoryWidth;
+    if (m_accessoryView) {
+        const QSizeF size = m_accessoryView->frame().size();
+        m_accessoryView->setFrame(QRectF(
+            QPointF(width() - accessoryViewMargin - size.width(), (frame().height() - size.height()) / 2),
+            size));
+        m_accessoryView->raise();
+        right = size.width() + accessoryViewMargin;
+    }
     m_contentView->setFrame(QRectF(left, 0, qMax(0.0, width() - left - right), frame().height()));
     m_decorView->setFrame(bounds());
     m_decorView->raise();
@@ -291,6 +316,9 @@ void UITableViewCell::paintDecorations(QWidget* on) {
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(c, r, r);
         }
+    }
+    if (m_accessoryView) {
+        return; // the view stands in for the symbol
     }
     if (m_accessoryType == AccessoryType::DisclosureIndicator) {
         const QPointF c(w - 20, h / 2);

@@ -39,6 +39,10 @@ public:
     SelectionStyle selectionStyle() const { return m_selectionStyle; }
     void setAccessoryType(AccessoryType type);
     AccessoryType accessoryType() const { return m_accessoryType; }
+    // A view at the right of the row (a switch), vertically centred at its own size, in place of
+    // the accessory type's symbol. The cell owns it; another view or nullptr releases the old one.
+    void setAccessoryView(UIView* view);
+    UIView* accessoryView() const { return m_accessoryView; }
     // Colour of the selection mark and the check mark.
     void setTintColor(const UIColor& color);
     UIColor tintColor() const { return m_tintColor; }
@@ -86,6 +90,7 @@ private:
     UILabel* m_textLabel = nullptr;
     UILabel* m_detailTextLabel = nullptr;
     UIImageView* m_imageView = nullptr;
+    QPointer<UIView> m_accessoryView;
     QPointer<UIView> m_selectedBackgroundView;
     QPointer<UIView> m_multipleSelectionBackgroundView;
     UIView* m_defaultSelectedBackground = nullptr;

@@ -17,4 +17,10 @@ int UITableViewDataSource::numberOfSectionsInTableView(UITableView* tableView) {
     return 1;
 }
 
+QString UITableViewDataSource::titleForHeaderInSection(UITableView* tableView, int section) {
+    Q_UNUSED(tableView);
+    Q_UNUSED(section);
+    return QString();
+}
+
 } // namespace platform

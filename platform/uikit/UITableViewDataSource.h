@@ -3,6 +3,7 @@
 #include "platform/uikit/IndexPath.h"
 
 #include <QPointer>
+#include <QString>
 #include <vector>
 
 namespace platform {
@@ -23,6 +24,9 @@ public:
     virtual int numberOfRowsInSection(UITableView* tableView, int section) = 0;
     // Usually a cell from tableView->dequeueReusableCellWithIdentifier(); the table adopts it.
     virtual UITableViewCell* cellForRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) = 0;
+    // A title shown in the platform's header look when the delegate gives no header view; empty
+    // (the default) = none. The header's height is still the delegate's or the table's.
+    virtual QString titleForHeaderInSection(UITableView* tableView, int section);
 
 private:
     friend class UITableView;

@@ -4,6 +4,7 @@
 #include "platform/uikit/UIFont.h"
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
 
 namespace platform {
@@ -33,7 +34,16 @@ void UITextView::setText(const QString& text) {
 }
 
 QString UITextView::text() const {
-    return m_edit->toPlainText();
+    // toPlainText() turns no-break spaces into blanks and line separators into line breaks; the
+    // blocks' own text keeps every character. Only the breaks between paragraphs become "\n".
+    QString text;
+    for (QTextBlock block = m_edit->document()->begin(); block.isValid(); block = block.next()) {
+        if (block != m_edit->document()->begin()) {
+            text += QLatin1Char('\n');
+        }
+        text += block.text();
+    }
+    return text;
 }
 
 void UITextView::setFont(const QFont& font) {

@@ -22,6 +22,8 @@ public:
     ~UITextView() override;
 
     virtual void setText(const QString& text);
+    // The text as typed or set, character for character (no-break spaces and line separators
+    // included); only paragraph ends ("\r\n", "\r", U+2029) come back as "\n".
     QString text() const;
     void setFont(const QFont& font);
     QFont font() const;

@@ -15,6 +15,7 @@
 #include "platform/uikit/UITabBarItem.h"
 #include "platform/uikit/UIWindow.h"
 
+#include <QPointer>
 #include <QtTest>
 
 using namespace platform;
@@ -141,6 +142,41 @@ private slots:
         QCOMPARE(bar->titleText(), QStringLiteral("新标题"));
         item->setRightBarButtonItem(nullptr);
         QVERIFY(!bar->rightButton()->isVisible());
+    }
+
+    void severalRightItemsFromTheEdgeInwards() {
+        Frame f;
+        QStringList taps;
+        UINavigationItem* item = f.first->topViewController()->navigationItem();
+        item->setTitle(QStringLiteral("批量删除"));
+        auto* paste = new UIBarButtonItem(QStringLiteral("粘贴"), UIBarButtonItem::Style::Done,
+                                          [&] { taps << QStringLiteral("paste"); });
+        QPointer<UIBarButtonItem> clear = new UIBarButtonItem(
+            QStringLiteral("清空"), UIBarButtonItem::Style::Done, [&] { taps << QStringLiteral("clear"); });
+        item->setRightBarButtonItems({paste, clear});
+        QCOMPARE(item->rightBarButtonItem(), paste);
+        UINavigationBar* bar = f.first->navigationBar();
+        const QList<UIButton*> buttons = bar->rightButtons();
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(buttons[0], bar->rightButton());
+        QCOMPARE(buttons[0]->currentTitle(), QStringLiteral("粘贴"));
+        QCOMPARE(buttons[1]->currentTitle(), QStringLiteral("清空"));
+        QVERIFY(buttons[1]->frame().right() <= buttons[0]->frame().left()); // side by side, first outermost
+        QVERIFY(buttons[0]->frame().right() <= bar->frame().width());
+        for (UIButton* button : buttons) {
+            QCOMPARE(button->titleFont().weight(), QFont::Bold); // done style
+            QVERIFY(!button->frame().intersects(
+                bar->findChild<UILabel*>(QStringLiteral("navigationBarTitle"))->frame()));
+        }
+        QTest::mouseClick(buttons[1], Qt::LeftButton);
+        QTest::mouseClick(buttons[0], Qt::LeftButton);
+        QCOMPARE(taps, (QStringList{QStringLiteral("clear"), QStringLiteral("paste")}));
+
+        item->setRightBarButtonItem(new UIBarButtonItem(QStringLiteral("导出"), {}));
+        QCOMPARE(bar->rightButtons().size(), 1);
+        QCOMPARE(bar->rightButton()->titleFont().weight(), QFont::Normal); // plain style
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(clear.isNull()); // items no longer shown are released
     }
 
     void barFollowsTheAppWideAppearance() {

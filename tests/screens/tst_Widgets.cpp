@@ -9,6 +9,7 @@
 #include "tests/support/TestPki.h"
 
 #include <QtTest>
+#include <ctime>
 #include <memory>
 
 using namespace platform;
@@ -97,11 +98,109 @@ private slots:
         QTest::newRow("30 February") << "2024-02-30 01:05:09";
         QTest::newRow("no seconds") << "2024-03-02 01:05";
         QTest::newRow("arabic digits") << "٢٠٢٤-03-02 01:05:09";
+        QTest::newRow("trailing line break") << "2024-03-02 01:05:09\n";
         QTest::newRow("empty") << "";
     }
     void formatterDateStrRefusesMisfits() {
         QFETCH(QString, text);
         QVERIFY(!w.formatterDateStr(text).has_value());
+    }
+
+    void fixedDateTimeIgnoresTheLocale_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QDateTime>("moment");
+        QTest::addColumn<QString>("text");
+        for (const char* locale : {"ar_SA", "th_TH", "fa_IR", "zh_CN"}) {
+            QTest::addRow("%s midnight", locale)
+                << locale << at(2024, 1, 1, 0, 0, 0) << "2024-01-01 00:00:00";
+            QTest::addRow("%s afternoon", locale)
+                << locale << at(2024, 3, 2, 13, 5, 9) << "2024-03-02 13:05:09";
+            QTest::addRow("%s last second", locale)
+                << locale << at(2024, 12, 31, 23, 59, 59) << "2024-12-31 23:59:59";
+            QTest::addRow("%s leap day", locale)
+                << locale << at(2024, 2, 29, 9, 7, 5) << "2024-02-29 09:07:05";
+        }
+    }
+    void fixedDateTimeIgnoresTheLocale() {
+        QFETCH(QString, locale);
+        QFETCH(QDateTime, moment);
+        QFETCH(QString, text);
+        QLocale::setDefault(QLocale(locale));
+        QCOMPARE(w.fixedDateTimeString(moment), text);
+        QCOMPARE(w.fixedDateTimeString(moment.toUTC()), text); // written in local time, whatever the spec
+        QCOMPARE(w.fixedDateTimeFromString(text), std::optional(moment));
+    }
+
+    void fixedDateTimeRefusesMisfits_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("30 February") << "2024-02-30 10:00:00";
+        QTest::newRow("29 February, common year") << "2023-02-29 10:00:00";
+        QTest::newRow("month 13") << "2024-13-01 10:00:00";
+        QTest::newRow("day 0") << "2024-03-00 10:00:00";
+        QTest::newRow("year 0") << "0000-03-02 10:00:00";
+        QTest::newRow("hour 24") << "2024-03-02 24:00:00";
+        QTest::newRow("minute 60") << "2024-03-02 23:60:00";
+        QTest::newRow("leap second") << "2024-03-02 23:59:60";
+        QTest::newRow("no seconds") << "2024-03-02 13:05";
+        QTest::newRow("milliseconds") << "2024-03-02 13:05:09.000";
+        QTest::newRow("one-digit month") << "2024-3-02 13:05:09";
+        QTest::newRow("ISO T") << "2024-03-02T13:05:09";
+        QTest::newRow("two blanks") << "2024-03-02  13:05:09";
+        QTest::newRow("leading blank") << " 2024-03-02 13:05:09";
+        QTest::newRow("trailing line break") << "2024-03-02 13:05:09\n";
+        QTest::newRow("half-day mark") << "2024-03-02 01:05:09 PM";
+        QTest::newRow("arabic-indic digits") << QStringLiteral("٢٠٢٤-٠٣-٠٢ ١٣:٠٥:٠٩");
+        QTest::newRow("persian digits") << QStringLiteral("۲۰۲۴-۰۳-۰۲ ۱۳:۰۵:۰۹");
+        QTest::newRow("thai digits") << QStringLiteral("๒๐๒๔-03-02 13:05:09");
+        QTest::newRow("full-width digits") << QStringLiteral("２０２４-03-02 13:05:09");
+        QTest::newRow("empty") << "";
+    }
+    void fixedDateTimeRefusesMisfits() {
+        QFETCH(QString, text);
+        QVERIFY(!w.fixedDateTimeFromString(text).has_value());
+    }
+
+    void fixedDateTimeAcrossDaylightSaving_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("utc"); // invalid: refused
+        const auto utc = [](int y, int mo, int d, int h, int mi) {
+            return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC);
+        };
+        QTest::newRow("Berlin, hour skipped")
+            << QByteArray("Europe/Berlin") << "2024-03-31 02:30:00" << QDateTime();
+        QTest::newRow("Berlin, first hour after the skip")
+            << QByteArray("Europe/Berlin") << "2024-03-31 03:00:00" << utc(2024, 3, 31, 1, 0);
+        QTest::newRow("Berlin, hour repeated: the first one")
+            << QByteArray("Europe/Berlin") << "2024-10-27 02:30:00" << utc(2024, 10, 27, 0, 30);
+        QTest::newRow("Santiago, midnight skipped")
+            << QByteArray("America/Santiago") << "2024-09-08 00:00:00" << QDateTime();
+        QTest::newRow("Santiago, the day goes on at one")
+            << QByteArray("America/Santiago") << "2024-09-08 01:00:00" << utc(2024, 9, 8, 4, 0);
+    }
+    void fixedDateTimeAcrossDaylightSaving() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, text);
+        QFETCH(QDateTime, utc);
+        const QByteArray savedZone = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        // Local times are turned into moments under the zone they were read in.
+        const auto read = w.fixedDateTimeFromString(text);
+        const std::optional<QDateTime> readUtc = read ? std::optional(read->toUTC()) : std::nullopt;
+        const QString written = utc.isValid() ? w.fixedDateTimeString(utc) : QString();
+        if (savedZone.isNull()) {
+            qunsetenv("TZ");
+        } else {
+            qputenv("TZ", savedZone);
+        }
+        tzset();
+        if (!utc.isValid()) {
+            QVERIFY(!readUtc.has_value());
+            return;
+        }
+        QCOMPARE(readUtc, std::optional(utc));
+        QCOMPARE(written, text);
     }
 
     void minuteIntervals_data() {

@@ -1,0 +1,202 @@
+#include "platform/foundation/VirtualClock.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UISwitch.h"
+#include "platform/uikit/UITableView.h"
+#include "platform/uikit/UITextField.h"
+#include "platform/uikit/UITextView.h"
+#include "platform/uikit/UIWindow.h"
+
+#include <QDir>
+#include <QtTest>
+#include <memory>
+
+using namespace platform;
+
+namespace {
+// Settings rows with switches, and a two-section page with titled headers.
+class Rows : public UITableViewDataSource, public UITableViewDelegate {
+public:
+    bool titled = false;
+    int numberOfSectionsInTableView(UITableView*) override { return titled ? 2 : 1; }
+    int numberOfRowsInSection(UITableView*, int section) override {
+        return titled ? (section == 0 ? 1 : 3) : 5;
+    }
+    UITableViewCell* cellForRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) override {
+        auto* cell = tableView->dequeueReusableCellWithIdentifier(QStringLiteral("CellID"));
+        if (!cell) {
+            cell = new UITableViewCell(UITableViewCell::Style::Value1, QStringLiteral("CellID"));
+        }
+        cell->setAccessoryView(nullptr);
+        cell->setAccessoryType(UITableViewCell::AccessoryType::None);
+        if (titled) {
+            static const QStringList texts{QStringLiteral("管理授权码"), QStringLiteral("在线客服"),
+                                           QStringLiteral("官方网站"), QStringLiteral("当前版本")};
+            static const QStringList details{QStringLiteral("1280 个"), QStringLiteral("联系我们"),
+                                             QStringLiteral("访问"), QStringLiteral("1.0.0")};
+            const int i = indexPath.section == 0 ? 0 : 1 + indexPath.row;
+            cell->textLabel()->setText(texts[i]);
+            cell->detailTextLabel()->setText(details[i]);
+            return cell;
+        }
+        static const QStringList texts{QStringLiteral("到期时间提示"), QStringLiteral("授权码开头标识"),
+                                       QStringLiteral("分组管理"), QStringLiteral("公告设置"),
+                                       QStringLiteral("授权统计")};
+        cell->textLabel()->setText(texts[indexPath.row]);
+        cell->detailTextLabel()->setText(QString());
+        if (indexPath.row < 2) {
+            auto* control = new UISwitch(QRectF());
+            control->setOn(indexPath.row == 0);
+            cell->setAccessoryView(control);
+        } else {
+            cell->setAccessoryType(UITableViewCell::AccessoryType::DisclosureIndicator);
+        }
+        return cell;
+    }
+    QString titleForHeaderInSection(UITableView*, int section) override {
+        return titled ? (section == 0 ? QStringLiteral("基本信息") : QStringLiteral("联系方式")) : QString();
+    }
+    double heightForHeaderInSection(UITableView*, int) override { return titled ? 40 : 0; }
+};
+} // namespace
+
+// The controls later screens build on, on a phone-sized window: text fields, switches in rows,
+// titled section headers, several bar buttons in the done style. Saved as PNGs when
+// TALLY_SCREENSHOT_DIR is set.
+class TestGalleryC : public QObject {
+    Q_OBJECT
+    std::unique_ptr<VirtualClock> clock;
+    std::unique_ptr<UIWindow> window;
+    UINavigationController* nav = nullptr;
+    UIViewController* screen = nullptr;
+    Rows rows;
+
+    void shoot(const QString& name) {
+        clock->advance(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QImage image = window->grab().toImage();
+        QCOMPARE(image.size(), QSize(375, 667));
+        const QString dir = qEnvironmentVariable("TALLY_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            QVERIFY(image.save(QDir(dir).filePath(QStringLiteral("views-c-%1.png").arg(name))));
+        }
+    }
+    UITableView* table(UITableView::Style style, const UIColor& background) {
+        auto* t = new UITableView(screen->view()->bounds(), style);
+        t->setBackgroundColor(background);
+        t->setDataSource(&rows);
+        t->setDelegate(&rows);
+        t->reloadData();
+        screen->view()->addSubview(t);
+        return t;
+    }
+
+private slots:
+    void initTestCase() { AnimationSpeed::setScale(0); }
+    void init() {
+        clock = std::make_unique<VirtualClock>();
+        MainQueue::install(clock.get());
+        window = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
+        screen = new UIViewController;
+        nav = new UINavigationController(screen);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+    void cleanup() {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainQueue::install(nullptr);
+        clock.reset();
+    }
+
+    void textFields() {
+        screen->setTitle(QStringLiteral("搜索"));
+        UIView* page = screen->view();
+        page->setBackgroundColor(UIColor::colorWithWhite(0.95));
+        // The search field: light background, rounded, a magnifier at its left, clear button.
+        auto* search = new UITextField(QRectF(15, 10, 375 - 80, 40));
+        search->setPlaceholder(QStringLiteral("模糊搜索"));
+        search->setBackgroundColor(UIColor::colorWithWhite(0.96));
+        search->setCornerRadius(5);
+        search->setClipsToBounds(true);
+        search->setClearButtonMode(UITextField::ViewMode::WhileEditing);
+        auto* left = new UIView(QRectF(0, 0, 35, 40));
+        auto* glass = new UIImageView(QRectF(10, 9, 22, 22));
+        glass->setImage(UIImage::imageNamed(QStringLiteral("nav_search")));
+        left->addSubview(glass);
+        search->setLeftView(left);
+        search->setLeftViewMode(UITextField::ViewMode::Always);
+        page->addSubview(search);
+        // The same field being edited, with text and its clear button.
+        auto* editing = new UITextField(QRectF(15, 60, 375 - 80, 40));
+        editing->setBackgroundColor(UIColor::whiteColor());
+        editing->setCornerRadius(5);
+        editing->setClipsToBounds(true);
+        editing->setClearButtonMode(UITextField::ViewMode::WhileEditing);
+        editing->setLeftView(new UIView(QRectF(0, 0, 10, 40)));
+        editing->setLeftViewMode(UITextField::ViewMode::Always);
+        page->addSubview(editing);
+        editing->becomeFirstResponder();
+        editing->insertText(QStringLiteral("K9A1 授权码"));
+        // A plain field with a placeholder and a text view with a no-break space and a line separator.
+        auto* name = new UITextField(QRectF(15, 110, 345, 40));
+        name->setBackgroundColor(UIColor::whiteColor());
+        name->setPlaceholder(QStringLiteral("输入组名长度不能超过10"));
+        name->setFont(UIFont::systemFontOfSize(15));
+        page->addSubview(name);
+        auto* text = new UITextView(QRectF(15, 160, 345, 90));
+        text->setFont(UIFont::systemFontOfSize(15));
+        text->setText(QStringLiteral("A1\u00A0B2\u2028C3\nD4"));
+        page->addSubview(text);
+        shoot(QStringLiteral("text-fields"));
+    }
+
+    void switchesInRows() {
+        screen->setTitle(QStringLiteral("配置"));
+        table(UITableView::Style::Plain, UIColor::colorWithWhite(0.95));
+        shoot(QStringLiteral("switch-rows"));
+    }
+
+    void titledSections_data() {
+        QTest::addColumn<bool>("grouped");
+        QTest::newRow("plain") << false;
+        QTest::newRow("grouped") << true;
+    }
+    void titledSections() {
+        QFETCH(bool, grouped);
+        screen->setTitle(QStringLiteral("产品"));
+        rows.titled = true;
+        table(grouped ? UITableView::Style::Grouped : UITableView::Style::Plain,
+              grouped ? UIColor::groupTableViewBackgroundColor() : UIColor::colorWithWhite(0.95));
+        shoot(grouped ? QStringLiteral("section-titles-grouped") : QStringLiteral("section-titles-plain"));
+        rows.titled = false;
+    }
+
+    void doneBarButtons() {
+        screen->setTitle(QStringLiteral("批量删除"));
+        screen->navigationItem()->setRightBarButtonItems(
+            {new UIBarButtonItem(QStringLiteral("粘贴"), UIBarButtonItem::Style::Done, {}),
+             new UIBarButtonItem(QStringLiteral("清空"), UIBarButtonItem::Style::Done, {})});
+        auto* pushed = new UIViewController;
+        pushed->setTitle(QStringLiteral("分组管理"));
+        pushed->navigationItem()->setRightBarButtonItems(
+            {new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, {}),
+             new UIBarButtonItem(QStringLiteral("编辑"), {})});
+        shoot(QStringLiteral("bar-buttons-done"));
+        nav->pushViewController(pushed, false);
+        shoot(QStringLiteral("bar-buttons-pushed"));
+    }
+};
+
+QTEST_MAIN(TestGalleryC)
+#include "tst_GalleryC.moc"
