@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QProcess>
 #include <cstdio>
-#include <sys/resource.h>
 
 using tally::testsupport::ScriptedAnswer;
 using tally::testsupport::ScriptedServer;
@@ -23,24 +22,27 @@ namespace {
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
-// Resident now, from the kernel's own count (kB).
-long residentKb() {
+// A field of the kernel's own count for this process (kB): "VmRSS:" now, "VmHWM:" the peak.
+long statusKb(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
         return 0;
     }
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field)) {
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLong();
         }
     }
     return 0;
 }
 
-long peakKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+// Starts the peak afresh from what is resident now. (getrusage's ru_maxrss cannot be reset and
+// survives exec, so a child of a large parent would report the parent's peak.)
+void resetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
 }
 
 } // namespace
@@ -93,7 +95,8 @@ int AnswerPeak::runChild(const QStringList& arguments) {
     while (!warm) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    const long before = residentKb();
+    resetPeak();
+    const long before = statusKb("VmRSS:");
     QElapsedTimer timer;
     timer.start();
     qsizetype records = -1;
@@ -115,7 +118,7 @@ int AnswerPeak::runChild(const QStringList& arguments) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     const qint64 elapsed = timer.elapsed();
-    const long peak = peakKb();
+    const long peak = statusKb("VmHWM:");
     std::fprintf(stdout, "%ld %ld %lld %lld %.0f\n", before, peak, static_cast<long long>(records),
                  static_cast<long long>(elapsed), answerBytes);
     return records > 0 ? 0 : 1;
