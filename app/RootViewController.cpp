@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPointer>
+#include <QUrl>
 
 using namespace platform;
 
@@ -45,6 +46,9 @@ void RootViewController::loadBackgroundImageView() {
 
 void RootViewController::judageNetState() {
     ReachabilityMonitor& monitor = ReachabilityMonitor::sharedManager();
+    // What counts is whether the service can be reached, not whether this machine has a way out:
+    // a service on this machine is reachable without any network.
+    monitor.setTargetHost(QUrl(ServiceRequest::baseUrl()).host());
     monitor.startMonitoring();
     // The handler outlives this screen on purpose: a later loss of the network is
     // reported over whatever screen is in front.
@@ -69,7 +73,9 @@ void RootViewController::heartbeatServerState() {
         "GET", QStringLiteral("/auth/heartbeatServerStateApi"), ParameterSet(),
         ServiceRequest::livenessOptions(),
         [](const QByteArray& body) {
-            Log::write(QStringLiteral("服务器连接状态正常：%1").arg(QString::fromUtf8(body)));
+            // The body itself is in the "response:" line the request steps wrote, with the
+            // security code masked; writing it again here would put it in the log raw.
+            Log::write(QStringLiteral("服务器连接状态正常：%1 bytes").arg(body.size()));
             Log::write(QStringLiteral("服务器地址：%1").arg(ServiceRequest::baseUrl()));
             NotificationCenter::defaultCenter().post(AppDelegate::loadSecodePanelName());
         },

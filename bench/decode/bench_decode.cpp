@@ -1,17 +1,22 @@
 // Decoding a page answer of 100,000 codes three ways in one run: our envelope and record decoder,
 // the bare simdjson parse of the same bytes (the floor), and the same records built on
-// QJsonDocument (the peer). Prints each time and the ratios ours/bare and qjson/ours.
+// QJsonDocument (the peer). Prints each time and the ratios ours/bare and qjson/ours. Then the peak
+// resident size of one answer on its whole road, in fresh child processes (AnswerPeak);
+// --answer-peak-only skips the timings.
 
+#include "AnswerPeak.h"
 #include "kit/models/ModelMapper.h"
 #include "kit/models/RootModelDictionary.h"
 #include "kit/models/TallyModel.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <simdjson.h>
 #include <string>
@@ -20,34 +25,8 @@ namespace {
 
 constexpr int kCodes = 100'000;
 
-QByteArray pageAnswer() {
-    QByteArray body;
-    body.reserve(kCodes * 640);
-    body += R"({"code":0,"message":"查询成功","data":{"total":)" + QByteArray::number(kCodes) +
-            R"(,"pageNum":1,"list":[)";
-    for (int i = 0; i < kCodes; ++i) {
-        if (i > 0) {
-            body += ',';
-        }
-        const QByteArray n = QByteArray::number(i);
-        const QByteArray g = QByteArray::number(i % 17);
-        body +=
-            R"({"id":)" + n + R"(,"createtime":"2024-03-01 10:20:30","tally":"TL)" + n +
-            R"(X9Q2","endtime":"2025-03-01 10:20:30","begintime":"2024-03-02 08:00:00","duration":)" +
-            QByteArray::number(i % 365) + R"(,"unit":"day","unitdis":"天卡","groupid":)" + g +
-            R"(,"remark":"备注 )" + n + R"(","hint":"欢迎使用","state":)" + QByteArray::number(i % 2) +
-            R"(,"open":1,"launch":)" + QByteArray::number(i * 3) + R"(,"expire":0,"days":)" +
-            QByteArray::number(i % 400) +
-            R"(,"account":42,"appInfo":{"name":"示例应用","appid":"com.example.app"},"appInfoName":"示例应用",)"
-            R"("appInfoAppID":"com.example.app","group":{"id":)" +
-            g + R"(,"name":"分组)" + g + R"("},"groupName":"分组)" + g + R"(","delresult":"ok"})";
-    }
-    body += "]}}";
-    return body;
-}
-
 const QByteArray& body() {
-    static const QByteArray bytes = pageAnswer();
+    static const QByteArray bytes = AnswerPeak::pageAnswer(kCodes);
     return bytes;
 }
 
@@ -212,6 +191,21 @@ BENCHMARK(BareSimdjson)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(QJson)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], AnswerPeak::childSwitch) == 0) {
+        QStringList arguments;
+        for (int i = 2; i < argc; ++i) {
+            arguments << QString::fromLocal8Bit(argv[i]);
+        }
+        return AnswerPeak::runChild(arguments);
+    }
+    const QString program = QString::fromLocal8Bit(argv[0]);
+    const QList<int> peakSizesMiB = {16, 48, 60};
+    if (argc > 1 && std::strcmp(argv[1], "--answer-peak-only") == 0) {
+        int appArgc = 1;
+        QCoreApplication app(appArgc, argv);
+        AnswerPeak::report(program, peakSizesMiB);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     std::printf("page answer: %d codes, %lld bytes\n", kCodes, static_cast<long long>(body().size()));
     RatioReporter reporter;
@@ -229,5 +223,10 @@ int main(int argc, char** argv) {
     std::printf("ours/bare = %.2f (limit 3.00), qjson/ours = %.2f (at least 3.00)\n",
                 ours->second / bare->second, qjson->second / ours->second);
     benchmark::Shutdown();
+    {
+        int appArgc = 1;
+        QCoreApplication app(appArgc, argv);
+        AnswerPeak::report(program, peakSizesMiB);
+    }
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <algorithm>
 
 using platform::HttpError;
 using platform::HttpRequestOptions;
@@ -29,9 +30,31 @@ bool isBlank(const QByteArray& body) {
     return true;
 }
 
+// Whether the text names the key in any case, without a lower-case copy of a large answer.
+bool namesSecret(const QByteArray& body) {
+    const auto same = [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b; };
+    return std::search(body.cbegin(), body.cend(), kSecretKey.cbegin(), kSecretKey.cend(), same) !=
+           body.cend();
+}
+
 // Whether the raw text could carry the key: spelt out, or hidden behind a \u escape.
 bool mayNameSecret(const QByteArray& body) {
-    return body.contains("\\u") || body.toLower().contains(QByteArray(kSecretKey.data(), kSecretKey.size()));
+    return body.contains("\\u") || namesSecret(body);
+}
+
+// At most kLoggedBodyBytes of an (already masked) text, cut on a character boundary, with a note
+// of what was left out; answerSize is the size of the whole answer.
+QString loggedText(const QByteArray& text, qint64 answerSize) {
+    if (text.size() <= ServiceRequest::kLoggedBodyBytes) {
+        return QString::fromUtf8(text);
+    }
+    qsizetype cut = std::min<qsizetype>(text.size(), ServiceRequest::kLoggedBodyBytes);
+    // Back off to the start of a UTF-8 sequence so no character is split.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return QString::fromUtf8(text.constData(), cut) +
+           QStringLiteral("… (cut after %1 bytes; the answer has %2)").arg(cut).arg(answerSize);
 }
 
 } // namespace
@@ -104,30 +127,36 @@ void ServiceRequest::setBaseUrlForTesting(const QString& baseUrl) {
 
 QString ServiceRequest::responseLogLine(const QByteArray& body, bool parsedAnswer) {
     const QString prefix = QStringLiteral("response:");
+    // Masked first, then cut: the part left out is never read for the log at all. The masked text
+    // is written only a little past the cut, so a large answer costs no copy of itself.
+    const auto masked = [&](const JsonDocument& document) {
+        const QByteArray text = document.root().toCompactJson({kSecretKey}, kLoggedBodyBytes + 1);
+        return prefix + loggedText(text, body.size());
+    };
     if (parsedAnswer) {
         if (isBlank(body)) {
             return prefix + QStringLiteral("(null)");
         }
         const JsonDocument document = JsonDocument::parse(body);
         if (document.isValid()) {
-            return prefix + QString::fromUtf8(document.root().toCompactJson({kSecretKey}));
+            return masked(document);
         }
     } else if (!mayNameSecret(body)) {
-        return prefix + QString::fromUtf8(body);
+        return prefix + loggedText(body, body.size());
     } else {
         const JsonDocument document = JsonDocument::parse(body);
         if (document.isValid()) {
             if (!document.root().containsKeyAnywhere(kSecretKey)) {
-                return prefix + QString::fromUtf8(body);
+                return prefix + loggedText(body, body.size());
             }
-            return prefix + QString::fromUtf8(document.root().toCompactJson({kSecretKey}));
+            return masked(document);
         }
     }
     // Not JSON: the key cannot be found reliably, so a text that names it is not written at all.
-    if (body.toLower().contains(QByteArray(kSecretKey.data(), kSecretKey.size()))) {
+    if (namesSecret(body)) {
         return prefix +
                QStringLiteral("<%1 bytes withheld: the answer is not JSON and names the security code>")
                    .arg(body.size());
     }
-    return prefix + QString::fromUtf8(body);
+    return prefix + loggedText(body, body.size());
 }

@@ -45,6 +45,9 @@ public:
 
     // The line logged for a successful answer. The value of every "secode" key, at any depth, is
     // masked; a body that is not JSON but names the key is withheld. With parsedAnswer (the batch
-    // delete) the line carries the compact JSON text of the parsed value.
+    // delete) the line carries the compact JSON text of the parsed value. A text longer than
+    // kLoggedBodyBytes is cut there (after masking) with a note of how much was left out.
     static QString responseLogLine(const QByteArray& body, bool parsedAnswer = false);
+    // The most bytes of one answer a log line carries: enough to read, far below a large page.
+    static constexpr qint64 kLoggedBodyBytes = 64 * 1024;
 };

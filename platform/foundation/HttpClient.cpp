@@ -50,11 +50,12 @@ QString withoutQuery(const QString& url) {
     return mark < 0 ? url : url.left(mark);
 }
 
-long timeoutMilliseconds(double seconds) {
+// The silence window in whole seconds (the network's low-speed check counts in seconds).
+long silenceSeconds(double seconds) {
     if (!std::isfinite(seconds) || seconds <= 0) {
-        return 60'000;
+        return 60;
     }
-    return static_cast<long>(std::min(seconds, 24.0 * 3600.0) * 1000.0);
+    return static_cast<long>(std::ceil(std::min(seconds, 24.0 * 3600.0)));
 }
 
 void failSoon(HttpClient::Failure failure, HttpError error) {
@@ -121,11 +122,12 @@ void HttpClient::request(const QByteArray& method, const QString& url, const Par
     }
     transfer->userAgent = HttpHeaders::userAgent();
     transfer->caBlob = extraTrustedCas();
-    transfer->timeoutMs = timeoutMilliseconds(options.timeoutSeconds);
+    transfer->silenceSeconds = silenceSeconds(options.timeoutSeconds);
+    transfer->freshConnection = method != "GET";
     transfer->parseJsonAnswer = options.parseJsonAnswer;
     transfer->acceptAnyContentType = options.acceptAnyContentType;
     transfer->maxAnswerBytes =
-        options.maxAnswerBytes > 0 ? static_cast<qsizetype>(options.maxAnswerBytes) : 0;
+        options.maxAnswerBytes > 0 ? std::min(options.maxAnswerBytes, maxAnswerBytes) : maxAnswerBytes;
     transfer->success = std::move(success);
     transfer->failure = std::move(failure);
     HttpNetworkThread::shared().start(std::move(transfer));

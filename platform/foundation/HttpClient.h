@@ -35,12 +35,16 @@ enum HttpErrorCode : int {
 };
 
 struct HttpRequestOptions {
-    double timeoutSeconds = 60; // 5 for the liveness check
-    bool jsonBody = false;      // body = parameters as one compact JSON object, Content-Type application/json
+    // The longest silence the request bears, in seconds (5 for the liveness check): the time to
+    // connect, and the longest stretch without a byte moving either way. A slow answer that keeps
+    // moving is never cut off, however long it takes as a whole. Whole seconds, at least 1.
+    double timeoutSeconds = 60;
+    bool jsonBody = false; // body = parameters as one compact JSON object, Content-Type application/json
     bool parseJsonAnswer = false; // answer must parse as JSON (empty or whitespace-only body passes)
-    // Raw data such as pictures: any media type passes (the status must still be 2xx), and answers
-    // longer than maxAnswerBytes (when above 0) are refused as too large.
+    // Raw data such as pictures: any media type passes (the status must still be 2xx).
     bool acceptAnyContentType = false;
+    // The most bytes this answer may have (0: the client's own cap). The transfer stops as soon as
+    // the answer is known to be longer, and the request fails as too large.
     qint64 maxAnswerBytes = 0;
 };
 
@@ -48,12 +52,18 @@ struct HttpRequestOptions {
 // thread, with one cookie store for the whole app. Request bodies are never logged.
 class HttpClient {
 public:
+    // The most any answer may take in memory. The largest real answer, a filter of 100,000 codes,
+    // is about 50 MB.
+    static constexpr qint64 maxAnswerBytes = 64LL * 1024 * 1024;
+
     using Success = std::function<void(const QByteArray& body)>;
     using Failure = std::function<void(const HttpError& error)>;
     // Sends method ("GET" "POST" "PUT" "DELETE") to url (text used byte for byte; for GET/DELETE the
     // query is appended by the client), with parameters placed as the conventions say. Exactly one
     // handler runs, exactly once, on the main thread, whatever happened to the sender (no context).
-    // Call from the main thread.
+    // Anything but a GET reaches the server at most once: it goes out on a connection of its own,
+    // never on a kept-alive one that the server may close just as the request arrives (a change
+    // must not be made twice by a silent resend). Call from the main thread.
     static void request(const QByteArray& method, const QString& url, const ParameterSet& parameters,
                         const HttpRequestOptions& options, Success success, Failure failure);
     // Test-only seam: trust this extra CA file in addition to the system store and BuildSettings.

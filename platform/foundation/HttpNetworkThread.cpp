@@ -1,6 +1,7 @@
 #include "platform/foundation/HttpNetworkThread.h"
 
 #include "platform/foundation/HttpAnswer.h"
+#include "platform/foundation/JsonDocument.h"
 #include "platform/foundation/MainQueue.h"
 
 #include <QCoreApplication>
@@ -8,10 +9,6 @@
 
 namespace platform {
 namespace {
-
-// Bounds what one answer may take in memory; the largest real answer (a page of 100,000 codes) is
-// far below it.
-constexpr qsizetype kMaxAnswerBytes = 512LL * 1024 * 1024;
 
 std::mutex instanceMutex;
 std::unique_ptr<HttpNetworkThread> instance;
@@ -28,14 +25,37 @@ struct ExitGuard {
     ~ExitGuard() { HttpNetworkThread::shutdown(); }
 } exitGuard;
 
+// Room for the answer behind its last byte, so the JSON reader can read it where it lies.
+constexpr qsizetype kPadding = JsonDocument::padding;
+
+// Makes room for `length` bytes and the padding in one allocation, so a large answer is neither
+// copied while it grows nor kept twice.
+void reserveFor(QByteArray& bytes, qint64 length) {
+    if (bytes.data_ptr().freeSpaceAtEnd() + bytes.size() < length + kPadding) {
+        bytes.reserve(static_cast<qsizetype>(length) + kPadding);
+    }
+}
+
 size_t receive(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<HttpTransfer*>(user);
     const size_t bytes = size * count;
-    const qsizetype limit =
-        transfer->maxAnswerBytes > 0 ? std::min(transfer->maxAnswerBytes, kMaxAnswerBytes) : kMaxAnswerBytes;
-    if (transfer->received.size() + static_cast<qsizetype>(bytes) > limit) {
+    if (!transfer->sized) {
+        // The first bytes of the body: the headers are in, so a declared length is known. One
+        // past the cap ends the transfer before anything is kept.
+        transfer->sized = true;
+        curl_off_t declared = -1;
+        curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+        if (declared > transfer->maxAnswerBytes) {
+            transfer->tooLarge = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        if (declared > 0) {
+            reserveFor(transfer->received, declared);
+        }
+    }
+    if (transfer->received.size() + static_cast<qint64>(bytes) > transfer->maxAnswerBytes) {
         transfer->tooLarge = true;
-        return 0; // aborts the transfer with CURLE_WRITE_ERROR
+        return CURL_WRITEFUNC_ERROR; // ends the transfer with CURLE_WRITE_ERROR
     }
     transfer->received.append(data, static_cast<qsizetype>(bytes));
     return bytes;
@@ -142,6 +162,7 @@ void HttpNetworkThread::addPending() {
             continue;
         }
         curl_easy_setopt(easy, CURLOPT_PRIVATE, t);
+        t->easy = easy;
         curl_easy_setopt(easy, CURLOPT_URL, t->url.constData());
         // The path goes out as written: the service answers at "//auth/...".
         curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
@@ -150,7 +171,17 @@ void HttpNetworkThread::addPending() {
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, t->timeoutMs);
+        // The time-out is the longest silence, not the whole transfer: a connection that does not
+        // come up in time, or a transfer that moves no byte for that long, fails; a large answer
+        // that keeps coming completes.
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, t->silenceSeconds);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, t->silenceSeconds);
+        // Curl sends a request again, once, when a kept-alive connection closes before the answer.
+        // Only a GET may arrive twice; anything else gets a connection of its own.
+        if (t->freshConnection) {
+            curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        }
         curl_easy_setopt(easy, CURLOPT_SHARE, m_share);
         curl_easy_setopt(easy, CURLOPT_COOKIEFILE, ""); // cookie engine on, in memory only
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -217,6 +248,10 @@ void HttpNetworkThread::finish(void* handle, int curlCode) {
     } else if (curlCode != CURLE_OK) {
         error = HttpAnswer::transportError(curlCode, transfer->failingUrl);
     } else {
+        // The answer is read where it lies: the JSON reader needs its padding behind the last byte.
+        if (!transfer->received.isEmpty()) {
+            reserveFor(transfer->received, transfer->received.size());
+        }
         error =
             HttpAnswer::check(static_cast<int>(status), type, transfer->received, transfer->parseJsonAnswer,
                               transfer->failingUrl, transfer->acceptAnyContentType);

@@ -20,17 +20,20 @@ struct HttpTransfer {
     bool hasBody = false;
     QList<QByteArray> headers; // "Name: value" lines, plus the empty ones that remove curl's own
     QByteArray userAgent;
-    QByteArray caBlob; // extra trusted CAs (PEM), empty when there are none
-    long timeoutMs = 60'000;
+    QByteArray caBlob;            // extra trusted CAs (PEM), empty when there are none
+    long silenceSeconds = 60;     // connect time-out, and the longest stretch without progress
+    bool freshConnection = false; // never on a reused connection, so never resent by curl
     bool parseJsonAnswer = false;
     bool acceptAnyContentType = false;
-    qsizetype maxAnswerBytes = 0; // 0 = the network thread's own limit
+    qint64 maxAnswerBytes = HttpClient::maxAnswerBytes;
     HttpClient::Success success;
     HttpClient::Failure failure;
 
     // What came back (filled on the network thread).
-    QByteArray received;
+    QByteArray received; // with room for the JSON reader's padding behind the last byte
     bool tooLarge = false;
+    bool sized = false;   // the room for a declared length was made
+    void* easy = nullptr; // the curl handle running this transfer (network thread only)
 
     // The header list given to curl; it must live as long as the easy handle.
     curl_slist* headerList = nullptr;

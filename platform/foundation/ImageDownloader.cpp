@@ -15,6 +15,8 @@ ImageDownloader::Transport customTransport;
 void httpTransport(const QString& url, std::function<void(const ImageDownloader::Answer&)> done) {
     HttpRequestOptions options;
     options.acceptAnyContentType = true;
+    // The transfer stops at the cap instead of holding a huge answer in memory only to refuse it.
+    options.maxAnswerBytes = ImageDownloader::maxBytes;
     HttpClient::request(
         "GET", url, ParameterSet(), options,
         [done](const QByteArray& body) {

@@ -14,14 +14,19 @@ simdjson::dom::parser& threadParser() {
     return parser;
 }
 
-// Storage larger than this is never kept for reuse, so one huge answer does not stay resident.
+// Storage for texts longer than this is never kept for reuse, so one huge answer does not stay
+// resident.
 constexpr std::size_t kLargestSpare = 128u * 1024u * 1024u;
+
+static_assert(JsonDocument::padding >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
 
 } // namespace
 
 struct JsonDocument::Storage {
-    // The bytes of the text (the buffer may be longer when reused; `length` counts).
+    // The bytes of the text: a padded copy (the buffer may be longer when reused; `length` counts),
+    // or, when `shared` holds the caller's bytes, nothing.
     simdjson::padded_string bytes;
+    QByteArray shared;
     std::size_t length = 0;
     simdjson::dom::document tree;
     simdjson::dom::element root;
@@ -36,20 +41,31 @@ namespace {
 std::mutex spareMutex;
 std::unique_ptr<JsonDocument::Storage> spare;
 
-std::unique_ptr<JsonDocument::Storage> takeSpare(std::size_t length) {
+// With `copying`, only a storage whose copy buffer holds the text will do.
+std::unique_ptr<JsonDocument::Storage> takeSpare(std::size_t length, bool copying) {
     std::lock_guard lock(spareMutex);
-    if (spare && spare->bytes.size() >= length) {
+    if (spare && (!copying || spare->bytes.size() >= length)) {
         return std::move(spare);
     }
     return nullptr;
 }
 
 void keepSpare(std::unique_ptr<JsonDocument::Storage> storage) {
-    if (!storage || storage->bytes.size() > kLargestSpare) {
+    if (!storage) {
+        return;
+    }
+    // The caller's bytes are theirs: a spare never keeps them alive.
+    storage->shared = QByteArray();
+    if (storage->bytes.size() > kLargestSpare || storage->tree.capacity() > kLargestSpare) {
         return;
     }
     std::lock_guard lock(spareMutex);
     spare = std::move(storage);
+}
+
+bool hasPadding(const QByteArray& bytes) {
+    QByteArray shared = bytes; // data_ptr() is only offered on a non-const array; this does not copy
+    return !shared.isEmpty() && shared.data_ptr().freeSpaceAtEnd() >= JsonDocument::padding;
 }
 
 } // namespace
@@ -68,12 +84,27 @@ JsonDocument& JsonDocument::operator=(JsonDocument&& other) noexcept {
 }
 
 JsonDocument JsonDocument::parse(const QByteArray& bytes) {
-    return parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!hasPadding(bytes)) {
+        return parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    }
+    // Read where it lies: a large answer is not copied once more.
+    JsonDocument document;
+    if (auto reused = takeSpare(0, false)) {
+        document.d = std::move(reused);
+    }
+    Storage& s = *document.d;
+    s.shared = bytes;
+    s.length = static_cast<std::size_t>(bytes.size());
+    s.root = simdjson::dom::element();
+    const auto result = threadParser().parse_into_document(
+        s.tree, reinterpret_cast<const uint8_t*>(s.shared.constData()), s.length, false);
+    s.error = result.get(s.root);
+    return document;
 }
 
 JsonDocument JsonDocument::parse(std::string_view bytes) {
     JsonDocument document;
-    if (auto reused = takeSpare(bytes.size())) {
+    if (auto reused = takeSpare(bytes.size(), true)) {
         document.d = std::move(reused);
         if (!bytes.empty()) {
             std::memcpy(document.d->bytes.data(), bytes.data(), bytes.size());

@@ -9,11 +9,16 @@
 
 namespace platform {
 
-// A parsed JSON text. The document owns a padded copy of the bytes and the parsed tree, so its
-// values stay valid for as long as the document lives (also after a move). Parsing never throws:
-// a text that is not JSON gives an invalid document whose root is missing.
+// A parsed JSON text. The document keeps the bytes and the parsed tree, so its values stay valid
+// for as long as the document lives (also after a move). Parsing never throws: a text that is not
+// JSON gives an invalid document whose root is missing.
 class JsonDocument {
 public:
+    // Bytes the reader may look at behind the last byte of the text. A QByteArray with this much
+    // room behind its data (as the HTTP client hands answers over) is read where it lies, shared
+    // rather than copied; any other text is copied into a padded buffer first.
+    static constexpr qsizetype padding = 64;
+
     JsonDocument();
     ~JsonDocument();
     JsonDocument(JsonDocument&&) noexcept;

@@ -85,22 +85,34 @@ bool isMasked(std::string_view key, std::initializer_list<std::string_view> mask
 }
 
 // Depth is bounded by the parser's own depth limit, so recursion here cannot run away.
-void writeCompact(QByteArray& out, element e, std::initializer_list<std::string_view> maskedKeys) {
+void writeCompact(QByteArray& out, element e, std::initializer_list<std::string_view> maskedKeys,
+                  qsizetype maxBytes) {
+    const auto full = [&] { return maxBytes >= 0 && out.size() >= maxBytes; };
+    // A text past the budget is written only up to it (escapes may run a little further).
+    const auto budgeted = [&](std::string_view text) {
+        return maxBytes < 0 ? text : text.substr(0, static_cast<std::size_t>(maxBytes - out.size()));
+    };
+    if (full()) {
+        return;
+    }
     switch (e.type()) {
     case element_type::OBJECT: {
         out.append('{');
         bool first = true;
         for (const auto field : asObject(e)) {
+            if (full()) {
+                return;
+            }
             if (!first) {
                 out.append(',');
             }
             first = false;
-            appendEscaped(out, field.key);
+            appendEscaped(out, budgeted(field.key));
             out.append(':');
             if (isMasked(field.key, maskedKeys)) {
                 out.append("\"***\"");
             } else {
-                writeCompact(out, field.value, maskedKeys);
+                writeCompact(out, field.value, maskedKeys, maxBytes);
             }
         }
         out.append('}');
@@ -110,17 +122,20 @@ void writeCompact(QByteArray& out, element e, std::initializer_list<std::string_
         out.append('[');
         bool first = true;
         for (const auto item : asArray(e)) {
+            if (full()) {
+                return;
+            }
             if (!first) {
                 out.append(',');
             }
             first = false;
-            writeCompact(out, item, maskedKeys);
+            writeCompact(out, item, maskedKeys, maxBytes);
         }
         out.append(']');
         break;
     }
     case element_type::STRING:
-        appendEscaped(out, asString(e));
+        appendEscaped(out, budgeted(asString(e)));
         break;
     default: {
         // Numbers, booleans and null: the parser's own minimal text.
@@ -293,10 +308,11 @@ void JsonValue::visitMembers(MemberVisitor visitor, void* context) const {
     }
 }
 
-QByteArray JsonValue::toCompactJson(std::initializer_list<std::string_view> maskedKeys) const {
+QByteArray JsonValue::toCompactJson(std::initializer_list<std::string_view> maskedKeys,
+                                    qsizetype maxBytes) const {
     QByteArray out;
     if (!isMissing()) {
-        writeCompact(out, unwrap(m_element), maskedKeys);
+        writeCompact(out, unwrap(m_element), maskedKeys, maxBytes);
     }
     return out;
 }

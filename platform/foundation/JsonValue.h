@@ -67,7 +67,10 @@ public:
 
     // Compact JSON text of this value (for logs). The value of every member whose key is one of
     // maskedKeys, at any depth, is written as the text "***" instead, so secrets stay out of logs.
-    QByteArray toCompactJson(std::initializer_list<std::string_view> maskedKeys = {}) const;
+    // With maxBytes at 0 or above, writing stops soon after the text reaches that length (the text
+    // may run a little past it): a log of a large answer costs no copy of the whole answer.
+    QByteArray toCompactJson(std::initializer_list<std::string_view> maskedKeys = {},
+                             qsizetype maxBytes = -1) const;
     // Whether an object member with this key exists at any depth.
     bool containsKeyAnywhere(std::string_view key) const;
 

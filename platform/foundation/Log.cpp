@@ -18,9 +18,21 @@ void Log::write(const QString& line) {
         logSink(line);
     }
     if (echo) {
-        const QByteArray stamp = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8();
-        std::fprintf(stderr, "%s %s\n", stamp.constData(), line.toUtf8().constData());
+        const QByteArray stamp =
+            QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8();
+        std::fprintf(stderr, "%s %s\n", stamp.constData(), consoleLine(line).toUtf8().constData());
     }
+}
+
+QString Log::consoleLine(const QString& line) {
+    if (line.size() <= consoleLineLength) {
+        return line;
+    }
+    qsizetype cut = consoleLineLength;
+    if (line.at(cut - 1).isHighSurrogate()) {
+        --cut; // never half a character
+    }
+    return line.left(cut) + QStringLiteral(" … [%1 more characters not shown]").arg(line.size() - cut);
 }
 
 void Log::setSink(std::function<void(const QString&)> sink) {

@@ -16,6 +16,13 @@ void ReachabilityMonitor::setReachabilityStatusChangeBlock(std::function<void(in
     m_block = std::move(block);
 }
 
+void ReachabilityMonitor::setTargetHost(const QString& host) {
+    m_targetHost = host;
+    if (m_backend) {
+        m_backend->setTargetHost(host);
+    }
+}
+
 void ReachabilityMonitor::startMonitoring() {
     if (m_monitoring) {
         return;
@@ -35,6 +42,7 @@ void ReachabilityMonitor::setBackend(std::unique_ptr<ReachabilityBackend> backen
     m_block = nullptr;
     m_status = Unknown;
     m_backend = backend ? std::move(backend) : std::make_unique<SystemReachabilityBackend>();
+    m_backend->setTargetHost(m_targetHost);
 }
 
 void ReachabilityMonitor::schedulePoll(double delay) {

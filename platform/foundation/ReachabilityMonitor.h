@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -12,6 +13,8 @@ public:
     virtual ~ReachabilityBackend() = default;
     // One of ReachabilityMonitor::Status.
     virtual int currentStatus() = 0;
+    // The host the app needs to reach; empty: any host (the network as a whole).
+    virtual void setTargetHost(const QString& host) { Q_UNUSED(host); }
 };
 
 // Watches whether the network can be reached: -1 undetermined, 0 not reachable, 1 mobile data,
@@ -24,6 +27,11 @@ public:
     enum Status { Unknown = -1, NotReachable = 0, ReachableViaWWAN = 1, ReachableViaWiFi = 2 };
 
     static ReachabilityMonitor& sharedManager();
+
+    // Judges reachability toward this host (the service's) rather than the network as a whole: a
+    // loopback host is always reachable, whatever the routes say. Empty: the network as a whole.
+    void setTargetHost(const QString& host);
+    QString targetHost() const { return m_targetHost; }
 
     void setReachabilityStatusChangeBlock(std::function<void(int status)> block);
     void startMonitoring();
@@ -49,6 +57,7 @@ private:
 
     std::unique_ptr<ReachabilityBackend> m_backend;
     std::function<void(int)> m_block;
+    QString m_targetHost;
     int m_status = Unknown;
     bool m_monitoring = false;
     bool m_reported = false;

@@ -198,6 +198,25 @@ private slots:
         QCOMPARE(app.server.lastRequest().method, QByteArray("GET"));
     }
 
+    // The start screen watches the road to the service, not to the world: a service on this
+    // machine is reachable without any route.
+    void theNetworkIsJudgedTowardTheService() {
+        App app(ReachabilityMonitor::NotReachable);
+        QCOMPARE(ReachabilityMonitor::sharedManager().targetHost(), QStringLiteral("localhost"));
+    }
+
+    void theLivenessAnswerIsLoggedOnceMasked() {
+        QStringList lines;
+        Log::setSink([&](const QString& line) { lines << line; });
+        App app(ReachabilityMonitor::ReachableViaWiFi, ScriptedAnswer::json(R"({"code":0,"secode":"5555"})"));
+        app.clock.advance(ReachabilityMonitor::firstReportDelay);
+        QTRY_VERIFY(app.rootAs<SecodeViewController>());
+        Log::setSink({});
+        QCOMPARE(lines.filter(QStringLiteral("secode")).size(), 1);
+        QCOMPARE(lines.filter(QStringLiteral("5555")).size(), 0);
+        QVERIFY(!lines.filter(QStringLiteral("服务器连接状态正常")).isEmpty());
+    }
+
     void tabFrameHasTheFourTabsInOrder() {
         App app(ReachabilityMonitor::NotReachable);
         NotificationCenter::defaultCenter().post(AppDelegate::loadMainPanelName());

@@ -4,6 +4,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -78,6 +79,25 @@ ScriptedAnswer ScriptedAnswer::held() const {
 ScriptedAnswer& ScriptedAnswer::withHeader(const QByteArray& name, const QByteArray& value) {
     extraHeaders.append({name, value});
     return *this;
+}
+
+ScriptedAnswer ScriptedAnswer::droppedWhenReused() const {
+    ScriptedAnswer answer = *this;
+    answer.dropOnReusedConnection = true;
+    return answer;
+}
+
+ScriptedAnswer ScriptedAnswer::trickled(int bytes, int intervalMs) const {
+    ScriptedAnswer answer = *this;
+    answer.pieceBytes = bytes;
+    answer.pieceIntervalMs = intervalMs;
+    return answer;
+}
+
+ScriptedAnswer ScriptedAnswer::stalledAfter(qint64 bytes) const {
+    ScriptedAnswer answer = *this;
+    answer.stallAfterBytes = bytes;
+    return answer;
 }
 
 namespace {
@@ -170,7 +190,7 @@ public:
 class ScriptedServer::Impl::Session : public std::enable_shared_from_this<Session> {
 public:
     Session(Impl* server, tcp::socket socket)
-        : m_server(server), m_stream(std::move(socket), server->m_ssl) {}
+        : m_server(server), m_stream(std::move(socket), server->m_ssl), m_timer(server->m_io) {}
 
     void run() {
         m_stream.async_handshake(ssl::stream_base::server,
@@ -209,6 +229,12 @@ private:
         // request and then scripts the next answer cannot race this one.
         const ScriptedAnswer answer = m_server->next();
         m_server->record(std::move(recorded));
+        const bool reused = m_served > 0;
+        ++m_served;
+        if (answer.dropOnReusedConnection && reused) {
+            close();
+            return;
+        }
 
         switch (answer.kind) {
         case ScriptedAnswer::Kind::Stall:
@@ -228,6 +254,10 @@ private:
 
 public:
     void respond(const ScriptedAnswer& answer, bool keepAlive) {
+        if (answer.pieceBytes > 0 || answer.stallAfterBytes >= 0) {
+            respondInPieces(answer);
+            return;
+        }
         m_response = {};
         m_response.version(11);
         m_response.result(static_cast<unsigned>(answer.status));
@@ -251,6 +281,57 @@ public:
     }
 
 private:
+    // Writes the head and the body by hand, piece by piece, so the body can come slowly or stop.
+    void respondInPieces(const ScriptedAnswer& answer) {
+        std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " Scripted\r\n";
+        if (!answer.contentType.isEmpty()) {
+            head += "Content-Type: " + toStd(answer.contentType) + "\r\n";
+        }
+        for (const auto& [name, value] : answer.extraHeaders) {
+            head += toStd(name) + ": " + toStd(value) + "\r\n";
+        }
+        head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+        m_pending = head;
+        const qint64 bodyBytes = answer.stallAfterBytes >= 0
+                                     ? std::min<qint64>(answer.stallAfterBytes, answer.body.size())
+                                     : answer.body.size();
+        m_body = toStd(answer.body.left(bodyBytes));
+        m_stallAtEnd = answer.stallAfterBytes >= 0;
+        m_pieceBytes = answer.pieceBytes > 0 ? static_cast<std::size_t>(answer.pieceBytes) : m_body.size();
+        m_pieceInterval = std::chrono::milliseconds(answer.pieceIntervalMs);
+        asio::async_write(m_stream, asio::buffer(m_pending),
+                          [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+                              if (!ec) {
+                                  self->writeNextPiece();
+                              } else {
+                                  self->close();
+                              }
+                          });
+    }
+
+    void writeNextPiece() {
+        if (m_sent >= m_body.size()) {
+            if (m_stallAtEnd) {
+                m_server->m_stalled.push_back(shared_from_this());
+            } else {
+                close();
+            }
+            return;
+        }
+        const std::size_t n = std::min(m_pieceBytes, m_body.size() - m_sent);
+        asio::async_write(m_stream, asio::buffer(m_body.data() + m_sent, n),
+                          [self = shared_from_this(), n](boost::system::error_code ec, std::size_t) {
+                              if (ec) {
+                                  self->close();
+                                  return;
+                              }
+                              self->m_sent += n;
+                              self->m_timer.expires_after(self->m_pieceInterval);
+                              self->m_timer.async_wait(
+                                  [self](boost::system::error_code) { self->writeNextPiece(); });
+                          });
+    }
+
     // Closes the TCP connection without a TLS goodbye: to the client it looks like a dropped line.
     void close() {
         boost::system::error_code ignored;
@@ -263,6 +344,14 @@ private:
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
     http::response<http::string_body> m_response;
+    asio::steady_timer m_timer;
+    int m_served = 0; // requests read on this connection
+    std::string m_pending;
+    std::string m_body;
+    std::size_t m_sent = 0;
+    std::size_t m_pieceBytes = 0;
+    std::chrono::milliseconds m_pieceInterval{0};
+    bool m_stallAtEnd = false;
 };
 
 void ScriptedServer::Impl::releaseHeld() {

@@ -36,6 +36,16 @@ struct ScriptedAnswer {
     QByteArray contentType = "application/json"; // empty: no Content-Type header
     QByteArray body = "{}";
     QList<QPair<QByteArray, QByteArray>> extraHeaders;
+    // A request that arrives on a kept-alive connection which already served one is read and the
+    // connection closed without a word: a server closing an idle connection just as a request
+    // arrives. On a fresh connection the answer is given as scripted.
+    bool dropOnReusedConnection = false;
+    // Above 0: the body goes out in pieces of this many bytes, pieceIntervalMs apart (a slow line).
+    int pieceBytes = 0;
+    int pieceIntervalMs = 0;
+    // 0 or above: the headers (with the full Content-Length) and this many body bytes go out, then
+    // nothing more until the server stops.
+    qint64 stallAfterBytes = -1;
 
     static ScriptedAnswer json(const QByteArray& body, int status = 200);
     static ScriptedAnswer make(int status, const QByteArray& contentType, const QByteArray& body);
@@ -44,6 +54,9 @@ struct ScriptedAnswer {
     // This answer, kept back until releaseHeld(): an answer that arrives late, on the test's cue.
     ScriptedAnswer held() const;
     ScriptedAnswer& withHeader(const QByteArray& name, const QByteArray& value);
+    ScriptedAnswer droppedWhenReused() const;
+    ScriptedAnswer trickled(int bytes, int intervalMs) const;
+    ScriptedAnswer stalledAfter(qint64 bytes) const;
 };
 
 // An HTTPS server on a free 127.0.0.1 port, on its own thread, that records every request exactly

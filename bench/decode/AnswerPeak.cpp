@@ -1,0 +1,157 @@
+#include "AnswerPeak.h"
+
+#include "kit/models/ModelMapper.h"
+#include "kit/models/RootModelDictionary.h"
+#include "kit/models/TallyModel.h"
+#include "kit/services/ServiceRequest.h"
+#include "platform/foundation/HttpClient.h"
+#include "tests/support/ScriptedServer.h"
+#include "tests/support/TestPki.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <cstdio>
+
+using tally::testsupport::ScriptedAnswer;
+using tally::testsupport::ScriptedServer;
+using tally::testsupport::TestPki;
+
+namespace {
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// A field of the kernel's own count for this process (kB): "VmRSS:" now, "VmHWM:" the peak.
+long statusKb(const QByteArray& field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return 0;
+}
+
+// Starts the peak afresh from what is resident now. (getrusage's ru_maxrss cannot be reset and
+// survives exec, so a child of a large parent would report the parent's peak.)
+void resetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
+}
+
+} // namespace
+
+QByteArray AnswerPeak::pageAnswer(int codes) {
+    QByteArray body;
+    body.reserve(qsizetype(codes) * 640 + 128);
+    body += R"({"code":0,"message":"查询成功","data":{"total":)" + QByteArray::number(codes) +
+            R"(,"pageNum":1,"list":[)";
+    for (int i = 0; i < codes; ++i) {
+        if (i > 0) {
+            body += ',';
+        }
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray g = QByteArray::number(i % 17);
+        body +=
+            R"({"id":)" + n + R"(,"createtime":"2024-03-01 10:20:30","tally":"TL)" + n +
+            R"(X9Q2","endtime":"2025-03-01 10:20:30","begintime":"2024-03-02 08:00:00","duration":)" +
+            QByteArray::number(i % 365) + R"(,"unit":"day","unitdis":"天卡","groupid":)" + g +
+            R"(,"remark":"备注 )" + n + R"(","hint":"欢迎使用","state":)" + QByteArray::number(i % 2) +
+            R"(,"open":1,"launch":)" + QByteArray::number(i * 3) + R"(,"expire":0,"days":)" +
+            QByteArray::number(i % 400) +
+            R"(,"account":42,"appInfo":{"name":"示例应用","appid":"com.example.app"},"appInfoName":"示例应用",)"
+            R"("appInfoAppID":"com.example.app","group":{"id":)" +
+            g + R"(,"name":"分组)" + g + R"("},"groupName":"分组)" + g + R"(","delresult":"ok"})";
+    }
+    body += "]}}";
+    return body;
+}
+
+int AnswerPeak::runChild(const QStringList& arguments) {
+    // arguments: CA file, base URL, answer bytes
+    if (arguments.size() < 3) {
+        return 2;
+    }
+    int argc = 1;
+    char name[] = "answer-peak";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    platform::HttpClient::setAdditionalTrustedCaFileForTesting(arguments[0]);
+    ServiceRequest::setBaseUrlForTesting(arguments[1]);
+    const double answerBytes = arguments[2].toDouble();
+
+    // A first small request sets up TLS, the network thread and the cookie store: those are not
+    // the answer's cost.
+    bool warm = false;
+    ServiceRequest::get(
+        QStringLiteral("/auth/heartbeatServerStateApi"), {}, [&](const QByteArray&) { warm = true; },
+        [&](const platform::HttpError&) { warm = true; });
+    while (!warm) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    resetPeak();
+    const long before = statusKb("VmRSS:");
+    QElapsedTimer timer;
+    timer.start();
+    qsizetype records = -1;
+    bool done = false;
+    ServiceRequest::get(
+        QStringLiteral("/auth/tallyListByPageApi"), platform::ParameterSet().setInteger("pageNum", 1),
+        [&](const QByteArray& body) {
+            // What the code list does with a page: read the envelope, then the records of "list".
+            const RootModelDictionary envelope = RootModelDictionary::decode(body);
+            const auto list = ModelMapper::arrayWithJson<TallyModel>(envelope.data()["list"]);
+            records = list ? list->size() : 0;
+            done = true;
+        },
+        [&](const platform::HttpError& error) {
+            std::fprintf(stdout, "error %s\n", error.fullDescription().toUtf8().constData());
+            done = true;
+        });
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    const qint64 elapsed = timer.elapsed();
+    const long peak = statusKb("VmHWM:");
+    std::fprintf(stdout, "%ld %ld %lld %lld %.0f\n", before, peak, static_cast<long long>(records),
+                 static_cast<long long>(elapsed), answerBytes);
+    return records > 0 ? 0 : 1;
+}
+
+void AnswerPeak::report(const QString& program, const QList<int>& sizesMiB) {
+    std::printf("peak resident size of one page answer (received, logged, decoded into records):\n");
+    const double bytesPerCode = static_cast<double>(pageAnswer(1000).size()) / 1000;
+    for (const int mib : sizesMiB) {
+        const int codes = static_cast<int>(mib * kMiB / bytesPerCode);
+        QByteArray body = pageAnswer(codes);
+        const double bytes = static_cast<double>(body.size());
+        ScriptedServer server;
+        server.setDefaultAnswer(ScriptedAnswer::json(body));
+        body = {};
+        QProcess child;
+        child.setStandardErrorFile(QProcess::nullDevice()); // the log lines are written, not shown
+        child.start(program, {QString::fromLatin1(childSwitch), TestPki::shared().caCertFile,
+                              server.baseUrl(), QString::number(bytes, 'f', 0)});
+        if (!child.waitForFinished(600'000)) {
+            std::printf("  %4d MiB: the child did not finish\n", mib);
+            continue;
+        }
+        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+        if (child.exitCode() != 0 || fields.size() < 5) {
+            std::printf("  %4d MiB: the answer was not decoded (%s)\n", mib, fields.join(' ').constData());
+            continue;
+        }
+        const double before = fields[0].toDouble() * 1024;
+        const double peak = fields[1].toDouble() * 1024;
+        std::printf("  answer %6.1f MiB (%d codes): peak %7.1f MiB over the idle client = %.2fx the answer, "
+                    "%lld ms\n",
+                    bytes / kMiB, codes, (peak - before) / kMiB, (peak - before) / bytes,
+                    fields[3].toLongLong());
+    }
+}

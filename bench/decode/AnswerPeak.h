@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+// Peak memory of one answer on its whole road through the app: received by the HTTP client, logged
+// by the request steps, decoded into code records by the screen's reading. Each size runs in a
+// fresh child process (so one run's freed pages do not hide the next one's peak); the parent
+// serves the answer from a scripted HTTPS server, so the server's copies never count.
+class AnswerPeak {
+public:
+    // The page answer of `codes` codes, as the service writes it.
+    static QByteArray pageAnswer(int codes);
+    // Runs one child per size in MiB and prints peak resident size over the answer size.
+    static void report(const QString& program, const QList<int>& sizesMiB);
+    // The child's side: arguments after the mode switch. Returns the exit code.
+    static int runChild(const QStringList& arguments);
+    // The switch that makes the program a child.
+    static constexpr const char* childSwitch = "--answer-peak-child";
+};
