@@ -19,7 +19,7 @@ public:
         return QColor::fromRgbF(float(white), float(white), float(white), float(alpha));
     }
     static UIColor colorWithPatternImage(const QImage& image) {
-        UIColor c(QColor(Qt::transparent));
+        UIColor c{QColor(Qt::transparent)};
         c.m_pattern = image;
         return c;
     }
