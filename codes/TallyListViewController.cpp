@@ -140,6 +140,9 @@ void TallyListViewController::pageAnswered(int page, const RequestAnswer& answer
     }
     // "total" reads as an integer field of a record does; missing or malformed is 0.
     m_total = ModelMapper::integerValue(data[std::string_view("total")]).value_or(0);
+    // The table learns of the new rows before the pull views stop: stopping moves the table,
+    // which then lays out its visible rows and must not ask for rows the list no longer has.
+    redraw(appendedFrom);
     if (m_header) {
         m_header->endRefreshing();
     }
@@ -152,7 +155,6 @@ void TallyListViewController::pageAnswered(int page, const RequestAnswer& answer
         }
     }
     ++m_currPage;
-    redraw(appendedFrom);
     UserHandler::shareIntance().cacheTallyCount(m_total);
     NotificationCenter::defaultCenter().post(refreshUserName);
     updateEmptyState(true);

@@ -307,6 +307,20 @@ private slots:
         QVERIFY(!s.list->refreshHeader()->isRefreshing());
     }
 
+    void pullDownToAnEmptyListEmptiesTheTable() {
+        ListScreen s;
+        s.server.enqueue(ScriptedAnswer::json(page(1, 20, 20)));
+        s.server.enqueue(ScriptedAnswer::json(page(1, 0, 0))); // every code deleted meanwhile
+        s.show();
+        QVERIFY(s.waitForRequests(1));
+        s.list->refreshHeader()->beginRefreshing();
+        QVERIFY(s.waitForRequests(2));
+        QCOMPARE(s.table()->numberOfRowsInSection(0), 0);
+        auto* label = qobject_cast<UILabel*>(s.table()->tableFooterView());
+        QVERIFY(label);
+        QCOMPARE(label->text(), QString::fromUtf8(TallyListViewController::emptyText));
+    }
+
     // With no rows, the table says "no codes" only for a list the service gave; after a refused
     // or failed first page it says that loading failed, and a pull loads again.
     void emptyTableTellsFailureFromNoCodes_data() {
