@@ -2,7 +2,9 @@
 
 #include "app/AppDelegate.h"
 #include "kit/models/RootModelDictionary.h"
+#include "kit/services/AnswerOverlay.h"
 #include "kit/services/ServiceRequest.h"
+#include "kit/services/SessionGuard.h"
 #include "kit/services/UserHandler.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
@@ -19,7 +21,11 @@
 
 using namespace platform;
 
-SecodeViewController::SecodeViewController(QObject* parent) : UIViewController(parent) {}
+SecodeViewController::SecodeViewController(QObject* parent) : UIViewController(parent) {
+    // While the lock is in front there is no session to lose: answers that come back refused
+    // meanwhile do not build another lock screen over this one.
+    SessionGuard::sessionClosed();
+}
 
 void SecodeViewController::viewDidLoad() {
     view()->setBackgroundColor(UIColor::colorWithWhite(0.95, 1));
@@ -105,13 +111,13 @@ void SecodeViewController::verifySecode() {
     QPointer<SecodeViewController> weakSelf(this);
     ServiceRequest::send(
         "POST", QStringLiteral("/auth/verifySecodeApi"), parameters, HttpRequestOptions(),
-        [weakSelf](const QByteArray& body) {
-            const RootModelDictionary envelope = RootModelDictionary::decode(body);
-            // Only an object whose "code" is there and reads 0 unlocks; anything
-            // else is a refusal.
-            const bool verified = envelope.isEnvelope() && envelope.hasNumericCode() && envelope.code() == 0;
-            if (verified) {
-                StatusOverlay::showSuccessWithStatus(envelope.message().value_or(QString()));
+        [weakSelf](const RequestAnswer& answer) {
+            // Only an object whose "code" is there and reads 0 unlocks; anything else, an empty
+            // answer too, is a refusal.
+            const RootModelDictionary envelope = answer.dictionary();
+            if (AnswerOverlay::show(envelope, AnswerOverlay::SuccessText::serviceMessage(), QString(),
+                                    AnswerOverlay::EmptyAnswer::Refusal)) {
+                SessionGuard::sessionOpened();
                 if (weakSelf) {
                     weakSelf->m_verifying = false;
                     weakSelf->m_unlocked = true;
@@ -123,15 +129,12 @@ void SecodeViewController::verifySecode() {
                 });
                 return;
             }
-            const QString message =
-                envelope.isEnvelope() ? envelope.message().value_or(QString()) : QString();
-            StatusOverlay::showErrorWithStatus(message);
             if (weakSelf) {
-                weakSelf->refused(message);
+                weakSelf->refused(AnswerOverlay::refusalText(envelope, QString()));
             }
         },
         [weakSelf](const HttpError& error) {
-            StatusOverlay::showErrorWithStatus(error.fullDescription());
+            AnswerOverlay::showFailure(error, error.fullDescription());
             if (weakSelf) {
                 weakSelf->m_verifying = false;
                 // The digits stay; changing one sends again.

@@ -4,6 +4,7 @@
 #include "kit/models/ModelMapper.h"
 #include "kit/models/RootModelDictionary.h"
 #include "kit/models/TallyModel.h"
+#include "kit/services/AnswerOverlay.h"
 #include "kit/services/ServiceRequest.h"
 #include "kit/services/UserHandler.h"
 #include "kit/views/CHDatePickerView.h"
@@ -98,9 +99,9 @@ void TallyListViewController::loadTallyDataPage(int page) {
     QPointer<TallyListViewController> self(this);
     ServiceRequest::get(
         pagePath, ParameterSet().setInteger(QStringLiteral("pageNum"), page),
-        [self, generation, page](const QByteArray& body) {
+        [self, generation, page](const RequestAnswer& answer) {
             if (self && generation == self->m_loadGeneration) {
-                self->pageAnswered(page, body);
+                self->pageAnswered(page, answer);
             }
         },
         [self, generation](const HttpError& error) {
@@ -110,24 +111,21 @@ void TallyListViewController::loadTallyDataPage(int page) {
         });
 }
 
-void TallyListViewController::pageAnswered(int page, const QByteArray& body) {
+void TallyListViewController::pageAnswered(int page, const RequestAnswer& answer) {
     const bool wasEmpty = m_itemsArr.isEmpty();
-    const RootModelDictionary envelope = RootModelDictionary::decode(body);
-    if (envelope.code() != 0) {
+    const RootModelDictionary envelope = answer.dictionary();
+    const auto success = wasEmpty ? AnswerOverlay::SuccessText::text(QStringLiteral("加载成功"))
+                                  : AnswerOverlay::SuccessText::none();
+    if (!AnswerOverlay::show(envelope, success, QString::fromUtf8(loadFailedText))) {
         // A refused page is no success and no empty list: say so, keep the rows shown, and give
         // the user the pull views to try again.
-        StatusOverlay::showErrorWithStatus(
-            envelope.message().value_or(QStringLiteral("加载失败，请稍后再试")));
         stopPullViews();
         if (!m_isPullRefreshAdded) {
             addPullRefresh();
         }
         redraw(0);
-        updateEmptyState();
+        updateEmptyState(false);
         return;
-    }
-    if (wasEmpty) {
-        StatusOverlay::showSuccessWithStatus(QStringLiteral("加载成功"));
     }
     if (page == 1) {
         m_itemsArr.clear();
@@ -142,6 +140,9 @@ void TallyListViewController::pageAnswered(int page, const QByteArray& body) {
     }
     // "total" reads as an integer field of a record does; missing or malformed is 0.
     m_total = ModelMapper::integerValue(data[std::string_view("total")]).value_or(0);
+    // The table learns of the new rows before the pull views stop: stopping moves the table,
+    // which then lays out its visible rows and must not ask for rows the list no longer has.
+    redraw(appendedFrom);
     if (m_header) {
         m_header->endRefreshing();
     }
@@ -154,17 +155,21 @@ void TallyListViewController::pageAnswered(int page, const QByteArray& body) {
         }
     }
     ++m_currPage;
-    redraw(appendedFrom);
     UserHandler::shareIntance().cacheTallyCount(m_total);
     NotificationCenter::defaultCenter().post(refreshUserName);
-    updateEmptyState();
+    updateEmptyState(true);
 }
 
-void TallyListViewController::pageFailed(const HttpError&) {
+void TallyListViewController::pageFailed(const HttpError& error) {
     StatusOverlay::dismiss();
     stopPullViews();
     scheduleRetry();
-    StatusOverlay::showErrorWithStatus(QStringLiteral("加载失败，请稍后再试"));
+    AnswerOverlay::showFailure(error, QString::fromUtf8(loadFailedText));
+    // An empty table must not claim there are no codes; a pull tries again at once.
+    if (m_itemsArr.isEmpty()) {
+        addPullRefresh();
+        updateEmptyState(false);
+    }
 }
 
 void TallyListViewController::scheduleRetry() {
@@ -229,7 +234,7 @@ void TallyListViewController::redraw(int appendedFrom) {
     m_itemTableView->reloadData();
 }
 
-void TallyListViewController::updateEmptyState() {
+void TallyListViewController::updateEmptyState(bool loaded) {
     if (!m_itemTableView) {
         return;
     }
@@ -239,7 +244,8 @@ void TallyListViewController::updateEmptyState() {
     }
     auto* label = new UILabel(view()->bounds());
     label->setObjectName(QStringLiteral("emptyLabel"));
-    label->setText(QString::fromUtf8(emptyText));
+    // "No codes" only for a list the service gave and that is empty.
+    label->setText(QString::fromUtf8(loaded ? emptyText : notLoadedText));
     label->setTextAlignment(Qt::AlignHCenter);
     label->setFont(UIFont::systemFontOfSize(20));
     label->setBackgroundColor(UIColor::colorWithWhite(0.95));

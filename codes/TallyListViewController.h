@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <memory>
 
+class RequestAnswer;
 class TallyModel;
 namespace platform {
 struct HttpError;
@@ -55,7 +56,12 @@ public:
     QString sectionHeaderText() const;
 
     static constexpr const char* cellIdentifier = "CellIdentifierID_TL";
+    // The table's text when it has no rows: after an accepted, empty list, or after a page that
+    // was refused or failed.
     static constexpr const char* emptyText = "暂无授权码，请前往生成页面吧";
+    static constexpr const char* notLoadedText = "加载失败，下拉可重新加载";
+    // The overlay's text for a failed page, and for a refused one without a message.
+    static constexpr const char* loadFailedText = "加载失败，请稍后再试";
 
 protected:
     // Table data source and delegate.
@@ -78,13 +84,14 @@ protected:
                                                const platform::IndexPath& indexPath) override;
 
 private:
-    void pageAnswered(int page, const QByteArray& body);
+    void pageAnswered(int page, const RequestAnswer& answer);
     void pageFailed(const platform::HttpError& error);
     void stopPullViews();
     void scheduleRetry();
     // Shows the rows; appended rows only cost their own layout.
     void redraw(int appendedFrom);
-    void updateEmptyState();
+    // loaded: the rows are what the service gave (an empty list is then really empty).
+    void updateEmptyState(bool loaded);
 
     QPointer<platform::UITableView> m_itemTableView;
     TallyList m_itemsArr;

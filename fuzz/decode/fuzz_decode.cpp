@@ -48,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (dictionary.isEnvelope() != array.isEnvelope() || dictionary.code() != array.code()) {
         __builtin_trap();
     }
-    if (!dictionary.isEnvelope() &&
-        (dictionary.code() != 0 || dictionary.message() || dictionary.hasData())) {
+    // No envelope: a blank body reads as a bare success, anything else as a refusal that says so.
+    if (!dictionary.isEnvelope() && (dictionary.hasData() || dictionary.isSuccess() != document->isBlank() ||
+                                     dictionary.message().has_value() == document->isBlank())) {
         __builtin_trap();
     }
     decodeEvery<TallyModel, AppInfoModel, GroupModel, NoticeModel, NoticeGroupModel, JumpModel,

@@ -1,5 +1,6 @@
 #include "kit/services/ServiceRequest.h"
 
+#include "kit/services/SessionGuard.h"
 #include "platform/foundation/BuildSettings.h"
 #include "platform/foundation/JsonDocument.h"
 #include "platform/foundation/Log.h"
@@ -82,13 +83,17 @@ void ServiceRequest::del(const QString& path, const ParameterSet& parameters, Su
 void ServiceRequest::send(const QByteArray& method, const QString& path, const ParameterSet& parameters,
                           const HttpRequestOptions& options, Success success, Failure failure) {
     const bool parsedAnswer = options.parseJsonAnswer;
+    const quint64 session = SessionGuard::currentSession();
     platform::HttpClient::request(
         method, urlForPath(path), parameters, options,
-        [success = std::move(success), parsedAnswer](const QByteArray& body) {
+        [success = std::move(success), parsedAnswer, session](const QByteArray& body) {
             platform::Log::write(responseLogLine(body, parsedAnswer));
+            const RequestAnswer answer(body);
             if (success) {
-                success(body);
+                success(answer);
             }
+            // After the handler, whose overlay has shown the service's message by now.
+            SessionGuard::answerHandled(session, answer.dictionary());
         },
         [failure = std::move(failure)](const HttpError& error) {
             platform::Log::write(QStringLiteral("Error: ") + error.fullDescription());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/services/RequestAnswer.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/ParameterSet.h"
 
@@ -14,10 +15,13 @@
 // "Error: %@" with the failure. Request bodies are never logged.
 //
 // Exactly one handler runs, exactly once, on the main thread, also when the screen that sent the
-// request is gone: a screen guards its own use of itself in the handler (QPointer).
+// request is gone: a screen guards its own use of itself in the handler (QPointer). The success
+// handler gets the body parsed once (RequestAnswer); after it has run, the answer goes to
+// SessionGuard, which leads back to the lock screen when the service has lost the session.
+// AnswerOverlay shows an answer or a failure the way every screen does.
 class ServiceRequest {
 public:
-    using Success = std::function<void(const QByteArray& body)>;
+    using Success = std::function<void(const RequestAnswer& answer)>;
     using Failure = std::function<void(const platform::HttpError& error)>;
 
     static void get(const QString& path, const platform::ParameterSet& parameters, Success success,

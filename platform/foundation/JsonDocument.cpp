@@ -133,6 +133,23 @@ bool JsonDocument::isValid() const {
     return d && d->error == simdjson::SUCCESS;
 }
 
+bool JsonDocument::isBlank() const {
+    if (!d) {
+        return true;
+    }
+    const char* text = d->bytes.data();
+    if (!text) {
+        return d->length == 0;
+    }
+    for (std::size_t i = 0; i < d->length; ++i) {
+        const char c = text[i];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            return false;
+        }
+    }
+    return true;
+}
+
 QString JsonDocument::errorString() const {
     if (!d || isValid()) {
         return {};

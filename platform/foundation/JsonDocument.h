@@ -33,6 +33,9 @@ public:
     static std::shared_ptr<const JsonDocument> parseShared(const QByteArray& bytes);
 
     bool isValid() const;
+    // Whether the text held nothing but JSON's blanks (space, tab, line feed, carriage return):
+    // no value at all, which is something else than a broken text.
+    bool isBlank() const;
     // The parser's reason when the text is not JSON; empty for a valid document.
     QString errorString() const;
     JsonValue root() const;

@@ -3,6 +3,7 @@
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UILabel.h"
 #include "tests/support/AppJourney.h"
 #include "tests/support/TestPki.h"
@@ -17,7 +18,7 @@ using tally::testsupport::ServiceProcess;
 using tally::testsupport::TestPki;
 
 // The code list against the real tally-service: unlock, read the demo codes, page to the end,
-// pull down to reload.
+// pull down to reload; and come back through the lock screen when the service lost the session.
 class TestTallyListE2E : public QObject {
     Q_OBJECT
     QTemporaryDir m_prefs;
@@ -67,6 +68,38 @@ private slots:
         QVERIFY(waitForRows(list, 20));
         QCOMPARE(list->currPage(), 2);
         QCOMPARE(list->refreshFooter()->state(), RefreshComponent::State::Idle);
+    }
+
+    // The service restarts under the running app and forgets its sessions: the next load is
+    // refused with 401, the lock screen comes, and after the code the list loads again. Every
+    // loss leads back, not only the first.
+    void lostSessionLeadsBackThroughTheLock() {
+        ServiceProcess service({QStringLiteral("--seed-demo")});
+        QVERIFY(service.running());
+        AppJourney app(service);
+        QVERIFY(app.unlock());
+        QPointer<TallyListViewController> list = app.topOfTab<TallyListViewController>(0);
+        QVERIFY(list);
+        QVERIFY(waitForRows(list, 20));
+        for (int loss = 1; loss <= 2; ++loss) {
+            QVERIFY(service.restart());
+            list->refreshHeader()->beginRefreshing();
+            QVERIFY(AppJourney::waitUntil([&] { return app.rootAs<SecodeViewController>() != nullptr; }));
+            QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
+            QCOMPARE(StatusOverlay::currentText(), QStringLiteral("请先验证安全码"));
+            QVERIFY(list.isNull()); // the old frame is gone with its screens
+            app.screenshot(QStringLiteral("lost-session-lock-%1").arg(loss));
+
+            QVERIFY(app.type(QString::fromLatin1(ServiceProcess::securityCode)));
+            app.clock.advance(1.0);
+            QVERIFY(app.rootAs<UITabBarController>());
+            list = app.topOfTab<TallyListViewController>(0);
+            QVERIFY(list);
+            QVERIFY(waitForRows(list, 20));
+            QCOMPARE(list->total(), 30);
+        }
+        app.clock.advance(3);
+        app.screenshot(QStringLiteral("lost-session-list-again"));
     }
 
     void serviceWithoutCodesShowsTheEmptyList() {

@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 #include "app/SecodeViewController.h"
+#include "kit/models/AnswerEnvelope.h"
 #include "kit/services/ServiceRequest.h"
+#include "kit/services/SessionGuard.h"
 #include "kit/services/UserHandler.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
@@ -38,6 +40,7 @@ struct LockFixture {
     QPointer<SecodeViewController> screen = new SecodeViewController;
     QObject observer;
     int mainPanelPosts = 0;
+    int lockPanelPosts = 0;
 
     LockFixture() {
         ServiceRequest::setBaseUrlForTesting(server.localhostBaseUrl());
@@ -45,6 +48,8 @@ struct LockFixture {
         window.makeKeyAndVisible();
         NotificationCenter::defaultCenter().addObserver(&observer, AppDelegate::loadMainPanelName(),
                                                         [this](const Notification&) { ++mainPanelPosts; });
+        NotificationCenter::defaultCenter().addObserver(&observer, AppDelegate::loadSecodePanelName(),
+                                                        [this](const Notification&) { ++lockPanelPosts; });
     }
     ~LockFixture() { ServiceRequest::setBaseUrlForTesting(QString()); }
 
@@ -137,7 +142,17 @@ private slots:
         QTest::newRow("code not numeric")
             << ScriptedAnswer::json(R"({"code":"zero","message":"x"})") << false << QStringLiteral("x");
         QTest::newRow("code false") << ScriptedAnswer::json(R"({"code":false})") << false << QString();
-        QTest::newRow("array body") << ScriptedAnswer::json(R"([{"code":0}])") << false << QString();
+        QTest::newRow("code fraction")
+            << ScriptedAnswer::json(R"({"code":0.9,"message":"x"})") << false << QStringLiteral("x");
+        QTest::newRow("code above 32 bits")
+            << ScriptedAnswer::json(R"({"code":4294967296,"message":"y"})") << false << QStringLiteral("y");
+        // The verification is no operation of a session: its refusal never builds another lock.
+        QTest::newRow("lost session") << ScriptedAnswer::json(R"({"code":401,"message":"请先验证安全码"})")
+                                      << false << QStringLiteral("请先验证安全码");
+        QTest::newRow("array body") << ScriptedAnswer::json(R"([{"code":0}])") << false
+                                    << AnswerEnvelope::unreadableAnswerText();
+        QTest::newRow("html as json") << ScriptedAnswer::json("<html>验证成功</html>") << false
+                                      << AnswerEnvelope::unreadableAnswerText();
         QTest::newRow("empty 204") << ScriptedAnswer::make(204, "", "") << false << QString();
     }
     void answers() {
@@ -145,7 +160,11 @@ private slots:
         QFETCH(bool, unlocks);
         QFETCH(QString, shown);
         VirtualClock clock;
+        // As after a return from the background: the last session is still taken as open when
+        // the lock shows.
+        SessionGuard::sessionOpened();
         LockFixture f;
+        QVERIFY(!SessionGuard::isSessionOpen());
         f.server.setDefaultAnswer(answer);
         QPointer<DigitCodeInputView> first = f.input();
         f.enter(QStringLiteral("2580"));
@@ -157,6 +176,7 @@ private slots:
             QCOMPARE(f.mainPanelPosts, 0);
             clock.advance(0.01);
             QCOMPARE(f.mainPanelPosts, 1);
+            QVERIFY(SessionGuard::isSessionOpen());
         } else {
             QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
             // A fresh, empty row of boxes that takes typing.
@@ -166,7 +186,9 @@ private slots:
             QCOMPARE(f.screen->verTimes(), 1);
             clock.advance(5);
             QCOMPARE(f.mainPanelPosts, 0);
+            QVERIFY(!SessionGuard::isSessionOpen());
         }
+        QCOMPARE(f.lockPanelPosts, 0);
     }
 
     void eleventhRefusalBlocksForFiveMinutes() {

@@ -1,4 +1,5 @@
 #include "codes/TallyListViewController.h"
+#include "kit/models/AnswerEnvelope.h"
 #include "kit/models/TallyModel.h"
 #include "kit/services/ServiceRequest.h"
 #include "kit/services/UserHandler.h"
@@ -15,9 +16,12 @@
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TestPki.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(tally::testsupport::ScriptedAnswer)
 
 using namespace platform;
 using tally::testsupport::ScriptedAnswer;
@@ -88,6 +92,13 @@ struct ListScreen {
     }
     int lastPageAsked() const { return pageNumOf(server.lastRequest()); }
     UITableView* table() const { return list->itemTableView(); }
+    // Saves the window as <TALLY_SCREENSHOT_DIR>/<name>.png when that variable is set.
+    void screenshot(const QString& name) {
+        const QString dir = qEnvironmentVariable("TALLY_SCREENSHOT_DIR");
+        if (!dir.isEmpty() && QDir().mkpath(dir)) {
+            window.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+        }
+    }
     void scrollToEnd() {
         table()->setContentOffset(QPointF(0, table()->maximumContentOffsetY()));
         clock.runDue();
@@ -244,6 +255,101 @@ private slots:
         s.list->refreshHeader()->beginRefreshing();
         QVERIFY(s.waitForRequests(2));
         QCOMPARE(s.lastPageAsked(), 1);
+    }
+
+    // Whatever shape a refusal takes, it never reads as an empty success: the rows, the stored
+    // count and the page counter stay, and the overlay says why.
+    void refusedAnswersNeverWipeTheList_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("shown");
+        const QString unreadable = AnswerEnvelope::unreadableAnswerText();
+        const auto refused = [](const char* code) {
+            return QByteArray(R"({"code":)") + code + R"(,"message":"拒绝","data":{"list":[],"total":0}})";
+        };
+        QTest::newRow("code above 32 bits") << refused("3000000000") << QStringLiteral("拒绝");
+        QTest::newRow("code below 32 bits") << refused("-2147483649") << QStringLiteral("拒绝");
+        QTest::newRow("code fraction") << refused("0.9") << QStringLiteral("拒绝");
+        QTest::newRow("code fraction as text") << refused(R"("0.5")") << QStringLiteral("拒绝");
+        QTest::newRow("code null") << refused("null") << QStringLiteral("拒绝");
+        QTest::newRow("code object") << refused(R"({"v":0})") << QStringLiteral("拒绝");
+        QTest::newRow("code false") << refused("false") << QStringLiteral("拒绝");
+        QTest::newRow("no code, no message")
+            << QByteArray(R"({"data":{"list":[],"total":0}})") << QStringLiteral("加载失败，请稍后再试");
+        QTest::newRow("cut short") << QByteArray(R"({"code":0,"data":{"list":[{"id":1},)") << unreadable;
+        QTest::newRow("bad utf-8") << QByteArray(
+                                          "{\"code\":0,\"data\":{\"list\":[],\"total\":0},\"m\":\"\xc3\"}")
+                                   << unreadable;
+        QTest::newRow("nested too deep") << QByteArray(R"({"code":0,"data":{"list":)") +
+                                                QByteArray(3000, '[') + QByteArray(3000, ']') + "}}"
+                                         << unreadable;
+        QTest::newRow("html page as json")
+            << QByteArray("<!DOCTYPE html><html><body>502 Bad Gateway</body></html>") << unreadable;
+        QTest::newRow("json array") << QByteArray(R"([{"code":0}])") << unreadable;
+    }
+    void refusedAnswersNeverWipeTheList() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, shown);
+        ListScreen s;
+        s.server.enqueue(ScriptedAnswer::json(page(1, 20, 25)));
+        s.server.enqueue(ScriptedAnswer::json(body));
+        s.show();
+        QVERIFY(s.waitForRequests(1));
+        QCOMPARE(UserHandler::shareIntance().getTallyCount(), qint64(25));
+        s.list->refreshHeader()->beginRefreshing();
+        QVERIFY(s.waitForRequests(2));
+        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
+        QCOMPARE(StatusOverlay::currentText(), shown);
+        QCOMPARE(s.list->itemsArr().size(), 20);
+        QCOMPARE(s.table()->numberOfRowsInSection(0), 20);
+        QCOMPARE(s.list->total(), 25);
+        QCOMPARE(UserHandler::shareIntance().getTallyCount(), qint64(25));
+        QCOMPARE(s.userRefreshes, 1);
+        QVERIFY(!s.list->refreshHeader()->isRefreshing());
+    }
+
+    void pullDownToAnEmptyListEmptiesTheTable() {
+        ListScreen s;
+        s.server.enqueue(ScriptedAnswer::json(page(1, 20, 20)));
+        s.server.enqueue(ScriptedAnswer::json(page(1, 0, 0))); // every code deleted meanwhile
+        s.show();
+        QVERIFY(s.waitForRequests(1));
+        s.list->refreshHeader()->beginRefreshing();
+        QVERIFY(s.waitForRequests(2));
+        QCOMPARE(s.table()->numberOfRowsInSection(0), 0);
+        auto* label = qobject_cast<UILabel*>(s.table()->tableFooterView());
+        QVERIFY(label);
+        QCOMPARE(label->text(), QString::fromUtf8(TallyListViewController::emptyText));
+    }
+
+    // With no rows, the table says "no codes" only for a list the service gave; after a refused
+    // or failed first page it says that loading failed, and a pull loads again.
+    void emptyTableTellsFailureFromNoCodes_data() {
+        QTest::addColumn<ScriptedAnswer>("first");
+        QTest::newRow("refused") << ScriptedAnswer::json(R"({"code":5,"message":"服务维护中"})");
+        QTest::newRow("unreadable") << ScriptedAnswer::json("<html>busy</html>");
+        QTest::newRow("failed") << ScriptedAnswer::make(500, "text/html", "<html>oops</html>");
+    }
+    void emptyTableTellsFailureFromNoCodes() {
+        QFETCH(ScriptedAnswer, first);
+        ListScreen s;
+        UserHandler::shareIntance().cacheTallyCount(-1);
+        s.server.enqueue(first);
+        s.show();
+        QVERIFY(s.waitForRequests(1));
+        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
+        auto* label = qobject_cast<UILabel*>(s.table()->tableFooterView());
+        QVERIFY(label);
+        QCOMPARE(label->text(), QString::fromUtf8(TallyListViewController::notLoadedText));
+        QCOMPARE(UserHandler::shareIntance().getTallyCount(), qint64(-1));
+        s.clock.advance(2.5); // the message fades; a failed load retries only at 3 s
+        QCOMPARE(s.server.requestCount(), 1);
+        s.screenshot(QStringLiteral("code-list-not-loaded-") + QString::fromLatin1(QTest::currentDataTag()));
+        s.list->refreshHeader()->beginRefreshing();
+        QVERIFY(s.waitForRequests(2));
+        label = qobject_cast<UILabel*>(s.table()->tableFooterView());
+        QVERIFY(label);
+        QCOMPARE(label->text(), QString::fromUtf8(TallyListViewController::emptyText));
+        QCOMPARE(UserHandler::shareIntance().getTallyCount(), qint64(0));
     }
 
     void refreshNotificationReloadsFromPageOne() {

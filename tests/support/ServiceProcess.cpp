@@ -8,9 +8,8 @@
 
 namespace tally::testsupport {
 
-ServiceProcess::ServiceProcess(const QStringList& extraArguments) {
-    const QString binary = qEnvironmentVariable("TALLY_SERVICE_BIN");
-    if (binary.isEmpty() || !m_dir.isValid()) {
+ServiceProcess::ServiceProcess(const QStringList& extraArguments) : m_extraArguments(extraArguments) {
+    if (!m_dir.isValid()) {
         return;
     }
     QFile secode(m_dir.filePath(QStringLiteral("secode")));
@@ -19,14 +18,37 @@ ServiceProcess::ServiceProcess(const QStringList& extraArguments) {
     }
     secode.write(QByteArray(securityCode) + "\n");
     secode.close();
+    start(QStringLiteral("127.0.0.1:0"));
+}
+
+ServiceProcess::~ServiceProcess() {
+    stop();
+}
+
+bool ServiceProcess::restart() {
+    if (m_port == 0) {
+        return false;
+    }
+    const quint16 port = m_port;
+    stop();
+    start(QStringLiteral("127.0.0.1:%1").arg(port));
+    return m_port == port;
+}
+
+void ServiceProcess::start(const QString& listen) {
+    m_port = 0;
+    const QString binary = qEnvironmentVariable("TALLY_SERVICE_BIN");
+    if (binary.isEmpty()) {
+        return;
+    }
     const TestPki& pki = TestPki::shared();
     m_process.setProgram(binary);
-    m_process.setArguments(QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                                       QStringLiteral("--db"), databaseFile(), QStringLiteral("--cert"),
-                                       pki.serverCertFile, QStringLiteral("--key"), pki.serverKeyFile,
-                                       QStringLiteral("--secode-file"), secode.fileName(),
-                                       QStringLiteral("--kdf-iterations"), QStringLiteral("1000")} +
-                           extraArguments);
+    m_process.setArguments(
+        QStringList{QStringLiteral("--listen"), listen, QStringLiteral("--db"), databaseFile(),
+                    QStringLiteral("--cert"), pki.serverCertFile, QStringLiteral("--key"), pki.serverKeyFile,
+                    QStringLiteral("--secode-file"), m_dir.filePath(QStringLiteral("secode")),
+                    QStringLiteral("--kdf-iterations"), QStringLiteral("1000")} +
+        m_extraArguments);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();
     if (!m_process.waitForStarted(10'000)) {
@@ -46,7 +68,8 @@ ServiceProcess::ServiceProcess(const QStringList& extraArguments) {
     }
 }
 
-ServiceProcess::~ServiceProcess() {
+void ServiceProcess::stop() {
+    m_port = 0;
     if (m_process.state() == QProcess::NotRunning) {
         return;
     }

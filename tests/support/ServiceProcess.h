@@ -20,13 +20,21 @@ public:
     ServiceProcess& operator=(const ServiceProcess&) = delete;
 
     bool running() const { return m_port != 0; }
+    // Stops the service and starts it again on the same port over the same database: the codes
+    // stay, every session is gone. Returns whether it listens again.
+    bool restart();
     quint16 port() const { return m_port; }
     // "https://localhost:<port>" (no closing slash).
     QString host() const { return QStringLiteral("https://localhost:%1").arg(m_port); }
     QString databaseFile() const { return m_dir.filePath(QStringLiteral("tally.db")); }
 
 private:
+    // Starts the binary listening on listen ("127.0.0.1:0" picks a free port) and waits for it.
+    void start(const QString& listen);
+    void stop();
+
     QTemporaryDir m_dir;
+    QStringList m_extraArguments;
     QProcess m_process;
     quint16 m_port = 0;
 };

@@ -33,6 +33,22 @@ private slots:
         QTest::newRow("too deep") << QByteArray(5000, '[') + QByteArray(5000, ']')
                                   << JsonValue::Type::Missing;
     }
+    void blankTextIsToldFromBrokenText_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("blank");
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("json blanks") << QByteArray(" \t\r\n") << true;
+        QTest::newRow("cut short") << QByteArray("{") << false;
+        QTest::newRow("other white space") << QByteArray("\f") << false;
+        QTest::newRow("nul") << QByteArray(1, '\0') << false;
+        QTest::newRow("value") << QByteArray(" 1 ") << false;
+    }
+    void blankTextIsToldFromBrokenText() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, blank);
+        QCOMPARE(JsonDocument::parse(text).isBlank(), blank);
+    }
+
     void tellsKindsApart() {
         QFETCH(QByteArray, text);
         QFETCH(JsonValue::Type, type);

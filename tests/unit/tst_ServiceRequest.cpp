@@ -1,6 +1,8 @@
 #include "kit/services/ServiceRequest.h"
+#include "kit/services/SessionGuard.h"
 #include "platform/foundation/BuildSettings.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TestPki.h"
 
@@ -10,6 +12,7 @@
 using platform::HttpClient;
 using platform::HttpError;
 using platform::Log;
+using platform::NotificationCenter;
 using platform::ParameterSet;
 using tally::testsupport::ScriptedAnswer;
 using tally::testsupport::ScriptedServer;
@@ -160,6 +163,87 @@ private slots:
         QCOMPARE(server.lastRequest().header("Content-Type"), QByteArray("application/json"));
         QCOMPARE(server.lastRequest().body, QByteArray(R"({"tallys":"A\nB"})"));
         QCOMPARE(m_log, QStringList({R"(response:{"code":0,"data":[{"tally":"A","delresult":"ok"}]})"}));
+        ServiceRequest::setBaseUrlForTesting(QString());
+    }
+
+    // Whether one answer, handled in the session it was sent in or after a later unlock, leads
+    // back to the lock screen.
+    void lostSessionLeadsBackToTheLock_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("openAtSend");
+        QTest::addColumn<bool>("unlockedBeforeAnswer");
+        QTest::addColumn<int>("locks");
+        const QByteArray lost = R"({"code":401,"message":"请先验证安全码"})";
+        QTest::newRow("lost session") << lost << true << false << 1;
+        QTest::newRow("401 as text") << QByteArray(R"({"code":"401"})") << true << false << 1;
+        QTest::newRow("other refusal") << QByteArray(R"({"code":1,"message":"x"})") << true << false << 0;
+        QTest::newRow("success") << QByteArray(R"({"code":0})") << true << false << 0;
+        QTest::newRow("no readable code") << QByteArray(R"({"code":401.5})") << true << false << 0;
+        QTest::newRow("lock screen in front") << lost << false << false << 0;
+        QTest::newRow("sent before the latest unlock") << lost << true << true << 0;
+    }
+    void lostSessionLeadsBackToTheLock() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, openAtSend);
+        QFETCH(bool, unlockedBeforeAnswer);
+        QFETCH(int, locks);
+        ScriptedServer server;
+        ServiceRequest::setBaseUrlForTesting(server.baseUrl());
+        server.setDefaultAnswer(ScriptedAnswer::json(body));
+        QObject observer;
+        QStringList events;
+        NotificationCenter::defaultCenter().addObserver(
+            &observer, SessionGuard::lockScreenNotificationName(),
+            [&](const platform::Notification&) { events << "lock"; });
+        SessionGuard::sessionOpened();
+        if (!openAtSend) {
+            SessionGuard::sessionClosed();
+        }
+        bool success = true;
+        ServiceRequest::get("/auth/groupListApi", {}, [&](const RequestAnswer& answer) {
+            events << "handler";
+            success = answer.array().isSuccess();
+        });
+        if (unlockedBeforeAnswer) {
+            SessionGuard::sessionOpened();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(events.contains("handler"), 20000);
+        QCOMPARE(events.count("lock"), locks);
+        if (locks > 0) {
+            // The screen's handler shows its refusal first; the lock screen comes after.
+            QCOMPARE(events, QStringList({"handler", "lock"}));
+            QVERIFY(!success);
+            QVERIFY(!SessionGuard::isSessionOpen());
+        }
+        ServiceRequest::setBaseUrlForTesting(QString());
+    }
+
+    void lostSessionLeadsBackOncePerSession() {
+        ScriptedServer server;
+        ServiceRequest::setBaseUrlForTesting(server.baseUrl());
+        server.setDefaultAnswer(ScriptedAnswer::json(R"({"code":401,"message":"请先验证安全码"})"));
+        QObject observer;
+        int locks = 0;
+        NotificationCenter::defaultCenter().addObserver(&observer, SessionGuard::lockScreenNotificationName(),
+                                                        [&](const platform::Notification&) { ++locks; });
+        int answers = 0;
+        const auto sendSome = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                ServiceRequest::get("/auth/tallyListByPageApi", ParameterSet().setInteger("pageNum", i + 1),
+                                    [&](const RequestAnswer&) { ++answers; });
+            }
+        };
+        SessionGuard::sessionOpened();
+        sendSome(3); // a screen with several loads out when the service restarts
+        QTRY_COMPARE_WITH_TIMEOUT(answers, 3, 20000);
+        QCOMPARE(locks, 1);
+        sendSome(1); // a request of the lock screen's time
+        QTRY_COMPARE_WITH_TIMEOUT(answers, 4, 20000);
+        QCOMPARE(locks, 1);
+        SessionGuard::sessionOpened(); // unlocked again; later the session is lost once more
+        sendSome(2);
+        QTRY_COMPARE_WITH_TIMEOUT(answers, 6, 20000);
+        QCOMPARE(locks, 2);
         ServiceRequest::setBaseUrlForTesting(QString());
     }
 

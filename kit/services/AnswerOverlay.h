@@ -1,0 +1,63 @@
+#pragma once
+
+#include "kit/models/AnswerEnvelope.h"
+
+#include <QString>
+#include <optional>
+
+namespace platform {
+struct HttpError;
+}
+
+// Shows the outcome of a request in the status overlay, the same way on every screen:
+//  - an answer with code 0 is a success: the success text as a success (or nothing, see below);
+//  - any other answer is a refusal: the service's message as an error, or the screen's fallback
+//    text when the service sent none (also when the body could not be read at all: then the
+//    envelope's own message says so);
+//  - a transport failure is an error with the screen's text, or else the error's description.
+// It returns whether the answer was a success, so that a screen runs its success follow-ups
+// (closing itself, a completion block, a result page) only then and keeps what the user typed
+// or selected otherwise:
+//
+//     const RootModelDictionary envelope = answer.dictionary();
+//     if (!AnswerOverlay::show(envelope, AnswerOverlay::SuccessText::serviceMessage(),
+//                              QStringLiteral("修改失败"))) {
+//         return;
+//     }
+//     ... success follow-ups ...
+//
+//     [](const HttpError& error) { AnswerOverlay::showFailure(error); }
+class AnswerOverlay {
+public:
+    // What a success shows.
+    class SuccessText {
+    public:
+        // The answer's own message (an empty overlay when the service sent none).
+        static SuccessText serviceMessage() { return SuccessText(Kind::ServiceMessage, QString()); }
+        // A fixed text of the screen's.
+        static SuccessText text(const QString& text) { return SuccessText(Kind::Fixed, text); }
+        // Nothing: the overlay is left as it is (a screen whose success shows in its rows).
+        static SuccessText none() { return SuccessText(Kind::None, QString()); }
+
+        // The text to show for this answer, or nothing.
+        std::optional<QString> textFor(const AnswerEnvelope& answer) const;
+
+    private:
+        enum class Kind { ServiceMessage, Fixed, None };
+        SuccessText(Kind kind, QString text) : m_kind(kind), m_text(std::move(text)) {}
+        Kind m_kind;
+        QString m_text;
+    };
+
+    // Whether an answer without any envelope (an empty body) counts as a success. Only the
+    // security-code check refuses it: the lock opens on nothing less than a verified code 0.
+    enum class EmptyAnswer { Success, Refusal };
+
+    // Shows the answer's outcome; returns true for a success.
+    static bool show(const AnswerEnvelope& answer, const SuccessText& success, const QString& refusalFallback,
+                     EmptyAnswer empty = EmptyAnswer::Success);
+    // The error text a refusal shows: the service's message, else refusalFallback.
+    static QString refusalText(const AnswerEnvelope& answer, const QString& refusalFallback);
+    // Shows a transport failure: text when given, else the error's localized description.
+    static void showFailure(const platform::HttpError& error, const QString& text = QString());
+};
