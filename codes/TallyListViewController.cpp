@@ -96,14 +96,21 @@ void TallyListViewController::loadTallyDataPage(int page) {
     }
     const quint64 generation = m_loadGeneration;
     QPointer<TallyListViewController> self(this);
+    ++m_loadsOut;
     ServiceRequest::get(
         pagePath, ParameterSet().setInteger(QStringLiteral("pageNum"), page),
         [self, generation, page](const QByteArray& body) {
+            if (self) {
+                --self->m_loadsOut;
+            }
             if (self && generation == self->m_loadGeneration) {
                 self->pageAnswered(page, body);
             }
         },
         [self, generation](const HttpError& error) {
+            if (self) {
+                --self->m_loadsOut;
+            }
             if (self && generation == self->m_loadGeneration) {
                 self->pageFailed(error);
             }
@@ -202,6 +209,8 @@ void TallyListViewController::addPullRefresh() {
             self->loadTallyData();
         }
     });
+    // A pull while a page is out would drop that page's answer: it waits until the answer is in.
+    m_header->setRefreshAllowed([self] { return self && self->m_loadsOut == 0; });
     m_footer = RefreshAutoFooter::attach(m_itemTableView, [self] {
         if (self) {
             self->loadTallyDataPage(self->m_currPage);
