@@ -237,7 +237,8 @@ void UIView::resizeEvent(QResizeEvent* event) {
 void UIView::moveEvent(QMoveEvent* event) {
     // Moves that did not come through setFrame are taken; the late move event of a frame set
     // while hidden is not, or a half-point frame would lose its half.
-    if (!m_settingFrame && event->pos() != pixelRect(m_frame).topLeft()) {
+    // A window's place on the desktop is none of its frame (the phone screen's bounds).
+    if (!m_settingFrame && !isWindow() && event->pos() != pixelRect(m_frame).topLeft()) {
         m_frame.moveTopLeft(event->pos());
     }
     QWidget::moveEvent(event);

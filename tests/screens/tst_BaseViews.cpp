@@ -118,6 +118,19 @@ private slots:
         }
     }
 
+    // The window asks for no place on the desktop: the window manager places it, title bar and
+    // all, and wherever it goes its frame stays the phone screen's bounds.
+    void windowIsPlacedByTheWindowManager() {
+        UIWindow window(UIScreen::mainScreen().bounds());
+        window.setRootViewController(new UIViewController);
+        window.makeKeyAndVisible();
+        QVERIFY(!window.testAttribute(Qt::WA_Moved));
+        window.move(120, 80);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.frame(), UIScreen::mainScreen().bounds());
+        QCOMPARE(window.rootViewController()->view()->frame(), UIScreen::mainScreen().bounds());
+    }
+
     void buttonRunsActionsOnlyWhenEnabled() {
         UIButton button(QRectF(0, 0, 80, 40));
         int taps = 0;
