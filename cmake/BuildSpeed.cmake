@@ -9,7 +9,7 @@ set(TALLY_PCH_CORE <QtCore/QByteArray> <QtCore/QObject> <QtCore/QPointer> <QtCor
   <functional> <memory> <optional> <string> <vector>)
 set(TALLY_PCH_WIDGETS ${TALLY_PCH_CORE} <QtGui/QPainter> <QtGui/QFont> <QtGui/QImage> <QtGui/QMouseEvent>
   <QtWidgets/QApplication> <QtWidgets/QWidget>)
-set(TALLY_PCH_BEAST <boost/asio.hpp> <boost/asio/ssl.hpp> <boost/beast/core.hpp> <boost/beast/http.hpp>
+set(TALLY_PCH_BEAST <utility> <boost/asio.hpp> <boost/asio/ssl.hpp> <boost/beast/core.hpp> <boost/beast/http.hpp>
   <boost/beast/ssl.hpp> <string> <string_view> <memory> <optional> <vector>)
 
 # tally_speed_up(target HEADERS header...)

@@ -97,14 +97,21 @@ void TallyListViewController::loadTallyDataPage(int page) {
     }
     const quint64 generation = m_loadGeneration;
     QPointer<TallyListViewController> self(this);
+    ++m_loadsOut;
     ServiceRequest::get(
         pagePath, ParameterSet().setInteger(QStringLiteral("pageNum"), page),
         [self, generation, page](const RequestAnswer& answer) {
+            if (self) {
+                --self->m_loadsOut;
+            }
             if (self && generation == self->m_loadGeneration) {
                 self->pageAnswered(page, answer);
             }
         },
         [self, generation](const HttpError& error) {
+            if (self) {
+                --self->m_loadsOut;
+            }
             if (self && generation == self->m_loadGeneration) {
                 self->pageFailed(error);
             }
@@ -207,6 +214,8 @@ void TallyListViewController::addPullRefresh() {
             self->loadTallyData();
         }
     });
+    // A pull while a page is out would drop that page's answer: it waits until the answer is in.
+    m_header->setRefreshAllowed([self] { return self && self->m_loadsOut == 0; });
     m_footer = RefreshAutoFooter::attach(m_itemTableView, [self] {
         if (self) {
             self->loadTallyDataPage(self->m_currPage);

@@ -107,4 +107,6 @@ private:
     quint64 m_loadGeneration = 0;
     bool m_retryPending = false;
     quint64 m_retryGeneration = 0;
+    // Page requests sent and not yet answered.
+    int m_loadsOut = 0;
 };

@@ -3,11 +3,17 @@
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
 
+#include <QFontMetricsF>
+#include <cmath>
+
 using namespace platform;
 
 namespace {
 constexpr double sideMargin = 10;
 constexpr double gap = 6;
+// A shrunk code stays readable: its 15-point font goes no lower than 12, and the small
+// "[duration] [group]" part keeps its own size. Beyond that the end is cut with an ellipsis.
+constexpr double smallestCodeSize = 12;
 } // namespace
 
 HomeCell::HomeCell(Style style, const QString& reuseIdentifier, QWidget* parent)
@@ -28,12 +34,15 @@ HomeCell::HomeCell(Style style, const QString& reuseIdentifier, QWidget* parent)
     contentView()->addSubview(m_tallyLbl);
     contentView()->addSubview(m_endtimeLbl);
     contentView()->addSubview(m_stateLbl);
+    // The code takes the room the end time leaves, so it follows the end time's text.
+    connect(m_endtimeLbl, &UILabel::textChanged, this, [this] { layoutContent(); });
     layoutContent();
     awakeFromNib();
 }
 
 void HomeCell::awakeFromNib() {
     m_tallyLbl->setAdjustsFontSizeToFitWidth(true);
+    m_tallyLbl->setMinimumFontSize(smallestCodeSize);
     m_endtimeLbl->setAdjustsFontSizeToFitWidth(true);
     m_stateLbl->setAdjustsFontSizeToFitWidth(true);
     setTintColor(UIColor::redColor());
@@ -49,13 +58,20 @@ void HomeCell::layoutContent() {
     if (!m_tallyLbl) {
         return;
     }
-    // Fixed columns for the time and the state on the right; the code takes what is left, so in
-    // multiple selection (a narrower content view) it is the code that shrinks.
+    // The state keeps a fixed column on the right; the end time takes what its text needs (up to
+    // its column) and the code takes the rest of the row, up to the state when there is no end
+    // time. In multiple selection (a narrower content view) it is the code that gives way.
     const double w = contentView()->frame().width();
     const double h = contentView()->frame().height();
     const double stateX = w - sideMargin - stateWidth;
-    const double endtimeX = stateX - gap - endtimeWidth;
+    const QString endtime = m_endtimeLbl->text();
+    const double endtimeW =
+        endtime.isEmpty()
+            ? 0
+            : std::min(endtimeWidth,
+                       std::ceil(QFontMetricsF(m_endtimeLbl->font()).horizontalAdvance(endtime)));
+    const double endtimeX = endtime.isEmpty() ? stateX : stateX - gap - endtimeW;
     m_stateLbl->setFrame(QRectF(stateX, 0, stateWidth, h));
-    m_endtimeLbl->setFrame(QRectF(endtimeX, 0, endtimeWidth, h));
+    m_endtimeLbl->setFrame(QRectF(endtimeX, 0, endtimeW, h));
     m_tallyLbl->setFrame(QRectF(sideMargin, 0, qMax(0.0, endtimeX - gap - sideMargin), h));
 }

@@ -1,9 +1,18 @@
 #include "platform/media/SystemSound.h"
 
+#include "platform/media/CafAudio.h"
+
+#include <QAudioDevice>
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QMediaDevices>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
+#include <QSoundEffect>
+#include <QTemporaryDir>
+#include <QThread>
 
 namespace platform {
 namespace {
@@ -11,6 +20,7 @@ namespace {
 QMutex soundMutex;
 QStringList calls;
 QHash<QString, SystemSound::SoundID> registered;
+QHash<SystemSound::SoundID, QUrl> playable;
 SystemSound::SoundID nextId = 1;
 
 // A Core Audio Format file starts with "caff" and a version; that is all we need to know here.
@@ -21,6 +31,47 @@ bool looksLikeSound(const QString& path) {
     }
     const QByteArray head = f.read(12);
     return head.startsWith("caff") || (head.startsWith("RIFF") && head.mid(8, 4) == "WAVE");
+}
+
+// The WAV files made from the resources live in a private folder of this run.
+QTemporaryDir& soundFolder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// The player's form of a sound resource: a WAV file in the private folder.
+QUrl writePlayable(const QString& resourcePath, SystemSound::SoundID id) {
+    QFile in(resourcePath);
+    if (!in.open(QIODevice::ReadOnly) || !soundFolder().isValid()) {
+        return {};
+    }
+    const QByteArray bytes = in.readAll();
+    const std::optional<QByteArray> wav = bytes.startsWith("RIFF") ? bytes : CafAudio::toWav(bytes);
+    if (!wav) {
+        return {};
+    }
+    QFile out(soundFolder().filePath(QStringLiteral("sound-%1.wav").arg(id)));
+    if (!out.open(QIODevice::WriteOnly) || out.write(*wav) != wav->size()) {
+        return {};
+    }
+    return QUrl::fromLocalFile(out.fileName());
+}
+
+// Plays a sound where an audio output exists. The players live with the application, one per
+// sound, so a sound played again restarts in its own player.
+void playOnDevice(SystemSound::SoundID id, const QUrl& source) {
+    auto* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread() || source.isEmpty() ||
+        QMediaDevices::defaultAudioOutput().isNull()) {
+        return;
+    }
+    static QHash<SystemSound::SoundID, QPointer<QSoundEffect>> players;
+    QPointer<QSoundEffect>& player = players[id];
+    if (!player) {
+        player = new QSoundEffect(app);
+        player->setSource(source);
+    }
+    player->play();
 }
 
 } // namespace
@@ -36,12 +87,23 @@ SystemSound::SoundID SystemSound::createSystemSoundID(const QString& resourcePat
     }
     const SoundID id = nextId++;
     registered.insert(resourcePath, id);
+    playable.insert(id, writePlayable(resourcePath, id));
     return id;
 }
 
-void SystemSound::playAlertSound(SoundID sound) {
+QUrl SystemSound::playableSource(SoundID sound) {
     QMutexLocker lock(&soundMutex);
-    calls.append(QStringLiteral("alert %1").arg(sound));
+    return playable.value(sound);
+}
+
+void SystemSound::playAlertSound(SoundID sound) {
+    QUrl source;
+    {
+        QMutexLocker lock(&soundMutex);
+        calls.append(QStringLiteral("alert %1").arg(sound));
+        source = playable.value(sound);
+    }
+    playOnDevice(sound, source);
 }
 
 void SystemSound::playSystemSound(SoundID sound) {

@@ -2,12 +2,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace platform {
 
 // System sounds: a short sound resource registered once and played as an alert, and the
-// vibration. A desktop has no vibration and no alert-sound service of ours: every call is
-// recorded (tests read the record) and nothing is played.
+// vibration. Every call is recorded (tests read the record). An alert sound plays through the
+// default audio output where there is one; without one it is silent, and that is no error. A
+// desktop has no vibration: that call is only recorded.
 class SystemSound {
 public:
     using SoundID = quint32;
@@ -18,6 +20,10 @@ public:
     static SoundID createSystemSoundID(const QString& resourcePath);
     static void playAlertSound(SoundID sound);
     static void playSystemSound(SoundID sound);
+
+    // The file the player plays for a registered sound (a WAV made from the resource), or an
+    // empty URL for an unknown sound.
+    static QUrl playableSource(SoundID sound);
 
     // What was asked for, in order: "register <path>", "alert <id>", "system <id>".
     static QStringList recordedCalls();

@@ -113,13 +113,14 @@ void DigitCodeInputView::paintEvent(QPaintEvent*) {
         path.addRoundedRect(r, 10, 10);
         p.fillPath(path, QColor(255, 255, 255, acceptsInput() ? 235 : 150));
         const bool current = editing && i == std::min<int>(int(m_text.size()), m_boxes - 1);
-        p.setPen(QPen(current ? QColor(58, 123, 240) : QColor(255, 255, 255, 200), current ? 2.5 : 1.5));
-        p.drawPath(path);
+        // Only the outline: a brush left over from the previous box's dot would fill this one.
+        p.strokePath(path,
+                     QPen(current ? QColor(58, 123, 240) : QColor(255, 255, 255, 200), current ? 2.5 : 1.5));
         if (i < m_text.size()) {
             // The code is a secret: boxes show that a digit is there, not which.
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(40, 44, 70));
-            p.drawEllipse(r.center(), 7, 7);
+            QPainterPath dot;
+            dot.addEllipse(r.center(), 7, 7);
+            p.fillPath(dot, QColor(40, 44, 70));
         } else if (current) {
             p.setPen(QPen(QColor(58, 123, 240), 2));
             p.drawLine(QPointF(r.center().x(), r.top() + r.height() * 0.28),

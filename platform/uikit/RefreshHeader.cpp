@@ -41,12 +41,17 @@ void RefreshHeader::tableScrolled() {
         return;
     }
     const double pulled = m_table->minimumContentOffsetY() - m_table->contentOffset().y();
-    setState(pulled >= stripHeight ? State::Pulling : State::Idle);
+    setState(pulled >= stripHeight && isRefreshAllowed() ? State::Pulling : State::Idle);
 }
 
 void RefreshHeader::dragEnded() {
-    if (state() == State::Pulling) {
+    if (state() != State::Pulling) {
+        return;
+    }
+    if (isRefreshAllowed()) {
         beginRefreshing();
+    } else {
+        setState(State::Idle);
     }
 }
 
@@ -71,21 +76,38 @@ void RefreshHeader::stateChanged(State previous) {
 
 bool RefreshHeader::eventFilter(QObject* watched, QEvent* event) {
     // The event type first: during the table's destruction it is no table any more.
-    if (event->type() == QEvent::Wheel && watched == m_table.data() && !isRefreshing()) {
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        const double dy =
-            wheel->pixelDelta().isNull() ? wheel->angleDelta().y() / 120.0 * 40 : wheel->pixelDelta().y();
-        if (dy > 0 && m_table->contentOffset().y() <= m_table->minimumContentOffsetY()) {
-            m_wheelPull += dy;
-            if (m_wheelPull >= stripHeight) {
-                m_wheelPull = 0;
-                beginRefreshing();
-            }
-        } else {
-            m_wheelPull = 0;
-        }
+    if (event->type() == QEvent::Wheel && watched == m_table.data()) {
+        wheelTurned(*static_cast<QWheelEvent*>(event));
     }
     return false;
+}
+
+void RefreshHeader::wheelTurned(const QWheelEvent& wheel) {
+    const bool atTop = m_table->contentOffset().y() <= m_table->minimumContentOffsetY();
+    // A gesture starts with a touchpad's begin phase, or for a mouse wheel after a pause.
+    const bool newGesture = wheel.phase() == Qt::ScrollBegin ||
+                            (wheel.phase() == Qt::NoScrollPhase &&
+                             (!m_wheelSeen || wheel.timestamp() - m_lastWheelTime > wheelGestureGapMs));
+    m_wheelSeen = true;
+    m_lastWheelTime = wheel.timestamp();
+    if (newGesture) {
+        m_wheelPull = 0;
+        m_wheelMayPull = atTop;
+    }
+    // Scrolled away from the top (or already refreshing): this gesture pulls no more.
+    if (!atTop || isRefreshing()) {
+        m_wheelMayPull = false;
+    }
+    if (!m_wheelMayPull || wheel.phase() == Qt::ScrollMomentum) {
+        return;
+    }
+    const double dy =
+        wheel.pixelDelta().isNull() ? wheel.angleDelta().y() / 120.0 * 40 : wheel.pixelDelta().y();
+    m_wheelPull = std::max(0.0, m_wheelPull + dy);
+    if (m_wheelPull > stripHeight && isRefreshAllowed()) {
+        m_wheelMayPull = false;
+        beginRefreshing();
+    }
 }
 
 } // namespace platform

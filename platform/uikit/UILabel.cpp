@@ -16,10 +16,14 @@ UILabel::UILabel(const QRectF& frame, QWidget* parent)
 }
 
 void UILabel::setText(const QString& text) {
+    const bool changed = text != m_text;
     m_text = text;
     m_spans.clear();
     setAccessibleName(text);
     update();
+    if (changed) {
+        emit textChanged();
+    }
 }
 
 void UILabel::setFont(const QFont& font) {
@@ -93,7 +97,13 @@ QList<UILabel::TextSpan> UILabel::runs() const {
     return out;
 }
 
-void UILabel::paintRuns(QPainter& p) {
+int UILabel::smallestSize(int size) const {
+    const int byScale = int(std::floor(size * m_minimumScale));
+    const int readable = int(std::ceil(std::min<double>(size, m_minimumFontSize)));
+    return std::max({1, byScale, readable});
+}
+
+QList<UILabel::TextSpan> UILabel::drawnRuns() const {
     QList<TextSpan> pieces = runs();
     auto widthOf = [&](const QList<TextSpan>& list) {
         double w = 0;
@@ -102,15 +112,23 @@ void UILabel::paintRuns(QPainter& p) {
         }
         return w;
     };
-    double total = widthOf(pieces);
+    const double total = widthOf(pieces);
     if (m_adjustsFontSize && total > width() && total > 0) {
-        // Shrink every piece by the same factor, never below the minimum scale.
-        const double factor = std::max(m_minimumScale, width() / total);
+        // Shrink every piece by the same factor, never below the smallest readable size.
+        const double factor = width() / total;
         for (TextSpan& r : pieces) {
             const int size = r.font.pixelSize() > 0 ? r.font.pixelSize() : 17;
-            r.font.setPixelSize(std::max(1, int(std::floor(size * factor))));
+            r.font.setPixelSize(std::max(smallestSize(size), int(std::floor(size * factor))));
         }
-        total = widthOf(pieces);
+    }
+    return pieces;
+}
+
+void UILabel::paintRuns(QPainter& p) {
+    const QList<TextSpan> pieces = drawnRuns();
+    double total = 0;
+    for (const TextSpan& r : pieces) {
+        total += QFontMetricsF(r.font).horizontalAdvance(m_text.mid(r.start, r.length));
     }
     double x = 0;
     if (m_alignment & Qt::AlignHCenter) {
@@ -195,7 +213,7 @@ QFont UILabel::effectiveFont() const {
     }
     QFont f = m_font;
     const int original = m_font.pixelSize() > 0 ? m_font.pixelSize() : 17;
-    const int smallest = qMax(1, int(std::floor(original * m_minimumScale)));
+    const int smallest = smallestSize(original);
     for (int size = original; size >= smallest; --size) {
         f.setPixelSize(size);
         if (QFontMetricsF(f).horizontalAdvance(m_text) <= width()) {

@@ -30,6 +30,13 @@ public:
         m_minimumScale = factor;
         update();
     }
+    // Shrinking to fit stops at this size (in pixels), so that a shrunk text stays readable; a part
+    // whose own font is smaller keeps its own size. What still does not fit is cut with an ellipsis.
+    void setMinimumFontSize(double pixels) {
+        m_minimumFontSize = pixels;
+        update();
+    }
+    double minimumFontSize() const { return m_minimumFontSize; }
     // Extra space between lines, in points.
     void setLineSpacing(double spacing);
     double lineSpacing() const { return m_lineSpacing; }
@@ -49,12 +56,18 @@ public:
     };
     void addTextSpan(const TextSpan& span);
     const QList<TextSpan>& textSpans() const { return m_spans; }
+    // The pieces of a one-line text with spans as they are drawn: fonts after any shrinking.
+    QList<TextSpan> drawnRuns() const;
 
     // The size the text needs within the given width.
     QSizeF sizeThatFits(const QSizeF& size) const;
     void sizeToFit();
     // The font actually drawn (smaller when shrunk to fit).
     QFont effectiveFont() const;
+
+signals:
+    // The text was replaced (layouts that depend on a neighbour's text follow it).
+    void textChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -63,6 +76,8 @@ private:
     QSizeF layoutText(const QFont& font, double width, QList<QPair<QString, double>>* lines) const;
     // Pieces of the text in order, each with its font and colour.
     QList<TextSpan> runs() const;
+    // The smallest pixel size a font of `size` pixels may shrink to.
+    int smallestSize(int size) const;
     void paintRuns(QPainter& painter);
 
     QString m_text;
@@ -72,6 +87,7 @@ private:
     int m_numberOfLines = 1;
     bool m_adjustsFontSize = false;
     double m_minimumScale = 0.5;
+    double m_minimumFontSize = 0;
     double m_lineSpacing = 0;
     bool m_underline = false;
     std::optional<UIColor> m_underlineColor;

@@ -5,7 +5,25 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 
+#include <cmath>
+
 namespace platform {
+namespace {
+
+// A frame in whole pixels. A view thinner than a pixel (a 0.5-point hairline) still covers the
+// pixel its middle falls on: rounding its edges alone can leave it no pixel at all.
+QRect pixelRect(const QRectF& frame) {
+    QRect r = frame.toRect();
+    if (frame.width() > 0 && frame.width() < 1) {
+        r.setRect(int(std::floor(frame.x() + frame.width() / 2)), r.y(), 1, r.height());
+    }
+    if (frame.height() > 0 && frame.height() < 1) {
+        r.setRect(r.x(), int(std::floor(frame.y() + frame.height() / 2)), r.width(), 1);
+    }
+    return r;
+}
+
+} // namespace
 
 UIView::UIView(const QRectF& frame, QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_NoSystemBackground);
@@ -18,7 +36,7 @@ void UIView::setFrame(const QRectF& frame) {
     const QSizeF oldSize = m_frame.size();
     m_frame = frame;
     m_settingFrame = true;
-    setGeometry(frame.toRect());
+    setGeometry(pixelRect(frame));
     m_settingFrame = false;
     // Hidden widgets get their resize events late or not at all: lay out now.
     if (oldSize != frame.size()) {
@@ -183,8 +201,17 @@ void UIView::paintEvent(QPaintEvent*) {
     }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // A hairline fills one device pixel of the pixel it was given, not the whole logical pixel.
+    const double dot = 1 / devicePixelRatioF();
+    QRectF area(rect());
+    if (m_frame.width() > 0 && m_frame.width() < 1) {
+        area.setWidth(std::max(m_frame.width(), dot));
+    }
+    if (m_frame.height() > 0 && m_frame.height() < 1) {
+        area.setHeight(std::max(m_frame.height(), dot));
+    }
     const QRectF r =
-        QRectF(rect()).adjusted(m_borderWidth / 2, m_borderWidth / 2, -m_borderWidth / 2, -m_borderWidth / 2);
+        area.adjusted(m_borderWidth / 2, m_borderWidth / 2, -m_borderWidth / 2, -m_borderWidth / 2);
     QPainterPath path;
     path.addRoundedRect(r, m_cornerRadius, m_cornerRadius);
     if (!m_backgroundColor.isClear()) {
@@ -198,7 +225,7 @@ void UIView::paintEvent(QPaintEvent*) {
 
 void UIView::resizeEvent(QResizeEvent* event) {
     // Resizes that did not come through setFrame (the desktop resizing a window) still lay out.
-    if (!m_settingFrame && QSizeF(event->size()) != m_frame.size().toSize()) {
+    if (!m_settingFrame && event->size() != pixelRect(m_frame).size()) {
         const QSizeF old = m_frame.size();
         m_frame.setSize(event->size());
         layoutSubviews(old);
@@ -208,7 +235,10 @@ void UIView::resizeEvent(QResizeEvent* event) {
 }
 
 void UIView::moveEvent(QMoveEvent* event) {
-    if (!m_settingFrame) {
+    // Moves that did not come through setFrame are taken; the late move event of a frame set
+    // while hidden is not, or a half-point frame would lose its half.
+    // A window's place on the desktop is none of its frame (the phone screen's bounds).
+    if (!m_settingFrame && !isWindow() && event->pos() != pixelRect(m_frame).topLeft()) {
         m_frame.moveTopLeft(event->pos());
     }
     QWidget::moveEvent(event);

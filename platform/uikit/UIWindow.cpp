@@ -12,6 +12,9 @@ UIWindow::UIWindow(const QRectF& frame) : UIView(frame, nullptr) {
     setBackgroundColor(UIColor::whiteColor());
     setAttribute(Qt::WA_NoSystemBackground, false);
     setFixedSize(frame.size().toSize());
+    // The frame is the phone screen's bounds, not a place on the desktop: the window manager
+    // places the window (with its title bar on the screen), as it does any new window.
+    setAttribute(Qt::WA_Moved, false);
     setWindowTitle(QStringLiteral("TallyDeployPhone"));
     if (!keyWindowInstance) {
         keyWindowInstance = this;

@@ -89,6 +89,48 @@ private slots:
         QVERIFY(blueThere < bestRed / 4);
     }
 
+    // A hairline paints one pixel wherever it lies, half-point positions included.
+    void hairlinePaintsOnePixel_data() {
+        QTest::addColumn<QRectF>("line");
+        QTest::addColumn<QRect>("painted");
+        QTest::newRow("whole point") << QRectF(0, 20, 40, 0.5) << QRect(0, 20, 40, 1);
+        QTest::newRow("half point") << QRectF(0, 20.5, 40, 0.5) << QRect(0, 20, 40, 1);
+        QTest::newRow("bottom of the view") << QRectF(0, 43.5, 40, 0.5) << QRect(0, 43, 40, 1);
+        QTest::newRow("vertical, half point") << QRectF(10.5, 0, 0.5, 44) << QRect(10, 0, 1, 44);
+        QTest::newRow("a third") << QRectF(0, 30.6, 40, 0.33) << QRect(0, 30, 40, 1);
+    }
+    void hairlinePaintsOnePixel() {
+        QFETCH(QRectF, line);
+        QFETCH(QRect, painted);
+        UIView bar(QRectF(0, 0, 40, 44));
+        bar.setBackgroundColor(UIColor::whiteColor());
+        auto* hairline = new UIView(line);
+        hairline->setBackgroundColor(UIColor::blackColor());
+        bar.addSubview(hairline);
+        QCOMPARE(hairline->frame(), line);
+        const QImage shot = bar.grab().toImage();
+        QCOMPARE(shot.devicePixelRatio(), 1.0);
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const bool dark = shot.pixelColor(x, y).lightness() < 128;
+                QVERIFY2(dark == painted.contains(x, y), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+        }
+    }
+
+    // The window asks for no place on the desktop: the window manager places it, title bar and
+    // all, and wherever it goes its frame stays the phone screen's bounds.
+    void windowIsPlacedByTheWindowManager() {
+        UIWindow window(UIScreen::mainScreen().bounds());
+        window.setRootViewController(new UIViewController);
+        window.makeKeyAndVisible();
+        QVERIFY(!window.testAttribute(Qt::WA_Moved));
+        window.move(120, 80);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.frame(), UIScreen::mainScreen().bounds());
+        QCOMPARE(window.rootViewController()->view()->frame(), UIScreen::mainScreen().bounds());
+    }
+
     void buttonRunsActionsOnlyWhenEnabled() {
         UIButton button(QRectF(0, 0, 80, 40));
         int taps = 0;

@@ -8,8 +8,10 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/Screenshot.h"
 
 #include <QtTest>
+#include <ctime>
 #include <memory>
 
 using namespace platform;
@@ -25,6 +27,34 @@ QDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 
 Fields fieldsOf(const DatePickerSelection& s) {
     return {s.year, s.month, s.day, s.hour, s.minute, s.second};
+}
+
+// Runs a test in another local time zone and puts the old one back afterwards.
+class TimeZoneScope {
+public:
+    explicit TimeZoneScope(const QByteArray& zone)
+        : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZoneScope() {
+        if (m_had) {
+            qputenv("TZ", m_old);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    }
+    TimeZoneScope(const TimeZoneScope&) = delete;
+    TimeZoneScope& operator=(const TimeZoneScope&) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+Fields clockOf(const DateComponents& c) {
+    return {c.year, c.month, c.day, c.hour, c.minute, c.second};
 }
 
 // Presses and releases the mouse on a view, as a tap.
@@ -255,6 +285,30 @@ private slots:
         QCOMPARE(units[0]->frame().right(), column.right());
     }
 
+    // The bar's bottom line and both lines of the selection band each paint a pixel row.
+    void hairlinesShow() {
+        auto* picker = new CHDatePickerView();
+        picker->setDateComponents({0, 1, 2, 3, 4});
+        picker->setPickerViewSeparatorColor(UIColor::blackColor());
+        picker->setDate(at(2024, 7, 8, 9, 10));
+        picker->show();
+        m_clock->runDue();
+        const QImage shot = m_window->grab().toImage();
+        QVERIFY(tally::testsupport::saveScreenshot(shot, QStringLiteral("datepicker_hairlines")));
+        const QRect bar = picker->viewButtonBackground()->geometry().translated(
+            picker->viewButtonBackground()->mapTo(m_window.get(), QPoint(0, 0)) -
+            picker->viewButtonBackground()->pos());
+        const int x = bar.center().x();
+        QVERIFY(shot.pixelColor(x, bar.bottom()).lightness() <
+                shot.pixelColor(x, bar.bottom() - 2).lightness());
+        const UIView* bottomLine = picker->pickerView()->separatorLines().last();
+        QCOMPARE(bottomLine->frame().y(), 129.5);
+        for (const UIView* line : picker->pickerView()->separatorLines()) {
+            const QPoint at = line->mapTo(m_window.get(), QPoint(line->width() - 3, 0));
+            QCOMPARE(shot.pixelColor(at), QColor(Qt::black));
+        }
+    }
+
     void setDateOutsideTheBoundsWaitsForTheNextReload() {
         auto* picker = new CHDatePickerView();
         picker->setDateComponents({0, 1, 2, 3, 4});
@@ -401,6 +455,51 @@ private slots:
             made = DatePickerDates::ch_setYear(input[0], input[1], input[2], input[3], input[4], input[5]);
         }
         QCOMPARE(made, expected);
+    }
+
+    // The wheels show clock time: on days the clock changes the chosen time is still the time on
+    // the wheels, and a time the clock skips moves on by the jump, as a calendar does.
+    void clockChanges_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<Fields>("wheels");
+        QTest::addColumn<Fields>("chosen");
+        QTest::newRow("Berlin, summer time starts")
+            << QByteArray("Europe/Berlin") << Fields{2024, 3, 31, 10, 0} << Fields{2024, 3, 31, 10, 0, 0};
+        QTest::newRow("Berlin, summer time ends")
+            << QByteArray("Europe/Berlin") << Fields{2024, 10, 27, 10, 0} << Fields{2024, 10, 27, 10, 0, 0};
+        QTest::newRow("Berlin, a skipped time")
+            << QByteArray("Europe/Berlin") << Fields{2024, 3, 31, 2, 30} << Fields{2024, 3, 31, 3, 30, 0};
+        QTest::newRow("Santiago, midnight skipped, morning")
+            << QByteArray("America/Santiago") << Fields{2024, 9, 8, 10, 0} << Fields{2024, 9, 8, 10, 0, 0};
+        QTest::newRow("Santiago, the skipped midnight")
+            << QByteArray("America/Santiago") << Fields{2024, 9, 8, 0, 0} << Fields{2024, 9, 8, 1, 0, 0};
+        QTest::newRow("Santiago, last minute of the day")
+            << QByteArray("America/Santiago") << Fields{2024, 9, 8, 23, 59} << Fields{2024, 9, 8, 23, 59, 0};
+    }
+    void clockChanges() {
+        QFETCH(QByteArray, zone);
+        QFETCH(Fields, wheels);
+        QFETCH(Fields, chosen);
+        TimeZoneScope scope(zone);
+        const QDateTime made =
+            DatePickerDates::ch_setYear(wheels[0], wheels[1], wheels[2], wheels[3], wheels[4]);
+        QVERIFY(made.isValid());
+        QCOMPARE(clockOf(DatePickerDates::ch_getComponents(made)), chosen);
+
+        auto* picker = new CHDatePickerView();
+        picker->setDateComponents({0, 1, 2, 3, 4});
+        picker->show();
+        for (int column = 0; column < 5; ++column) {
+            const int row = column < 3 ? wheels[column] - 1 : wheels[column];
+            picker->pickerView()->selectRow(row, column, false);
+        }
+        QList<QDateTime> reported;
+        picker->setDidSelectDateBlock([&](const QDateTime& d, const DateComponents&) { reported << d; });
+        picker->buttonConfirm()->sendActionsForTouchUpInside();
+        QCOMPARE(reported.size(), 1);
+        QVERIFY(reported[0].isValid());
+        QCOMPARE(clockOf(DatePickerDates::ch_getComponents(reported[0])), chosen);
+        settle();
     }
 
     void componentsAndMonthLength() {

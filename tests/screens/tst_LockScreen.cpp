@@ -16,6 +16,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TestPki.h"
 
@@ -109,6 +110,37 @@ private slots:
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.target, QByteArray("//auth/verifySecodeApi"));
         QCOMPARE(request.body, QByteArray("secode=1234"));
+    }
+
+    // Each typed digit shows as a dot in its box; the boxes still to fill stay light, so the user
+    // can count what was typed.
+    void boxesShowHowManyDigitsWereTyped_data() {
+        QTest::addColumn<int>("typed");
+        for (int n = 0; n <= 3; ++n) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 digits").arg(n))) << n;
+        }
+    }
+    void boxesShowHowManyDigitsWereTyped() {
+        QFETCH(int, typed);
+        VirtualClock clock;
+        LockFixture f;
+        f.input()->insertText(QStringLiteral("1234").left(typed));
+        QCoreApplication::processEvents();
+        const QImage shot = f.window.grab().toImage();
+        QVERIFY(tally::testsupport::saveScreenshot(shot, QStringLiteral("lock-screen-%1-digits").arg(typed)));
+        const QRectF frame = f.input()->frame();
+        const double side = std::min(frame.height(), (frame.width() - 14 * 3) / 4);
+        const double left = frame.left() + (frame.width() - side * 4 - 14 * 3) / 2;
+        auto lightness = [&](double x, double y) {
+            return shot.pixelColor(QPointF(x, y).toPoint()).lightness();
+        };
+        for (int i = 0; i < 4; ++i) {
+            const double cx = left + i * (side + 14) + side / 2;
+            const double cy = frame.top() + frame.height() / 2;
+            // Halfway between the dot and the box's edge the box is always light.
+            QVERIFY2(lightness(cx, cy + side / 3) > 200, qPrintable(QStringLiteral("box %1").arg(i)));
+            QCOMPARE(lightness(cx, cy) < 100, i < typed);
+        }
     }
 
     void numberPadTakesDigitsOnly() {

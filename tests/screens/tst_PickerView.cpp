@@ -128,6 +128,20 @@ private slots:
         QCOMPARE(picker.selectedRowInComponent(column), row);
     }
 
+    // Both lines of the middle band show, the lower one (at a half-point position) included.
+    void bothSeparatorLinesPaint() {
+        CHPickerView picker(QRectF(0, 0, 300, 220));
+        picker.setPickerViewSeparatorColor(UIColor::blackColor());
+        const QImage shot = picker.grab().toImage();
+        const QList<UIView*> lines = picker.separatorLines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last()->frame().y() != std::floor(lines.last()->frame().y()));
+        for (UIView* line : lines) {
+            const int y = int(std::floor(line->frame().center().y()));
+            QCOMPARE(shot.pixelColor(150, y), QColor(Qt::black));
+        }
+    }
+
     void separatorLinesFollowTheSettingsThroughLayout() {
         CHPickerView picker(QRectF(0, 0, 300, 220));
         QCOMPARE(picker.separatorLines().size(), 2);

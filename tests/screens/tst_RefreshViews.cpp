@@ -83,6 +83,64 @@ private slots:
         QCOMPARE(f.headerRuns, 1);
     }
 
+    // A wheel reloads only on a deliberate pull: a gesture that starts at the top and turns past
+    // the header's height, once per gesture, however quickly each load ends.
+    void wheelPullsOnlyDeliberately_data() {
+        QTest::addColumn<bool>("fromTheEnd");
+        QTest::addColumn<QList<int>>("gestures"); // notches per gesture, each turn 20 ms apart
+        QTest::addColumn<int>("runs");
+        QTest::newRow("one notch at the top") << false << QList<int>{1} << 0;
+        QTest::newRow("two notches at the top") << false << QList<int>{2} << 1;
+        QTest::newRow("a long turn at the top") << false << QList<int>{12} << 1;
+        QTest::newRow("two gestures") << false << QList<int>{3, 3} << 2;
+        QTest::newRow("scrolling up from the end into the top") << true << QList<int>{30} << 0;
+        QTest::newRow("from the end, then a pull") << true << QList<int>{30, 2} << 1;
+    }
+    void wheelPullsOnlyDeliberately() {
+        QFETCH(bool, fromTheEnd);
+        QFETCH(QList<int>, gestures);
+        QFETCH(int, runs);
+        Fixture f(20);
+        if (fromTheEnd) {
+            f.scrollToEnd();
+            f.footer->endRefreshing();
+        }
+        unsigned long time = 1000;
+        for (int notches : gestures) {
+            for (int i = 0; i < notches; ++i) {
+                wheel(&f.table, 1, time);
+                time += 20;
+                f.header->endRefreshing(); // a quick answer ends the load at once
+                f.clock.runDue();
+            }
+            time += 1000;
+        }
+        QCOMPARE(f.headerRuns, runs);
+    }
+
+    // While the owner has a load out, neither wheel nor drag starts one more.
+    void noPullWhileALoadIsOut() {
+        Fixture f(20);
+        bool loadOut = true;
+        f.header->setRefreshAllowed([&] { return !loadOut; });
+        wheel(&f.table, 1, 1000);
+        wheel(&f.table, 1, 1020);
+        wheel(&f.table, 1, 1040);
+        drag(&f.table, QPointF(100, 100), QPointF(100, 400));
+        f.clock.advance(1);
+        QCOMPARE(f.headerRuns, 0);
+        QCOMPARE(f.header->state(), RefreshComponent::State::Idle);
+        loadOut = false;
+        wheel(&f.table, 1, 3000);
+        wheel(&f.table, 1, 3020);
+        QCOMPARE(f.headerRuns, 1);
+        f.header->endRefreshing();
+        f.clock.advance(1);
+        drag(&f.table, QPointF(100, 100), QPointF(100, 400));
+        f.clock.advance(1);
+        QCOMPARE(f.headerRuns, 2);
+    }
+
     void footerLoadsWhenTheEndComesIntoView() {
         Fixture f(20);
         QCOMPARE(f.footerRuns, 0); // 20 rows of 40 fill more than the table

@@ -15,6 +15,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TestPki.h"
+#include "tests/support/Touch.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -207,6 +208,37 @@ private slots:
         QVERIFY(s.waitForRequests(3));
         s.clock.advance(2.9);
         QCOMPARE(s.server.requestCount(), 3);
+    }
+
+    // Wheeling back up from the end while page 2 is out asks for nothing more, and page 2 lands.
+    void wheelPullWaitsForThePageThatIsOut() {
+        ListScreen s;
+        s.server.enqueue(ScriptedAnswer::json(page(1, 20, 45)));
+        s.server.enqueue(ScriptedAnswer::json(page(21, 20, 45)).held());
+        s.server.enqueue(ScriptedAnswer::json(page(1, 20, 45)));
+        s.show();
+        QVERIFY(s.waitForRequests(1));
+        s.scrollToEnd();
+        QVERIFY(s.waitForRequests(2));
+        s.table()->setContentOffset(QPointF(0, s.table()->minimumContentOffsetY()));
+        unsigned long time = 1000;
+        for (int gesture = 0; gesture < 3; ++gesture, time += 1000) {
+            for (int i = 0; i < 4; ++i) {
+                tally::testsupport::wheel(s.table(), 1, time + 20 * i);
+            }
+        }
+        s.settle();
+        QCOMPARE(s.server.requestCount(), 2);
+        s.server.releaseHeld();
+        s.settle();
+        QCOMPARE(s.list->itemsArr().size(), 40);
+        QCOMPARE(s.list->currPage(), 3);
+        // With nothing out, a deliberate pull reloads from page 1.
+        s.table()->setContentOffset(QPointF(0, s.table()->minimumContentOffsetY()));
+        tally::testsupport::wheel(s.table(), 1, time);
+        tally::testsupport::wheel(s.table(), 1, time + 20);
+        QVERIFY(s.waitForRequests(3));
+        QCOMPARE(s.lastPageAsked(), 1);
     }
 
     void answerOfASupersededLoadIsDropped() {

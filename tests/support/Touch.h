@@ -27,11 +27,13 @@ inline void drag(QWidget* view, const QPointF& from, const QPointF& to, QWidget*
     touch(pressed, QEvent::MouseButtonRelease, to, view);
 }
 
-// One notch of a mouse wheel; positive turns scroll toward the top.
-inline void wheel(QWidget* view, int notches) {
+// One notch of a mouse wheel; positive turns scroll toward the top. `timestamp` (milliseconds)
+// tells turns of one gesture from separate gestures.
+inline void wheel(QWidget* view, int notches, unsigned long timestamp = 0) {
     const QPointF pos = QRectF(view->rect()).center();
     QWheelEvent event(pos, view->mapToGlobal(pos), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
+    event.setTimestamp(timestamp);
     QApplication::sendEvent(view, &event);
 }
 
