@@ -16,14 +16,19 @@ UILabel::UILabel(const QRectF& frame, QWidget* parent)
 }
 
 void UILabel::setText(const QString& text) {
+    if (text == m_text && m_spans.isEmpty()) {
+        return;
+    }
     m_text = text;
     m_spans.clear();
+    invalidateLayout();
     setAccessibleName(text);
     update();
 }
 
 void UILabel::setFont(const QFont& font) {
     m_font = font;
+    invalidateLayout();
     update();
 }
 
@@ -39,16 +44,19 @@ void UILabel::setTextAlignment(Qt::Alignment alignment) {
 
 void UILabel::setNumberOfLines(int lines) {
     m_numberOfLines = qMax(0, lines);
+    invalidateLayout();
     update();
 }
 
 void UILabel::setAdjustsFontSizeToFitWidth(bool adjusts) {
     m_adjustsFontSize = adjusts;
+    invalidateLayout();
     update();
 }
 
 void UILabel::setLineSpacing(double spacing) {
     m_lineSpacing = qMax(0.0, spacing);
+    invalidateLayout();
     update();
 }
 
@@ -215,6 +223,34 @@ void UILabel::sizeToFit() {
     setFrame(QRectF(frame().topLeft(), s));
 }
 
+namespace {
+// True when the text lays out as one unbroken line: no line or paragraph breaks and no control
+// characters, whose handling is left to the full layout.
+bool isPlainLine(const QString& text) {
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+}
+} // namespace
+
+const UILabel::PaintLayout& UILabel::paintLayout() {
+    if (m_paintLayout && m_paintLayout->width == width()) {
+        return *m_paintLayout;
+    }
+    PaintLayout layout;
+    layout.width = width();
+    layout.font = effectiveFont();
+    if (m_numberOfLines == 1 && isPlainLine(m_text)) {
+        // What layoutText finds for such a text, without shaping it to learn a width paint never uses.
+        layout.lines.append({m_text, 0.0});
+        layout.height = std::ceil(QFontMetricsF(layout.font).height());
+    } else {
+        layout.height = layoutText(layout.font, width(), &layout.lines).height();
+    }
+    m_paintLayout = std::move(layout);
+    return *m_paintLayout;
+}
+
 void UILabel::paintEvent(QPaintEvent* event) {
     UIView::paintEvent(event);
     if (m_text.isEmpty()) {
@@ -226,18 +262,17 @@ void UILabel::paintEvent(QPaintEvent* event) {
         paintRuns(p);
         return;
     }
-    QFont font = effectiveFont();
+    const PaintLayout& layout = paintLayout();
+    QFont font = layout.font;
     // An underline of its own colour is drawn by hand; otherwise the font draws it in the text colour.
     const bool ownUnderline = m_underline && m_underlineColor.has_value();
     font.setUnderline(m_underline && !ownUnderline);
     p.setFont(font);
     p.setPen(m_textColor.color());
-    QList<QPair<QString, double>> lines;
-    const QSizeF needed = layoutText(font, width(), &lines);
-    const double top = (height() - needed.height()) / 2;
+    const double top = (height() - layout.height) / 2;
     const QFontMetricsF fm(font);
     const Qt::Alignment horizontal = m_alignment & Qt::AlignHorizontal_Mask;
-    for (const auto& [text, y] : lines) {
+    for (const auto& [text, y] : layout.lines) {
         const QRectF lineRect(0, top + y, width(), fm.height());
         p.drawText(lineRect, int(horizontal) | Qt::AlignVCenter | Qt::TextSingleLine, text);
         if (ownUnderline) {

@@ -28,6 +28,7 @@ public:
     void setAdjustsFontSizeToFitWidth(bool adjusts);
     void setMinimumScaleFactor(double factor) {
         m_minimumScale = factor;
+        invalidateLayout();
         update();
     }
     // Extra space between lines, in points.
@@ -60,6 +61,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What paintEvent draws: the font after shrinking and the lines with their tops.
+    struct PaintLayout {
+        QFont font;
+        QList<QPair<QString, double>> lines;
+        double height = 0;
+        int width = -1;
+    };
+    // Kept until the text, its looks or the width change: a table paints all its rows again on
+    // every scroll step and reload, and measuring text costs several times what drawing it does.
+    const PaintLayout& paintLayout();
+    void invalidateLayout() { m_paintLayout.reset(); }
     QSizeF layoutText(const QFont& font, double width, QList<QPair<QString, double>>* lines) const;
     // Pieces of the text in order, each with its font and colour.
     QList<TextSpan> runs() const;
@@ -76,6 +88,7 @@ private:
     bool m_underline = false;
     std::optional<UIColor> m_underlineColor;
     QList<TextSpan> m_spans;
+    std::optional<PaintLayout> m_paintLayout;
 };
 
 } // namespace platform
