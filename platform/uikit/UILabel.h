@@ -3,7 +3,12 @@
 #include "platform/uikit/UIView.h"
 
 #include <QFont>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+
+class QTextLayout;
 
 namespace platform {
 
@@ -59,6 +64,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // What paintEvent draws: the font after shrinking and the lines with their tops.
@@ -67,11 +73,19 @@ private:
         QList<QPair<QString, double>> lines;
         double height = 0;
         int width = -1;
+        // A plain one-line text shaped once in its drawing font, drawn as it is on every paint.
+        std::shared_ptr<QTextLayout> shaped;
     };
     // Kept until the text, its looks or the width change: a table paints all its rows again on
     // every scroll step and reload, and measuring text costs several times what drawing it does.
     const PaintLayout& paintLayout();
     void invalidateLayout() { m_paintLayout.reset(); }
+    bool shrinks() const;
+    // The pixel size a shrinking label draws in; widthIn measures the text in a font.
+    int fittedPixelSize(const std::function<double(const QFont&)>& widthIn) const;
+    std::shared_ptr<QTextLayout> shapeLine(const QFont& font) const;
+    void drawShapedLine(QPainter& painter, const QTextLayout& shaped, const QRectF& rect,
+                        Qt::Alignment horizontal) const;
     QSizeF layoutText(const QFont& font, double width, QList<QPair<QString, double>>* lines) const;
     // Pieces of the text in order, each with its font and colour.
     QList<TextSpan> runs() const;
