@@ -182,6 +182,11 @@ void UIView::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter p(this);
+    if (m_cornerRadius <= 0 && m_borderWidth <= 0) {
+        // A plain rectangle (every row of a table): the same pixels as the path below, without it.
+        p.fillRect(rect(), m_backgroundColor.brush());
+        return;
+    }
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r =
         QRectF(rect()).adjusted(m_borderWidth / 2, m_borderWidth / 2, -m_borderWidth / 2, -m_borderWidth / 2);
