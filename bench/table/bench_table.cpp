@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
         const double ours = reporter.realMs[std::string("BM_UITableView_") + what + "/real_time"];
         const double peer = reporter.realMs[std::string("BM_QTableView_") + what + "/real_time"];
         if (ours > 0 && peer > 0) {
-            std::printf("UITableView / QTableView, %s: %.2f (target at most 1.2)\n", what, ours / peer);
+            std::printf("UITableView / QTableView, %s: %.2f (target at most 1.0)\n", what, ours / peer);
         }
     }
     benchmark::Shutdown();

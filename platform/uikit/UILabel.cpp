@@ -2,6 +2,7 @@
 
 #include "platform/uikit/UIFont.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -16,9 +17,13 @@ UILabel::UILabel(const QRectF& frame, QWidget* parent)
 }
 
 void UILabel::setText(const QString& text) {
+    if (text == m_text && m_spans.isEmpty()) {
+        return;
+    }
     const bool changed = text != m_text;
     m_text = text;
     m_spans.clear();
+    invalidateLayout();
     setAccessibleName(text);
     update();
     if (changed) {
@@ -28,6 +33,7 @@ void UILabel::setText(const QString& text) {
 
 void UILabel::setFont(const QFont& font) {
     m_font = font;
+    invalidateLayout();
     update();
 }
 
@@ -43,16 +49,19 @@ void UILabel::setTextAlignment(Qt::Alignment alignment) {
 
 void UILabel::setNumberOfLines(int lines) {
     m_numberOfLines = qMax(0, lines);
+    invalidateLayout();
     update();
 }
 
 void UILabel::setAdjustsFontSizeToFitWidth(bool adjusts) {
     m_adjustsFontSize = adjusts;
+    invalidateLayout();
     update();
 }
 
 void UILabel::setLineSpacing(double spacing) {
     m_lineSpacing = qMax(0.0, spacing);
+    invalidateLayout();
     update();
 }
 
@@ -207,20 +216,55 @@ QSizeF UILabel::layoutText(const QFont& font, double width, QList<QPair<QString,
     return QSizeF(std::ceil(widest), std::ceil(height));
 }
 
+bool UILabel::shrinks() const {
+    return m_adjustsFontSize && m_numberOfLines == 1 && !m_text.isEmpty() && width() > 0;
+}
+
+int UILabel::fittedPixelSize(const std::function<double(const QFont&)>& widthIn) const {
+    const int original = m_font.pixelSize() > 0 ? m_font.pixelSize() : 17;
+    const int smallest = smallestSize(original);
+    if (smallest >= original) {
+        return smallest;
+    }
+    QFont f = m_font;
+    const double available = width();
+    auto fits = [&](int size, double* measured = nullptr) {
+        f.setPixelSize(size);
+        const double w = widthIn(f);
+        if (measured) {
+            *measured = w;
+        }
+        return w <= available;
+    };
+    // The largest size whose text fits, else the smallest. Widths grow nearly in proportion to the
+    // size, so the search starts where the full-size width puts it instead of stepping down from
+    // the top: two or three measurements instead of one per size.
+    double full = 0;
+    if (fits(original, &full)) {
+        return original;
+    }
+    int size = std::clamp(int(std::floor(original * available / full)) + 1, smallest, original - 1);
+    if (fits(size)) {
+        while (size + 1 < original && fits(size + 1)) {
+            ++size;
+        }
+        return size;
+    }
+    while (--size >= smallest) {
+        if (fits(size)) {
+            return size;
+        }
+    }
+    return smallest;
+}
+
 QFont UILabel::effectiveFont() const {
-    if (!m_adjustsFontSize || m_numberOfLines != 1 || m_text.isEmpty() || width() <= 0) {
+    if (!shrinks()) {
         return m_font;
     }
     QFont f = m_font;
-    const int original = m_font.pixelSize() > 0 ? m_font.pixelSize() : 17;
-    const int smallest = smallestSize(original);
-    for (int size = original; size >= smallest; --size) {
-        f.setPixelSize(size);
-        if (QFontMetricsF(f).horizontalAdvance(m_text) <= width()) {
-            return f;
-        }
-    }
-    f.setPixelSize(smallest);
+    f.setPixelSize(
+        fittedPixelSize([this](const QFont& font) { return QFontMetricsF(font).horizontalAdvance(m_text); }));
     return f;
 }
 
@@ -231,6 +275,98 @@ QSizeF UILabel::sizeThatFits(const QSizeF& size) const {
 void UILabel::sizeToFit() {
     const QSizeF s = sizeThatFits(QSizeF(m_numberOfLines == 1 ? 0 : frame().width(), 0));
     setFrame(QRectF(frame().topLeft(), s));
+}
+
+namespace {
+// True when the text lays out as one unbroken line: no line or paragraph breaks and no control
+// characters, whose handling is left to the full layout.
+bool isPlainLine(const QString& text) {
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || (u >= 0x7f && u <= 0x9f) || c == QChar::LineSeparator ||
+               c == QChar::ParagraphSeparator;
+    });
+}
+} // namespace
+
+const UILabel::PaintLayout& UILabel::paintLayout() {
+    if (m_paintLayout && m_paintLayout->width == width()) {
+        return *m_paintLayout;
+    }
+    PaintLayout layout;
+    layout.width = width();
+    if (m_numberOfLines == 1 && isPlainLine(m_text) && layoutDirection() == Qt::LeftToRight) {
+        // Shaped once: the shaping that finds the size that fits is the one drawn.
+        layout.font = m_font;
+        std::map<int, std::shared_ptr<QTextLayout>> tried;
+        if (shrinks()) {
+            layout.font.setPixelSize(fittedPixelSize([&](const QFont& font) {
+                auto& shaped = tried[font.pixelSize()];
+                shaped = shapeLine(font);
+                return shaped->lineAt(0).horizontalAdvance();
+            }));
+        }
+        const auto found = tried.find(layout.font.pixelSize());
+        layout.shaped = found != tried.end() ? found->second : shapeLine(layout.font);
+        // What layoutText finds for such a text, without measuring a width paint never uses.
+        layout.lines.append({m_text, 0.0});
+        layout.height = std::ceil(QFontMetricsF(layout.font).height());
+    } else {
+        layout.font = effectiveFont();
+        layout.height = layoutText(layout.font, width(), &layout.lines).height();
+    }
+    m_paintLayout = std::move(layout);
+    return *m_paintLayout;
+}
+
+std::shared_ptr<QTextLayout> UILabel::shapeLine(const QFont& font) const {
+    // The font, direction and line width QPainter::drawText gives a single line.
+    auto shaped = std::make_shared<QTextLayout>(m_text, QFont(font.resolve(QWidget::font()), this));
+    QTextOption option;
+    option.setTextDirection(layoutDirection());
+    option.setAlignment(Qt::AlignLeft);
+    shaped->setTextOption(option);
+    shaped->setCacheEnabled(true);
+    shaped->beginLayout();
+    QTextLine line = shaped->createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    shaped->endLayout();
+    return shaped;
+}
+
+void UILabel::drawShapedLine(QPainter& p, const QTextLayout& shaped, const QRectF& rect,
+                             Qt::Alignment horizontal) const {
+    // Placed and clipped as QPainter::drawText places one line in a rectangle, so the pixels are
+    // the same as drawing the text there.
+    const QTextLine line = shaped.lineAt(0);
+    const double lineHeight = line.ascent() + line.descent();
+    const double top = (rect.height() - lineHeight) / 2;
+    auto alignedX = [&](double w) {
+        if (horizontal & Qt::AlignRight) {
+            return rect.width() - w;
+        }
+        return horizontal & Qt::AlignHCenter ? (rect.width() - w) / 2 : 0.0;
+    };
+    const double natural = line.naturalTextWidth();
+    const bool clip =
+        !rect.contains(QRectF(rect.x() + alignedX(natural), rect.y() + top, natural, lineHeight));
+    if (clip) {
+        p.save();
+        p.setClipRect(rect, Qt::IntersectClip);
+    }
+    line.draw(&p, QPointF(rect.x() + alignedX(line.horizontalAdvance()), rect.y() + top));
+    if (clip) {
+        p.restore();
+    }
+}
+
+void UILabel::changeEvent(QEvent* event) {
+    // The shaped text follows the widget's font and direction.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
+        invalidateLayout();
+    }
+    UIView::changeEvent(event);
 }
 
 void UILabel::paintEvent(QPaintEvent* event) {
@@ -244,20 +380,23 @@ void UILabel::paintEvent(QPaintEvent* event) {
         paintRuns(p);
         return;
     }
-    QFont font = effectiveFont();
+    const PaintLayout& layout = paintLayout();
+    QFont font = layout.font;
     // An underline of its own colour is drawn by hand; otherwise the font draws it in the text colour.
     const bool ownUnderline = m_underline && m_underlineColor.has_value();
     font.setUnderline(m_underline && !ownUnderline);
     p.setFont(font);
     p.setPen(m_textColor.color());
-    QList<QPair<QString, double>> lines;
-    const QSizeF needed = layoutText(font, width(), &lines);
-    const double top = (height() - needed.height()) / 2;
+    const double top = (height() - layout.height) / 2;
     const QFontMetricsF fm(font);
     const Qt::Alignment horizontal = m_alignment & Qt::AlignHorizontal_Mask;
-    for (const auto& [text, y] : lines) {
+    for (const auto& [text, y] : layout.lines) {
         const QRectF lineRect(0, top + y, width(), fm.height());
-        p.drawText(lineRect, int(horizontal) | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        if (layout.shaped && !m_underline) {
+            drawShapedLine(p, *layout.shaped, lineRect, horizontal);
+        } else {
+            p.drawText(lineRect, int(horizontal) | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        }
         if (ownUnderline) {
             const double w = std::min(fm.horizontalAdvance(text), width() * 1.0);
             double x = 0;

@@ -3,7 +3,12 @@
 #include "platform/uikit/UIView.h"
 
 #include <QFont>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+
+class QTextLayout;
 
 namespace platform {
 
@@ -28,12 +33,14 @@ public:
     void setAdjustsFontSizeToFitWidth(bool adjusts);
     void setMinimumScaleFactor(double factor) {
         m_minimumScale = factor;
+        invalidateLayout();
         update();
     }
     // Shrinking to fit stops at this size (in pixels), so that a shrunk text stays readable; a part
     // whose own font is smaller keeps its own size. What still does not fit is cut with an ellipsis.
     void setMinimumFontSize(double pixels) {
         m_minimumFontSize = pixels;
+        invalidateLayout();
         update();
     }
     double minimumFontSize() const { return m_minimumFontSize; }
@@ -71,8 +78,28 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // What paintEvent draws: the font after shrinking and the lines with their tops.
+    struct PaintLayout {
+        QFont font;
+        QList<QPair<QString, double>> lines;
+        double height = 0;
+        int width = -1;
+        // A plain one-line text shaped once in its drawing font, drawn as it is on every paint.
+        std::shared_ptr<QTextLayout> shaped;
+    };
+    // Kept until the text, its looks or the width change: a table paints all its rows again on
+    // every scroll step and reload, and measuring text costs several times what drawing it does.
+    const PaintLayout& paintLayout();
+    void invalidateLayout() { m_paintLayout.reset(); }
+    bool shrinks() const;
+    // The pixel size a shrinking label draws in; widthIn measures the text in a font.
+    int fittedPixelSize(const std::function<double(const QFont&)>& widthIn) const;
+    std::shared_ptr<QTextLayout> shapeLine(const QFont& font) const;
+    void drawShapedLine(QPainter& painter, const QTextLayout& shaped, const QRectF& rect,
+                        Qt::Alignment horizontal) const;
     QSizeF layoutText(const QFont& font, double width, QList<QPair<QString, double>>* lines) const;
     // Pieces of the text in order, each with its font and colour.
     QList<TextSpan> runs() const;
@@ -92,6 +119,7 @@ private:
     bool m_underline = false;
     std::optional<UIColor> m_underlineColor;
     QList<TextSpan> m_spans;
+    std::optional<PaintLayout> m_paintLayout;
 };
 
 } // namespace platform

@@ -20,10 +20,11 @@ constexpr double maxRowHeight = 1e6;
 
 // Heights come from screen code; a negative or broken value must not bend the layout.
 double sane(double height) {
-    if (!std::isfinite(height) || height < 0) {
-        return 0;
+    // The usual height passes the first test; NaN, negatives and infinities fall through to 0.
+    if (height >= 0 && height <= maxRowHeight) {
+        return height;
     }
-    return std::min(height, maxRowHeight);
+    return height > maxRowHeight && std::isfinite(height) ? maxRowHeight : 0;
 }
 
 double easeOut(double t) {
@@ -250,23 +251,27 @@ void UITableView::rebuildGeometry() {
     m_inLayout = true;
     QPointer<UITableView> self(this);
     const double oldHeight = m_contentHeight;
-    m_sections.clear();
     double y = m_tableHeaderView ? sane(m_tableHeaderView->frame().height()) : 0;
+    // The sections keep their row arrays: a reload of a long list refills them in place instead of
+    // freeing, allocating and zeroing megabytes each time.
+    const int sections = m_dataSource ? std::max(0, m_dataSource->numberOfSectionsInTableView(this)) : 0;
+    m_sections.resize(size_t(sections));
+    int s = 0;
     if (m_dataSource) {
-        const int sections = std::max(0, m_dataSource->numberOfSectionsInTableView(this));
-        m_sections.resize(size_t(sections));
-        for (int s = 0; s < sections && self && m_dataSource; ++s) {
+        for (; s < sections && self && m_dataSource; ++s) {
             Section& sec = m_sections[size_t(s)];
             sec.top = y;
             sec.headerHeight =
                 sane(m_delegate ? m_delegate->heightForHeaderInSection(this, s) : m_sectionHeaderHeight);
             const int rows = std::max(0, m_dataSource ? m_dataSource->numberOfRowsInSection(this, s) : 0);
-            sec.rowEdges.assign(size_t(rows) + 1, 0.0);
+            std::vector<double>& edges = sec.rowEdges;
+            edges.resize(size_t(rows) + 1);
+            edges[0] = 0;
             double edge = 0;
             for (int r = 0; r < rows; ++r) {
                 edge += sane(m_delegate ? m_delegate->heightForRowAtIndexPath(this, IndexPath{s, r})
                                         : m_rowHeight);
-                sec.rowEdges[size_t(r) + 1] = edge;
+                edges[size_t(r) + 1] = edge;
             }
             sec.footerHeight =
                 sane(m_delegate ? m_delegate->heightForFooterInSection(this, s) : m_sectionFooterHeight);
@@ -276,6 +281,8 @@ void UITableView::rebuildGeometry() {
     if (!self) {
         return;
     }
+    // Sections left unasked (the data source went away during a call) are empty.
+    std::fill(m_sections.begin() + s, m_sections.end(), Section{});
     m_contentHeight = y + (m_tableFooterView ? sane(m_tableFooterView->frame().height()) : 0);
     m_inLayout = wasInLayout;
     if (!qFuzzyCompare(oldHeight + 1, m_contentHeight + 1)) {

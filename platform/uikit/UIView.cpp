@@ -200,6 +200,11 @@ void UIView::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter p(this);
+    if (m_cornerRadius <= 0 && m_borderWidth <= 0) {
+        // A plain rectangle (every row of a table): the same pixels as the path below, without it.
+        p.fillRect(rect(), m_backgroundColor.brush());
+        return;
+    }
     p.setRenderHint(QPainter::Antialiasing);
     // A hairline fills one device pixel of the pixel it was given, not the whole logical pixel.
     const double dot = 1 / devicePixelRatioF();
