@@ -10,16 +10,27 @@
 
 namespace tally::service {
 
+class ConnectionRegistry;
 class TallyService;
 
 // One TLS connection: handshake, then requests one after another (keep-alive), each handed to
-// the service and answered. Every step has a time limit, so a silent peer cannot hold it.
+// the service and answered. Every step has a time limit, so a silent peer cannot hold it. All
+// its steps run on the strand of its socket; connections run in parallel on the server's
+// threads. It tells the registry whenever it starts or stops waiting on its peer.
 class HttpsSession : public std::enable_shared_from_this<HttpsSession> {
 public:
     static constexpr std::size_t bodyLimit = 1024 * 1024;
 
-    HttpsSession(boost::asio::ip::tcp::socket socket, boost::asio::ssl::context& tls, TallyService& service);
+    HttpsSession(boost::asio::ip::tcp::socket socket, boost::asio::ssl::context& tls, TallyService& service,
+                 ConnectionRegistry& registry);
+    ~HttpsSession();
+    HttpsSession(const HttpsSession&) = delete;
+    HttpsSession& operator=(const HttpsSession&) = delete;
+
     void start();
+    // Closes the connection at once, without a TLS goodbye: the registry needs its place.
+    // Safe from any thread.
+    void evict();
 
 private:
     void read();
@@ -34,6 +45,7 @@ private:
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> m_parser;
     boost::beast::http::response<boost::beast::http::string_body> m_response;
     TallyService& m_service;
+    ConnectionRegistry& m_registry;
     std::string m_peer;
 };
 

@@ -87,6 +87,10 @@ TallyStore::TallyStore(SqliteDatabase& db) : m_db(db) {}
 
 void TallyStore::createSchema() {
     m_db.transaction([&] { m_db.execute(schema); });
+    loadIdentity();
+}
+
+void TallyStore::loadIdentity() {
     auto meta = m_db.prepare("SELECT key, value FROM meta");
     while (meta.step()) {
         const std::string key = meta.text(0);
@@ -142,6 +146,37 @@ nlohmann::json TallyStore::codeList(SqliteStatement& statement, std::int64_t now
     return list;
 }
 
+std::string TallyStore::codeListText(SqliteStatement& statement, std::int64_t now) {
+    // Rows are gathered in pieces of about a mebibyte and joined once at the end, with room for
+    // the answer's envelope around them: the peak is about twice the text, where one string that
+    // doubles as it grows would briefly hold three times as much.
+    constexpr std::size_t pieceSize = 1 << 20;
+    constexpr std::size_t envelopeRoom = 256;
+    std::vector<std::string> pieces;
+    std::size_t total = 0;
+    while (statement.step()) {
+        if (pieces.empty() || pieces.back().size() >= pieceSize) {
+            total += pieces.empty() ? 0 : pieces.back().size();
+            pieces.emplace_back().reserve(pieceSize + 4096);
+        }
+        std::string& piece = pieces.back();
+        if (total > 0 || !piece.empty()) {
+            piece.push_back(',');
+        }
+        piece += codeFromRow(statement, now).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    total += pieces.empty() ? 0 : pieces.back().size();
+    std::string text;
+    text.reserve(total + 2 + envelopeRoom);
+    text.push_back('[');
+    for (std::string& piece : pieces) {
+        text += piece;
+        std::string().swap(piece);
+    }
+    text.push_back(']');
+    return text;
+}
+
 int TallyStore::runChange(SqliteStatement& statement) {
     int changed = 0;
     m_db.transaction([&] {
@@ -163,29 +198,29 @@ nlohmann::json TallyStore::codePage(std::int64_t offset, std::int64_t limit, std
     return codeList(s, now);
 }
 
-nlohmann::json TallyStore::codesByGroup(std::int64_t groupId, std::int64_t now) {
+std::string TallyStore::codesByGroup(std::int64_t groupId, std::int64_t now) {
     auto s = m_db.prepare(std::string(codeColumns) + "WHERE t.groupid = ?1 ORDER BY t.id DESC");
     s.bind(1, groupId);
-    return codeList(s, now);
+    return codeListText(s, now);
 }
 
-nlohmann::json TallyStore::codesExpired(std::int64_t now) {
+std::string TallyStore::codesExpired(std::int64_t now) {
     auto s = m_db.prepare(std::string(codeColumns) +
                           "WHERE t.endtime IS NOT NULL AND t.endtime < ?1 ORDER BY t.id DESC");
     s.bind(1, now);
-    return codeList(s, now);
+    return codeListText(s, now);
 }
 
-nlohmann::json TallyStore::codesByState(std::int64_t state, std::int64_t now) {
+std::string TallyStore::codesByState(std::int64_t state, std::int64_t now) {
     auto s = m_db.prepare(std::string(codeColumns) + "WHERE t.state = ?1 ORDER BY t.id DESC");
     s.bind(1, state);
-    return codeList(s, now);
+    return codeListText(s, now);
 }
 
-nlohmann::json TallyStore::codesByOpen(std::int64_t open, std::int64_t now) {
+std::string TallyStore::codesByOpen(std::int64_t open, std::int64_t now) {
     auto s = m_db.prepare(std::string(codeColumns) + "WHERE t.open = ?1 ORDER BY t.id DESC");
     s.bind(1, open);
-    return codeList(s, now);
+    return codeListText(s, now);
 }
 
 nlohmann::json TallyStore::searchCodes(const std::string& key, std::int64_t limit, std::int64_t now) {
