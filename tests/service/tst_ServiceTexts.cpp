@@ -3,6 +3,7 @@
 #include "tests/service/ServiceHarness.h"
 
 #include <QtTest>
+#include <algorithm>
 
 using tally::service::TallyStore;
 using tally::servicetest::HttpsTestClient;
