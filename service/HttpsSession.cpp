@@ -57,7 +57,8 @@ void HttpsSession::read() {
 void HttpsSession::onRead(beast::error_code ec) {
     m_registry.setWaiting(this, false);
     if (ec == http::error::body_limit) {
-        answer(413, "application/json; charset=utf-8", R"({"code":413,"message":"请求内容过大"})", {}, false);
+        answer(413, "application/json; charset=utf-8", {R"({"code":413,"message":"请求内容过大"})"}, {},
+               false);
         return;
     }
     if (ec) {
@@ -77,7 +78,7 @@ void HttpsSession::onRead(beast::error_code ec) {
            request.keep_alive());
 }
 
-void HttpsSession::answer(unsigned status, const std::string& contentType, std::string body,
+void HttpsSession::answer(unsigned status, const std::string& contentType, std::vector<std::string> body,
                           const std::string& cookie, bool keepAlive) {
     m_response = {};
     m_response.result(status);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/PiecesBody.h"
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/beast/core.hpp>
@@ -35,15 +37,15 @@ public:
 private:
     void read();
     void onRead(boost::beast::error_code ec);
-    void answer(unsigned status, const std::string& contentType, std::string body, const std::string& cookie,
-                bool keepAlive);
+    void answer(unsigned status, const std::string& contentType, std::vector<std::string> body,
+                const std::string& cookie, bool keepAlive);
     void onWrite(bool close, boost::beast::error_code ec);
     void close();
 
     boost::beast::ssl_stream<boost::beast::tcp_stream> m_stream;
     boost::beast::flat_buffer m_buffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> m_parser;
-    boost::beast::http::response<boost::beast::http::string_body> m_response;
+    boost::beast::http::response<PiecesBody> m_response;
     TallyService& m_service;
     ConnectionRegistry& m_registry;
     std::string m_peer;

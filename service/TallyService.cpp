@@ -38,8 +38,8 @@ Reply ok(std::string message, nlohmann::json data) {
 }
 
 // Success with data already written as JSON text (the long lists).
-Reply okText(std::string message, std::string dataText) {
-    return Reply{codeOk, std::move(message), nullptr, {}, std::move(dataText)};
+Reply okPieces(std::string message, TallyStore::JsonPieces dataPieces) {
+    return Reply{codeOk, std::move(message), nullptr, {}, std::move(dataPieces)};
 }
 
 // "5 分钟", "1 小时", "23 小时 59 分钟": how long a lock-out still lasts, in whole minutes
@@ -275,14 +275,19 @@ ServiceAnswer TallyService::envelope(int status, Reply reply) {
     }
     ServiceAnswer answer;
     answer.status = status;
-    answer.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (!reply.dataText.empty()) {
-        // The long text is not copied: the head goes in front of it, in the room kept for it.
-        answer.body.back() = ',';
-        answer.body += "\"data\":";
-        reply.dataText.insert(0, answer.body);
-        reply.dataText.push_back('}');
-        answer.body = std::move(reply.dataText);
+    std::string text = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (reply.dataPieces.empty()) {
+        answer.body.push_back(std::move(text));
+    } else {
+        // The long text is not copied: the head goes in front of its pieces, the close after.
+        text.back() = ',';
+        text += "\"data\":";
+        answer.body.reserve(reply.dataPieces.size() + 2);
+        answer.body.push_back(std::move(text));
+        for (std::string& piece : reply.dataPieces) {
+            answer.body.push_back(std::move(piece));
+        }
+        answer.body.emplace_back("}");
     }
     answer.setCookie = std::move(reply.setCookie);
     return answer;
@@ -300,7 +305,7 @@ std::optional<ServiceAnswer> TallyService::outsideService(const std::string& pat
         nlohmann::json where = {{"cip", request.peerAddress}, {"cid", "00"}, {"cname", "本机"}};
         ServiceAnswer answer;
         answer.contentType = "application/javascript; charset=utf-8";
-        answer.body = "var returnCitySN = " + where.dump() + ";";
+        answer.body.push_back("var returnCitySN = " + where.dump() + ";");
         return answer;
     }
     // "/W/H/" with an optional "random=N": a generated picture of that size.
@@ -323,13 +328,13 @@ std::optional<ServiceAnswer> TallyService::outsideService(const std::string& pat
     if (params->has("random")) {
         seed = *params->integer("random", 0, 999);
     }
-    const std::optional<std::string> jpeg = JpegImage::gradient(width, height, static_cast<int>(seed));
+    std::optional<std::string> jpeg = JpegImage::gradient(width, height, static_cast<int>(seed));
     if (!jpeg) {
         return envelope(400, fail(codeBadParameter, "图片尺寸不正确"));
     }
     ServiceAnswer answer;
     answer.contentType = "image/jpeg";
-    answer.body = *jpeg;
+    answer.body.push_back(std::move(*jpeg));
     return answer;
 }
 
@@ -465,11 +470,11 @@ Reply TallyService::tallyListByGroupID(const RequestParams& params, TallyStore& 
     if (!store.groupExists(groupId)) {
         return fail(codeNotFound, "分组不存在");
     }
-    return okText("查询成功", store.codesByGroup(groupId, now()));
+    return okPieces("查询成功", store.codesByGroup(groupId, now()));
 }
 
 Reply TallyService::tallyListByExpire(const RequestParams&, TallyStore& store) {
-    return okText("查询成功", store.codesExpired(now()));
+    return okPieces("查询成功", store.codesExpired(now()));
 }
 
 Reply TallyService::tallyListByState(const RequestParams& params, TallyStore& store) {
@@ -477,7 +482,7 @@ Reply TallyService::tallyListByState(const RequestParams& params, TallyStore& st
     if (auto refusal = needInt(params, "state", 0, 1, state)) {
         return *refusal;
     }
-    return okText("查询成功", store.codesByState(state, now()));
+    return okPieces("查询成功", store.codesByState(state, now()));
 }
 
 Reply TallyService::tallyListByOpen(const RequestParams& params, TallyStore& store) {
@@ -485,7 +490,7 @@ Reply TallyService::tallyListByOpen(const RequestParams& params, TallyStore& sto
     if (auto refusal = needInt(params, "open", 0, 1, open)) {
         return *refusal;
     }
-    return okText("查询成功", store.codesByOpen(open, now()));
+    return okPieces("查询成功", store.codesByOpen(open, now()));
 }
 
 Reply TallyService::searchTally(const RequestParams& params, TallyStore& store) {

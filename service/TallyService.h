@@ -54,13 +54,13 @@ public:
     ServiceAnswer handle(const ServiceRequest& request);
 
     // What a handler returns: the envelope's code, message and data (null = no data). A long
-    // list comes as dataText instead, the data already written as JSON text.
+    // list comes as dataPieces instead, the data already written as JSON text.
     struct Reply {
         int code = 0;
         std::string message;
         nlohmann::json data;
         std::string setCookie;
-        std::string dataText;
+        TallyStore::JsonPieces dataPieces;
     };
     // The store is the writer's for operations that change anything, a reader's otherwise.
     using Handler = Reply (TallyService::*)(const RequestParams&, TallyStore&);

@@ -146,35 +146,25 @@ nlohmann::json TallyStore::codeList(SqliteStatement& statement, std::int64_t now
     return list;
 }
 
-std::string TallyStore::codeListText(SqliteStatement& statement, std::int64_t now) {
-    // Rows are gathered in pieces of about a mebibyte and joined once at the end, with room for
-    // the answer's envelope around them: the peak is about twice the text, where one string that
-    // doubles as it grows would briefly hold three times as much.
+TallyStore::JsonPieces TallyStore::codeListPieces(SqliteStatement& statement, std::int64_t now) {
     constexpr std::size_t pieceSize = 1 << 20;
-    constexpr std::size_t envelopeRoom = 256;
-    std::vector<std::string> pieces;
-    std::size_t total = 0;
+    JsonPieces pieces(1, "[");
+    pieces.back().reserve(pieceSize + 4096);
+    bool first = true;
     while (statement.step()) {
-        if (pieces.empty() || pieces.back().size() >= pieceSize) {
-            total += pieces.empty() ? 0 : pieces.back().size();
+        if (pieces.back().size() >= pieceSize) {
             pieces.emplace_back().reserve(pieceSize + 4096);
         }
         std::string& piece = pieces.back();
-        if (total > 0 || !piece.empty()) {
+        if (!first) {
             piece.push_back(',');
         }
+        first = false;
         piece += codeFromRow(statement, now).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
-    total += pieces.empty() ? 0 : pieces.back().size();
-    std::string text;
-    text.reserve(total + 2 + envelopeRoom);
-    text.push_back('[');
-    for (std::string& piece : pieces) {
-        text += piece;
-        std::string().swap(piece);
-    }
-    text.push_back(']');
-    return text;
+    pieces.back().push_back(']');
+    pieces.back().shrink_to_fit();
+    return pieces;
 }
 
 int TallyStore::runChange(SqliteStatement& statement) {
@@ -198,29 +188,29 @@ nlohmann::json TallyStore::codePage(std::int64_t offset, std::int64_t limit, std
     return codeList(s, now);
 }
 
-std::string TallyStore::codesByGroup(std::int64_t groupId, std::int64_t now) {
+TallyStore::JsonPieces TallyStore::codesByGroup(std::int64_t groupId, std::int64_t now) {
     auto s = m_db.prepare(std::string(codeColumns) + "WHERE t.groupid = ?1 ORDER BY t.id DESC");
     s.bind(1, groupId);
-    return codeListText(s, now);
+    return codeListPieces(s, now);
 }
 
-std::string TallyStore::codesExpired(std::int64_t now) {
+TallyStore::JsonPieces TallyStore::codesExpired(std::int64_t now) {
     auto s = m_db.prepare(std::string(codeColumns) +
                           "WHERE t.endtime IS NOT NULL AND t.endtime < ?1 ORDER BY t.id DESC");
     s.bind(1, now);
-    return codeListText(s, now);
+    return codeListPieces(s, now);
 }
 
-std::string TallyStore::codesByState(std::int64_t state, std::int64_t now) {
+TallyStore::JsonPieces TallyStore::codesByState(std::int64_t state, std::int64_t now) {
     auto s = m_db.prepare(std::string(codeColumns) + "WHERE t.state = ?1 ORDER BY t.id DESC");
     s.bind(1, state);
-    return codeListText(s, now);
+    return codeListPieces(s, now);
 }
 
-std::string TallyStore::codesByOpen(std::int64_t open, std::int64_t now) {
+TallyStore::JsonPieces TallyStore::codesByOpen(std::int64_t open, std::int64_t now) {
     auto s = m_db.prepare(std::string(codeColumns) + "WHERE t.open = ?1 ORDER BY t.id DESC");
     s.bind(1, open);
-    return codeListText(s, now);
+    return codeListPieces(s, now);
 }
 
 nlohmann::json TallyStore::searchCodes(const std::string& key, std::int64_t limit, std::int64_t now) {

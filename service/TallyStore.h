@@ -26,13 +26,15 @@ public:
     // --- codes. Lists are newest first (highest id first), a stable order for paging.
     std::int64_t codeCount();
     nlohmann::json codePage(std::int64_t offset, std::int64_t limit, std::int64_t now);
-    // The filter lists have no upper bound (tens of thousands of codes), so they come as JSON
-    // text of the array, written row by row: a tree of JSON values for each code would take
-    // many times the memory of the text.
-    std::string codesByGroup(std::int64_t groupId, std::int64_t now);
-    std::string codesExpired(std::int64_t now);
-    std::string codesByState(std::int64_t state, std::int64_t now);
-    std::string codesByOpen(std::int64_t open, std::int64_t now);
+    // JSON text in pieces of about a mebibyte, to be sent one after another.
+    using JsonPieces = std::vector<std::string>;
+    // The filter lists have no upper bound (tens of thousands of codes), so they come as the
+    // JSON text of the array, written row by row: a tree of JSON values for each code would
+    // take many times the memory of the text.
+    JsonPieces codesByGroup(std::int64_t groupId, std::int64_t now);
+    JsonPieces codesExpired(std::int64_t now);
+    JsonPieces codesByState(std::int64_t state, std::int64_t now);
+    JsonPieces codesByOpen(std::int64_t open, std::int64_t now);
     // Case-insensitive (ASCII) substring over code, hint, remark and group name; the key's LIKE
     // wildcards are escaped so "%" finds a percent sign, not everything.
     nlohmann::json searchCodes(const std::string& key, std::int64_t limit, std::int64_t now);
@@ -121,7 +123,7 @@ public:
 
 private:
     nlohmann::json codeList(SqliteStatement& statement, std::int64_t now);
-    std::string codeListText(SqliteStatement& statement, std::int64_t now);
+    JsonPieces codeListPieces(SqliteStatement& statement, std::int64_t now);
     nlohmann::json codeFromRow(const SqliteStatement& statement, std::int64_t now) const;
     int runChange(SqliteStatement& statement);
     // Deletes the codes matching a fixed condition with one bound value (?1).
