@@ -2,18 +2,45 @@
 
 #include "service/HttpsSession.h"
 
+#include <algorithm>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/post.hpp>
 #include <fstream>
 #include <openssl/ssl.h>
+#include <sys/resource.h>
 
 namespace tally::service {
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
-HttpsServer::HttpsServer(TallyService& service)
-    : m_service(service), m_tls(asio::ssl::context::tls_server), m_acceptor(m_io) {}
+namespace {
+
+// Half the descriptors the process may open, so that the database, the log and a burst of
+// connections waiting to be accepted always find one.
+std::size_t connectionCapWithinDescriptors(std::size_t wanted) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return wanted;
+    }
+    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 2), 1, wanted);
+}
+
+unsigned serverThreads(unsigned wanted) {
+    if (wanted > 0) {
+        return wanted;
+    }
+    return std::clamp(std::thread::hardware_concurrency(), 4u, 16u);
+}
+
+} // namespace
+
+HttpsServer::HttpsServer(TallyService& service) : HttpsServer(service, Limits{}) {}
+
+HttpsServer::HttpsServer(TallyService& service, Limits limits)
+    : m_service(service), m_limits(limits), m_tls(asio::ssl::context::tls_server),
+      m_connections(connectionCapWithinDescriptors(limits.maxConnections)),
+      m_acceptStrand(asio::make_strand(m_io)), m_acceptor(m_acceptStrand), m_retryTimer(m_acceptStrand) {}
 
 HttpsServer::~HttpsServer() {
     stop();
@@ -72,8 +99,11 @@ bool HttpsServer::start(const std::string& host, unsigned short port, const std:
     const tcp::endpoint bound = m_acceptor.local_endpoint(ec);
     m_port = bound.port();
     m_host = bound.address().is_v6() ? "[" + bound.address().to_string() + "]" : bound.address().to_string();
-    accept();
-    m_thread = std::thread([this] { m_io.run(); });
+    asio::post(m_acceptStrand, [this] { accept(); });
+    const unsigned threads = serverThreads(m_limits.threads);
+    for (unsigned i = 0; i < threads; ++i) {
+        m_threads.emplace_back([this] { m_io.run(); });
+    }
     return true;
 }
 
@@ -81,28 +111,55 @@ std::string HttpsServer::address() const {
     return m_host + ":" + std::to_string(m_port);
 }
 
+// Runs on the accepting strand. Each connection gets a strand of its own.
 void HttpsServer::accept() {
-    m_acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
-        if (ec == asio::error::operation_aborted || !m_acceptor.is_open()) {
-            return;
+    m_acceptor.async_accept(
+        asio::make_strand(m_io), [this](boost::system::error_code ec, tcp::socket socket) {
+            if (ec == asio::error::operation_aborted || !m_acceptor.is_open()) {
+                return;
+            }
+            if (ec) {
+                onAcceptError();
+                return;
+            }
+            m_retryDelay = std::chrono::milliseconds(0);
+            auto session = std::make_shared<HttpsSession>(std::move(socket), m_tls, m_service, m_connections);
+            if (m_connections.admit(session)) {
+                session->start();
+            } // else every connection is busy with a request: this one is closed as it goes
+            accept();
+        });
+}
+
+// Accepting fails when the process is out of descriptors or memory; trying again at once would
+// only spin. Free a descriptor by closing the connection that has waited longest on its peer,
+// then wait a little longer after each failure in a row (up to a second) before trying again.
+void HttpsServer::onAcceptError() {
+    m_connections.evictLongestWaiting();
+    m_retryDelay =
+        std::clamp(m_retryDelay * 2, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
+    m_retryTimer.expires_after(m_retryDelay);
+    m_retryTimer.async_wait([this](boost::system::error_code ec) {
+        if (!ec && m_acceptor.is_open()) {
+            accept();
         }
-        if (!ec) {
-            std::make_shared<HttpsSession>(std::move(socket), m_tls, m_service)->start();
-        }
-        accept();
     });
 }
 
 void HttpsServer::stop() {
-    if (!m_thread.joinable()) {
+    if (m_threads.empty()) {
         return;
     }
-    asio::post(m_io, [this] {
+    asio::post(m_acceptStrand, [this] {
         boost::system::error_code ignored;
         m_acceptor.close(ignored);
+        m_retryTimer.cancel();
         m_io.stop();
     });
-    m_thread.join();
+    for (std::thread& thread : m_threads) {
+        thread.join();
+    }
+    m_threads.clear();
 }
 
 } // namespace tally::service

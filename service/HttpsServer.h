@@ -1,20 +1,34 @@
 #pragma once
 
+#include "service/ConnectionRegistry.h"
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tally::service {
 
 class TallyService;
 
-// Serves the service over HTTPS on one thread of its own; the service is only ever touched
-// from that thread. The service must outlive the server.
+// Serves the service over HTTPS on a few threads of its own, each connection on a strand, so
+// that one slow request holds up only its own connection. The service must outlive the server.
 class HttpsServer {
 public:
+    struct Limits {
+        // Open connections at most; also kept below half the process's descriptor limit.
+        std::size_t maxConnections = 256;
+        // Threads that serve connections; 0 = one per processor, at least 4.
+        unsigned threads = 0;
+    };
+
     explicit HttpsServer(TallyService& service);
+    HttpsServer(TallyService& service, Limits limits);
     ~HttpsServer();
     HttpsServer(const HttpsServer&) = delete;
     HttpsServer& operator=(const HttpsServer&) = delete;
@@ -26,18 +40,25 @@ public:
     // The address actually bound, for example "127.0.0.1:8443".
     std::string address() const;
     unsigned short port() const { return m_port; }
-    // Stops accepting, drops open connections and joins the thread. Safe to call twice.
+    std::size_t connectionCap() const { return m_connections.capacity(); }
+    // Stops accepting, drops open connections and joins the threads. Safe to call twice.
     void stop();
 
 private:
     void accept();
+    void onAcceptError();
 
     TallyService& m_service;
+    Limits m_limits;
     // Declared before the io_context so that sessions, which die with it, go first.
     boost::asio::ssl::context m_tls;
+    ConnectionRegistry m_connections;
     boost::asio::io_context m_io;
+    boost::asio::strand<boost::asio::io_context::executor_type> m_acceptStrand;
     boost::asio::ip::tcp::acceptor m_acceptor;
-    std::thread m_thread;
+    boost::asio::steady_timer m_retryTimer;
+    std::chrono::milliseconds m_retryDelay{0};
+    std::vector<std::thread> m_threads;
     unsigned short m_port = 0;
     std::string m_host;
 };

@@ -1,7 +1,10 @@
 #include "service/HttpsSession.h"
 
+#include "service/ConnectionRegistry.h"
 #include "service/TallyService.h"
 
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
 #include <chrono>
 
 namespace tally::service {
@@ -11,36 +14,51 @@ namespace http = boost::beast::http;
 using namespace std::chrono_literals;
 
 HttpsSession::HttpsSession(boost::asio::ip::tcp::socket socket, boost::asio::ssl::context& tls,
-                           TallyService& service)
-    : m_stream(std::move(socket), tls), m_service(service) {
+                           TallyService& service, ConnectionRegistry& registry)
+    : m_stream(std::move(socket), tls), m_service(service), m_registry(registry) {
     boost::system::error_code ec;
     const auto remote = beast::get_lowest_layer(m_stream).socket().remote_endpoint(ec);
     m_peer = ec ? std::string("127.0.0.1") : remote.address().to_string();
 }
 
+HttpsSession::~HttpsSession() {
+    m_registry.remove(this);
+}
+
 void HttpsSession::start() {
-    beast::get_lowest_layer(m_stream).expires_after(15s);
-    m_stream.async_handshake(boost::asio::ssl::stream_base::server,
-                             [self = shared_from_this()](beast::error_code ec) {
-                                 if (ec) {
-                                     return; // not TLS, or a client that does not trust us
-                                 }
-                                 self->read();
-                             });
+    boost::asio::dispatch(m_stream.get_executor(), [self = shared_from_this()] {
+        beast::get_lowest_layer(self->m_stream).expires_after(15s);
+        self->m_stream.async_handshake(boost::asio::ssl::stream_base::server, [self](beast::error_code ec) {
+            if (ec) {
+                return; // not TLS, or a client that does not trust us
+            }
+            self->read();
+        });
+    });
+}
+
+void HttpsSession::evict() {
+    boost::asio::post(m_stream.get_executor(), [self = shared_from_this()] {
+        // Closing the socket ends whatever waits on it; the handlers then let the session go.
+        beast::get_lowest_layer(self->m_stream).close();
+    });
 }
 
 void HttpsSession::read() {
     m_parser.emplace();
     m_parser->body_limit(bodyLimit);
     m_parser->header_limit(16 * 1024);
+    m_registry.setWaiting(this, true);
     beast::get_lowest_layer(m_stream).expires_after(60s);
     http::async_read(m_stream, m_buffer, *m_parser,
                      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
 }
 
 void HttpsSession::onRead(beast::error_code ec) {
+    m_registry.setWaiting(this, false);
     if (ec == http::error::body_limit) {
-        answer(413, "application/json; charset=utf-8", R"({"code":413,"message":"请求内容过大"})", {}, false);
+        answer(413, "application/json; charset=utf-8", {R"({"code":413,"message":"请求内容过大"})"}, {},
+               false);
         return;
     }
     if (ec) {
@@ -60,7 +78,7 @@ void HttpsSession::onRead(beast::error_code ec) {
            request.keep_alive());
 }
 
-void HttpsSession::answer(unsigned status, const std::string& contentType, std::string body,
+void HttpsSession::answer(unsigned status, const std::string& contentType, std::vector<std::string> body,
                           const std::string& cookie, bool keepAlive) {
     m_response = {};
     m_response.result(status);
@@ -83,6 +101,7 @@ void HttpsSession::answer(unsigned status, const std::string& contentType, std::
 }
 
 void HttpsSession::onWrite(bool closeAfter, beast::error_code ec) {
+    m_response = {}; // a long answer is not kept while the connection idles
     if (ec || closeAfter) {
         close();
         return;
@@ -91,6 +110,7 @@ void HttpsSession::onWrite(bool closeAfter, beast::error_code ec) {
 }
 
 void HttpsSession::close() {
+    m_registry.setWaiting(this, true); // saying goodbye may be cut short for a newcomer
     beast::get_lowest_layer(m_stream).expires_after(5s);
     m_stream.async_shutdown([self = shared_from_this()](beast::error_code) {
         beast::error_code ignored;

@@ -1,5 +1,6 @@
 #include "service/SecodeVault.h"
 
+#include <algorithm>
 #include <array>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -25,15 +26,19 @@ bool derive(const std::string& code, const std::string& salt, int iterations, st
 
 } // namespace
 
-SecodeVault::SecodeVault(SqliteDatabase& db, int iterations) : m_db(db), m_iterations(iterations) {}
+SecodeVault::SecodeVault(SqliteDatabase& db, std::mutex& writerMutex, int iterations)
+    : m_db(db), m_writerMutex(writerMutex), m_iterations(iterations) {}
 
 void SecodeVault::createSchema() {
     m_db.transaction([&] {
-        m_db.execute("CREATE TABLE IF NOT EXISTS secode("
-                     "id INTEGER PRIMARY KEY CHECK(id = 1), salt BLOB NOT NULL, hash BLOB NOT NULL, "
-                     "iterations INTEGER NOT NULL);"
-                     "CREATE TABLE IF NOT EXISTS secode_failure(id INTEGER PRIMARY KEY, at INTEGER NOT NULL);"
-                     "CREATE INDEX IF NOT EXISTS secode_failure_by_time ON secode_failure(at);");
+        m_db.execute(
+            "CREATE TABLE IF NOT EXISTS secode("
+            "id INTEGER PRIMARY KEY CHECK(id = 1), salt BLOB NOT NULL, hash BLOB NOT NULL, "
+            "iterations INTEGER NOT NULL);"
+            "CREATE TABLE IF NOT EXISTS secode_failure(id INTEGER PRIMARY KEY, at INTEGER NOT NULL);"
+            "CREATE INDEX IF NOT EXISTS secode_failure_by_time ON secode_failure(at);"
+            "CREATE TABLE IF NOT EXISTS secode_lock("
+            "id INTEGER PRIMARY KEY CHECK(id = 1), streak INTEGER NOT NULL, until INTEGER NOT NULL);");
     });
 }
 
@@ -52,6 +57,12 @@ bool SecodeVault::isWellFormed(const std::string& code) {
         }
     }
     return true;
+}
+
+std::int64_t SecodeVault::lockLength(std::int64_t n) {
+    const std::size_t index =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(n, 1, lockSeconds.size()) - 1);
+    return lockSeconds[index];
 }
 
 bool SecodeVault::set(const std::string& code) {
@@ -76,44 +87,78 @@ bool SecodeVault::set(const std::string& code) {
     return true;
 }
 
-std::int64_t SecodeVault::recentFailures(std::int64_t now) {
-    auto s = m_db.prepare("SELECT count(*) FROM secode_failure WHERE at > ?1");
-    s.bind(1, now - failureWindowSeconds);
-    s.step();
-    return s.integer(0);
-}
-
 SecodeVault::Verdict SecodeVault::verify(const std::string& candidate, std::int64_t now) {
     Verdict verdict;
-    m_db.transaction([&] {
-        auto prune = m_db.prepare("DELETE FROM secode_failure WHERE at <= ?1");
-        prune.bind(1, now - failureWindowSeconds).run();
-        const std::int64_t failures = recentFailures(now);
-        if (failures >= maxFailures) {
-            // Locked: the candidate is not even looked at, so trying on tells nothing.
-            verdict.result = Result::Locked;
-            return;
-        }
-        bool accepted = false;
-        auto stored = m_db.prepare("SELECT salt, hash, iterations FROM secode WHERE id = 1");
-        if (stored.step() && isWellFormed(candidate)) {
-            std::string hash;
-            const std::string expected = stored.blob(1);
-            accepted = derive(candidate, stored.blob(0), static_cast<int>(stored.integer(2)), hash) &&
-                       hash.size() == expected.size() &&
-                       CRYPTO_memcmp(hash.data(), expected.data(), hash.size()) == 0;
-        }
-        if (accepted) {
-            m_db.execute("DELETE FROM secode_failure");
-            verdict.result = Result::Accepted;
-            return;
-        }
-        auto record = m_db.prepare("INSERT INTO secode_failure(at) VALUES(?1)");
-        record.bind(1, now).run();
+    bool locked = false;
+    std::string salt;
+    std::string expected;
+    std::int64_t iterations = 0;
+    // Count the try first, in one short transaction; a crash during the derivation below then
+    // still counts it.
+    {
+        std::lock_guard lock(m_writerMutex);
+        m_db.transaction([&] {
+            auto current = m_db.prepare("SELECT streak, until FROM secode_lock WHERE id = 1");
+            const bool hasLock = current.step();
+            const std::int64_t streak = hasLock ? current.integer(0) : 0;
+            const std::int64_t until = hasLock ? current.integer(1) : 0;
+            if (until > now) {
+                // Locked: the candidate is not even looked at, so trying on tells nothing.
+                locked = true;
+                verdict.result = Result::Locked;
+                verdict.waitSeconds = until - now;
+                return;
+            }
+            auto record = m_db.prepare("INSERT INTO secode_failure(at) VALUES(?1)");
+            record.bind(1, now).run();
+            auto count = m_db.prepare("SELECT count(*) FROM secode_failure");
+            count.step();
+            const std::int64_t failures = count.integer(0);
+            verdict.triesLeft = static_cast<int>(std::max<std::int64_t>(maxFailures - failures, 0));
+            if (failures >= maxFailures) {
+                // This try ends the row: the lock starts now and is lifted again below should
+                // the candidate turn out right.
+                verdict.waitSeconds = lockLength(streak + 1);
+                auto lockNow = m_db.prepare("INSERT INTO secode_lock(id, streak, until) VALUES(1, ?1, ?2) "
+                                            "ON CONFLICT(id) DO UPDATE SET streak = ?1, until = ?2");
+                lockNow.bind(1, streak + 1).bind(2, now + verdict.waitSeconds).run();
+                m_db.execute("DELETE FROM secode_failure");
+            }
+            auto stored = m_db.prepare("SELECT salt, hash, iterations FROM secode WHERE id = 1");
+            if (stored.step()) {
+                salt = stored.blob(0);
+                expected = stored.blob(1);
+                iterations = stored.integer(2);
+            }
+        });
+    }
+    if (locked) {
+        return verdict;
+    }
+
+    std::string hash;
+    const bool accepted = !expected.empty() && isWellFormed(candidate) &&
+                          derive(candidate, salt, static_cast<int>(iterations), hash) &&
+                          hash.size() == expected.size() &&
+                          CRYPTO_memcmp(hash.data(), expected.data(), hash.size()) == 0;
+    if (!accepted) {
         verdict.result = Result::Refused;
-        verdict.triesLeft = static_cast<int>(maxFailures - failures - 1);
+        return verdict;
+    }
+    lift();
+    return Verdict{Result::Accepted, maxFailures, 0};
+}
+
+bool SecodeVault::lift() {
+    std::lock_guard lock(m_writerMutex);
+    int forgotten = 0;
+    m_db.transaction([&] {
+        m_db.execute("DELETE FROM secode_failure");
+        forgotten += m_db.changes();
+        m_db.execute("DELETE FROM secode_lock");
+        forgotten += m_db.changes();
     });
-    return verdict;
+    return forgotten > 0;
 }
 
 } // namespace tally::service

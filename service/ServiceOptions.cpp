@@ -46,6 +46,7 @@ bool splitListen(const std::string& text, std::string& host, unsigned short& por
 std::string ServiceOptions::usage() {
     return "usage: tally-service --db FILE --cert FILE --key FILE [--listen HOST:PORT] [--secode-file FILE]\n"
            "                     [--seed-demo] [--page-size N] [--kdf-iterations N]\n"
+           "       tally-service --db FILE --unlock\n"
            "  --listen HOST:PORT   address to serve on (default 127.0.0.1:8443; port 0 picks a free one)\n"
            "  --db FILE            SQLite database (created when missing)\n"
            "  --cert FILE          PEM certificate chain of the server\n"
@@ -53,7 +54,9 @@ std::string ServiceOptions::usage() {
            "  --secode-file FILE   four-digit security code, used when the database has none yet\n"
            "  --seed-demo          add demo data to a database without groups\n"
            "  --page-size N        codes per page, 1 to 1000 (default 20)\n"
-           "  --kdf-iterations N   PBKDF2 iterations for a newly set security code (default 600000)\n";
+           "  --kdf-iterations N   PBKDF2 iterations for a newly set security code (default 600000)\n"
+           "  --unlock             lift a lock-out after wrong security codes, then exit (also while\n"
+           "                       the service runs)\n";
 }
 
 std::optional<ServiceOptions> ServiceOptions::parse(const std::vector<std::string>& args,
@@ -73,6 +76,8 @@ std::optional<ServiceOptions> ServiceOptions::parse(const std::vector<std::strin
         long number = 0;
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--unlock") {
+            options.unlock = true;
         } else if (arg == "--seed-demo") {
             options.seedDemo = true;
         } else if (arg == "--listen") {
@@ -129,6 +134,9 @@ std::optional<ServiceOptions> ServiceOptions::parse(const std::vector<std::strin
     for (const auto& [name, field] :
          {std::pair{"--db", &options.database}, std::pair{"--cert", &options.certFile},
           std::pair{"--key", &options.keyFile}}) {
+        if (options.unlock && field != &options.database) {
+            continue; // lifting a lock-out touches only the database
+        }
         if (field->empty()) {
             error = std::string(name) + " is required";
             return std::nullopt;

@@ -21,6 +21,8 @@ public:
     int pageSize = 20;
     int kdfIterations = SecodeVault::defaultIterations;
     bool help = false;
+    // Lift a lock-out of the security code in the database and exit; needs only --db.
+    bool unlock = false;
 
     // args without the program name. nullopt with a readable error on anything unexpected.
     static std::optional<ServiceOptions> parse(const std::vector<std::string>& args, std::string& error);

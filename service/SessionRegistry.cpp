@@ -36,6 +36,7 @@ std::optional<std::string> SessionRegistry::open(std::int64_t now) {
     if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
         return std::nullopt;
     }
+    std::lock_guard lock(m_mutex);
     std::erase_if(m_expiryByDigest, [now](const auto& entry) { return entry.second <= now; });
     while (m_expiryByDigest.size() >= m_capacity) {
         const auto oldest =
@@ -52,7 +53,9 @@ bool SessionRegistry::isValid(std::string_view token, std::int64_t now) {
     if (token.size() != 64) {
         return false;
     }
-    const auto it = m_expiryByDigest.find(digest(token));
+    const std::string key = digest(token);
+    std::lock_guard lock(m_mutex);
+    const auto it = m_expiryByDigest.find(key);
     if (it == m_expiryByDigest.end()) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,8 @@ namespace tally::service {
 
 // Sessions opened by a correct security code. Only a SHA-256 of each token is kept, so the
 // table holds nothing that could be replayed, and a lookup compares digests, not secrets.
-// Sessions live in memory: a restart of the service asks for the security code again.
+// Sessions live in memory: a restart of the service asks for the security code again. Safe to
+// use from several threads.
 class SessionRegistry {
 public:
     static constexpr std::int64_t defaultLifetimeSeconds = 12 * 3600;
@@ -30,6 +32,7 @@ private:
 
     std::int64_t m_lifetime;
     std::size_t m_capacity;
+    std::mutex m_mutex;
     std::map<std::string, std::int64_t> m_expiryByDigest;
 };
 

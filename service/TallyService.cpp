@@ -6,6 +6,7 @@
 #include "service/TextRules.h"
 #include "service/TimeText.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <iostream>
@@ -29,11 +30,27 @@ constexpr std::int64_t maxId = 0x7FFFFFFF; // the app keeps identifiers in 32 bi
 using Reply = TallyService::Reply;
 
 Reply fail(int code, std::string message) {
-    return Reply{code, std::move(message), nullptr, {}};
+    return Reply{code, std::move(message), nullptr, {}, {}};
 }
 
 Reply ok(std::string message, nlohmann::json data) {
-    return Reply{codeOk, std::move(message), std::move(data), {}};
+    return Reply{codeOk, std::move(message), std::move(data), {}, {}};
+}
+
+// Success with data already written as JSON text (the long lists).
+Reply okPieces(std::string message, TallyStore::JsonPieces dataPieces) {
+    return Reply{codeOk, std::move(message), nullptr, {}, std::move(dataPieces)};
+}
+
+// "5 分钟", "1 小时", "23 小时 59 分钟": how long a lock-out still lasts, in whole minutes
+// rounded up, so that the wait shown is never shorter than the real one.
+std::string lockWaitText(std::int64_t seconds) {
+    const std::int64_t minutes = std::max<std::int64_t>((seconds + 59) / 60, 1);
+    if (minutes < 60) {
+        return std::to_string(minutes) + " 分钟";
+    }
+    const std::string hours = std::to_string(minutes / 60) + " 小时";
+    return minutes % 60 == 0 ? hours : hours + " " + std::to_string(minutes % 60) + " 分钟";
 }
 
 std::optional<Reply> needInt(const RequestParams& params, const char* key, std::int64_t min, std::int64_t max,
@@ -197,6 +214,7 @@ std::int64_t TallyService::now() const {
 }
 
 void TallyService::log(const std::string& line) const {
+    std::lock_guard lock(m_logMutex);
     if (m_settings.logSink) {
         m_settings.logSink(line);
     } else {
@@ -219,7 +237,7 @@ bool TallyService::open(const Settings& settings, std::string& error) {
     }
     try {
         m_store = std::make_unique<TallyStore>(m_db);
-        m_vault = std::make_unique<SecodeVault>(m_db, m_settings.kdfIterations);
+        m_vault = std::make_unique<SecodeVault>(m_db, m_writerMutex, m_settings.kdfIterations);
         m_store->createSchema();
         m_vault->createSchema();
         if (!m_vault->isSet()) {
@@ -241,6 +259,8 @@ bool TallyService::open(const Settings& settings, std::string& error) {
                 log("demo data added");
             }
         }
+        m_readers = std::make_unique<StoreReaderPool>(m_settings.databasePath);
+        m_readers->acquire(); // a file the writer can use but a reader cannot fails here, not later
     } catch (const std::exception& e) {
         error = std::string("cannot use database ") + m_settings.databasePath + ": " + e.what();
         return false;
@@ -248,15 +268,28 @@ bool TallyService::open(const Settings& settings, std::string& error) {
     return true;
 }
 
-ServiceAnswer TallyService::envelope(int status, const Reply& reply) {
+ServiceAnswer TallyService::envelope(int status, Reply reply) {
     nlohmann::json body = {{"code", reply.code}, {"message", reply.message}};
     if (!reply.data.is_null()) {
-        body["data"] = reply.data;
+        body["data"] = std::move(reply.data);
     }
     ServiceAnswer answer;
     answer.status = status;
-    answer.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    answer.setCookie = reply.setCookie;
+    std::string text = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (reply.dataPieces.empty()) {
+        answer.body.push_back(std::move(text));
+    } else {
+        // The long text is not copied: the head goes in front of its pieces, the close after.
+        text.back() = ',';
+        text += "\"data\":";
+        answer.body.reserve(reply.dataPieces.size() + 2);
+        answer.body.push_back(std::move(text));
+        for (std::string& piece : reply.dataPieces) {
+            answer.body.push_back(std::move(piece));
+        }
+        answer.body.emplace_back("}");
+    }
+    answer.setCookie = std::move(reply.setCookie);
     return answer;
 }
 
@@ -272,7 +305,7 @@ std::optional<ServiceAnswer> TallyService::outsideService(const std::string& pat
         nlohmann::json where = {{"cip", request.peerAddress}, {"cid", "00"}, {"cname", "本机"}};
         ServiceAnswer answer;
         answer.contentType = "application/javascript; charset=utf-8";
-        answer.body = "var returnCitySN = " + where.dump() + ";";
+        answer.body.push_back("var returnCitySN = " + where.dump() + ";");
         return answer;
     }
     // "/W/H/" with an optional "random=N": a generated picture of that size.
@@ -295,13 +328,13 @@ std::optional<ServiceAnswer> TallyService::outsideService(const std::string& pat
     if (params->has("random")) {
         seed = *params->integer("random", 0, 999);
     }
-    const std::optional<std::string> jpeg = JpegImage::gradient(width, height, static_cast<int>(seed));
+    std::optional<std::string> jpeg = JpegImage::gradient(width, height, static_cast<int>(seed));
     if (!jpeg) {
         return envelope(400, fail(codeBadParameter, "图片尺寸不正确"));
     }
     ServiceAnswer answer;
     answer.contentType = "image/jpeg";
-    answer.body = *jpeg;
+    answer.body.push_back(std::move(*jpeg));
     return answer;
 }
 
@@ -358,7 +391,7 @@ ServiceAnswer TallyService::handle(const ServiceRequest& request) {
             reply = fail(codeBadParameter, "请求参数格式不正确");
         } else {
             try {
-                reply = (this->*(route->handler))(*params, request);
+                reply = dispatch(*route, *params);
             } catch (const std::exception& e) {
                 log(request.method + " " + path + " failed: " + e.what());
                 return envelope(500, fail(codeInternal, "服务器内部错误，请稍后再试"));
@@ -367,24 +400,38 @@ ServiceAnswer TallyService::handle(const ServiceRequest& request) {
     }
     // Method, path and result code only: bodies and queries may carry the security code.
     log(request.method + " " + path + " -> " + std::to_string(reply.code));
-    return envelope(200, reply);
+    return envelope(200, std::move(reply));
+}
+
+TallyService::Reply TallyService::dispatch(const Route& route, const RequestParams& params) {
+    // The security code is a POST but keeps its own short turns on the writer, so that the slow
+    // hash of one try does not hold up every change.
+    const bool changes = route.method != "GET" && route.handler != &TallyService::verifySecode;
+    if (changes) {
+        std::lock_guard lock(m_writerMutex);
+        return (this->*(route.handler))(params, *m_store);
+    }
+    StoreReaderPool::Lease reader = m_readers->acquire();
+    Reply reply;
+    reader.database().readTransaction([&] { reply = (this->*(route.handler))(params, reader.store()); });
+    return reply;
 }
 
 // ---------------------------------------------------------------- security code and liveness
 
-Reply TallyService::heartbeat(const RequestParams&, const ServiceRequest&) {
+Reply TallyService::heartbeat(const RequestParams&, TallyStore&) {
     return ok("服务正常", nlohmann::json{{"time", TimeText::format(now())}});
 }
 
-Reply TallyService::verifySecode(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::verifySecode(const RequestParams& params, TallyStore&) {
     const std::string* candidate = params.text("secode");
     const SecodeVault::Verdict verdict = m_vault->verify(candidate ? *candidate : std::string(), now());
     switch (verdict.result) {
     case SecodeVault::Result::Locked:
-        return fail(codeLocked, "安全码错误次数过多，请 5 分钟后再试");
+        return fail(codeLocked, "安全码错误次数过多，请 " + lockWaitText(verdict.waitSeconds) + "后再试");
     case SecodeVault::Result::Refused:
-        if (verdict.triesLeft <= 0) {
-            return fail(codeLocked, "安全码错误次数过多，请 5 分钟后再试");
+        if (verdict.waitSeconds > 0) {
+            return fail(codeLocked, "安全码错误次数过多，请 " + lockWaitText(verdict.waitSeconds) + "后再试");
         }
         return fail(codeBadParameter, "安全码错误，还可尝试 " + std::to_string(verdict.triesLeft) + " 次");
     case SecodeVault::Result::Accepted:
@@ -402,64 +449,64 @@ Reply TallyService::verifySecode(const RequestParams& params, const ServiceReque
 
 // ---------------------------------------------------------------- lists
 
-Reply TallyService::tallyListByPage(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::tallyListByPage(const RequestParams& params, TallyStore& store) {
     std::int64_t page = 0;
     if (auto refusal = needInt(params, "pageNum", 1, 1'000'000, page)) {
         return *refusal;
     }
     const std::int64_t size = m_settings.pageSize;
-    nlohmann::json data = {{"list", m_store->codePage((page - 1) * size, size, now())},
-                           {"total", m_store->codeCount()},
+    nlohmann::json data = {{"list", store.codePage((page - 1) * size, size, now())},
+                           {"total", store.codeCount()},
                            {"pageNum", page},
                            {"pageSize", size}};
     return ok("加载成功", std::move(data));
 }
 
-Reply TallyService::tallyListByGroupID(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::tallyListByGroupID(const RequestParams& params, TallyStore& store) {
     std::int64_t groupId = 0;
     if (auto refusal = needInt(params, "groupid", 1, maxId, groupId)) {
         return *refusal;
     }
-    if (!m_store->groupExists(groupId)) {
+    if (!store.groupExists(groupId)) {
         return fail(codeNotFound, "分组不存在");
     }
-    return ok("查询成功", m_store->codesByGroup(groupId, now()));
+    return okPieces("查询成功", store.codesByGroup(groupId, now()));
 }
 
-Reply TallyService::tallyListByExpire(const RequestParams&, const ServiceRequest&) {
-    return ok("查询成功", m_store->codesExpired(now()));
+Reply TallyService::tallyListByExpire(const RequestParams&, TallyStore& store) {
+    return okPieces("查询成功", store.codesExpired(now()));
 }
 
-Reply TallyService::tallyListByState(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::tallyListByState(const RequestParams& params, TallyStore& store) {
     std::int64_t state = 0;
     if (auto refusal = needInt(params, "state", 0, 1, state)) {
         return *refusal;
     }
-    return ok("查询成功", m_store->codesByState(state, now()));
+    return okPieces("查询成功", store.codesByState(state, now()));
 }
 
-Reply TallyService::tallyListByOpen(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::tallyListByOpen(const RequestParams& params, TallyStore& store) {
     std::int64_t open = 0;
     if (auto refusal = needInt(params, "open", 0, 1, open)) {
         return *refusal;
     }
-    return ok("查询成功", m_store->codesByOpen(open, now()));
+    return okPieces("查询成功", store.codesByOpen(open, now()));
 }
 
-Reply TallyService::searchTally(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::searchTally(const RequestParams& params, TallyStore& store) {
     std::string key;
     if (auto refusal = needText(params, "key", "搜索内容", 1, 50, key)) {
         return *refusal;
     }
-    return ok("搜索成功", m_store->searchCodes(key, searchLimit, now()));
+    return ok("搜索成功", store.searchCodes(key, searchLimit, now()));
 }
 
-Reply TallyService::queryTally(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::queryTally(const RequestParams& params, TallyStore& store) {
     std::int64_t id = 0;
     if (auto refusal = needInt(params, "id", 1, maxId, id)) {
         return *refusal;
     }
-    std::optional<nlohmann::json> code = m_store->code(id, now());
+    std::optional<nlohmann::json> code = store.code(id, now());
     if (!code) {
         return fail(codeNotFound, "授权码不存在");
     }
@@ -479,38 +526,38 @@ Reply deleted(int count) {
 
 } // namespace
 
-Reply TallyService::deleteTallyByGroupID(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::deleteTallyByGroupID(const RequestParams& params, TallyStore& store) {
     std::int64_t groupId = 0;
     if (auto refusal = needInt(params, "groupid", 1, maxId, groupId)) {
         return *refusal;
     }
-    if (!m_store->groupExists(groupId)) {
+    if (!store.groupExists(groupId)) {
         return fail(codeNotFound, "分组不存在");
     }
-    return deleted(m_store->deleteByGroup(groupId));
+    return deleted(store.deleteByGroup(groupId));
 }
 
-Reply TallyService::deleteTallyByExpire(const RequestParams&, const ServiceRequest&) {
-    return deleted(m_store->deleteExpired(now()));
+Reply TallyService::deleteTallyByExpire(const RequestParams&, TallyStore& store) {
+    return deleted(store.deleteExpired(now()));
 }
 
-Reply TallyService::deleteTallyByOpen(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::deleteTallyByOpen(const RequestParams& params, TallyStore& store) {
     std::int64_t open = 0;
     if (auto refusal = needInt(params, "open", 0, 1, open)) {
         return *refusal;
     }
-    return deleted(m_store->deleteByOpen(open));
+    return deleted(store.deleteByOpen(open));
 }
 
-Reply TallyService::deleteTallyByState(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::deleteTallyByState(const RequestParams& params, TallyStore& store) {
     std::int64_t state = 0;
     if (auto refusal = needInt(params, "state", 0, 1, state)) {
         return *refusal;
     }
-    return deleted(m_store->deleteByState(state));
+    return deleted(store.deleteByState(state));
 }
 
-Reply TallyService::updateStateByGroupIDAndUID(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::updateStateByGroupIDAndUID(const RequestParams& params, TallyStore& store) {
     std::int64_t groupId = 0;
     std::int64_t state = 0;
     if (auto refusal = needInt(params, "groupid", 1, maxId, groupId)) {
@@ -521,10 +568,10 @@ Reply TallyService::updateStateByGroupIDAndUID(const RequestParams& params, cons
     if (auto refusal = needInt(params, "state", 0, 0, state)) {
         return *refusal;
     }
-    if (!m_store->groupExists(groupId)) {
+    if (!store.groupExists(groupId)) {
         return fail(codeNotFound, "分组不存在");
     }
-    const int count = m_store->resetStateByGroup(groupId);
+    const int count = store.resetStateByGroup(groupId);
     return ok("还原成功，共还原 " + std::to_string(count) + " 个授权码", nlohmann::json::array());
 }
 
@@ -547,44 +594,44 @@ Reply TallyService::codeUpdate(const RequestParams& params, const char* key, std
     return ok(success, nlohmann::json::array());
 }
 
-Reply TallyService::deleteTally(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::deleteTally(const RequestParams& params, TallyStore& store) {
     std::int64_t id = 0;
     if (auto refusal = needInt(params, "id", 1, maxId, id)) {
         return *refusal;
     }
-    if (m_store->deleteCode(id) == 0) {
+    if (store.deleteCode(id) == 0) {
         return fail(codeNotFound, "授权码不存在");
     }
     return ok("删除成功", nlohmann::json::array());
 }
 
-Reply TallyService::updateOpen(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::updateOpen(const RequestParams& params, TallyStore& store) {
     return codeUpdate(
         params, "open", 0, 1,
-        [this](std::int64_t id, std::int64_t open) { return m_store->setOpen(id, open); }, "修改成功");
+        [&store](std::int64_t id, std::int64_t open) { return store.setOpen(id, open); }, "修改成功");
 }
 
-Reply TallyService::updateState(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::updateState(const RequestParams& params, TallyStore& store) {
     return codeUpdate(
         params, "state", 0, 1,
-        [this](std::int64_t id, std::int64_t state) { return m_store->setState(id, state, now()); },
+        [this, &store](std::int64_t id, std::int64_t state) { return store.setState(id, state, now()); },
         "修改成功");
 }
 
-Reply TallyService::updateGroupIDByID(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::updateGroupIDByID(const RequestParams& params, TallyStore& store) {
     std::int64_t groupId = 0;
     if (auto refusal = needInt(params, "groupid", 1, maxId, groupId)) {
         return *refusal;
     }
-    if (!m_store->groupExists(groupId)) {
+    if (!store.groupExists(groupId)) {
         return fail(codeNotFound, "分组不存在");
     }
     return codeUpdate(
         params, "groupid", 1, maxId,
-        [this](std::int64_t id, std::int64_t g) { return m_store->setGroup(id, g); }, "更换成功");
+        [&store](std::int64_t id, std::int64_t g) { return store.setGroup(id, g); }, "更换成功");
 }
 
-Reply TallyService::updateEndtime(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::updateEndtime(const RequestParams& params, TallyStore& store) {
     std::int64_t id = 0;
     if (auto refusal = needInt(params, "id", 1, maxId, id)) {
         return *refusal;
@@ -597,13 +644,13 @@ Reply TallyService::updateEndtime(const RequestParams& params, const ServiceRequ
     if (!endtime) {
         return fail(codeBadParameter, "到期时间格式不正确，应为 yyyy-MM-dd HH:mm:ss");
     }
-    if (!m_store->setEndtime(id, *endtime)) {
+    if (!store.setEndtime(id, *endtime)) {
         return fail(codeNotFound, "授权码不存在");
     }
     return ok("修改成功", nlohmann::json::array());
 }
 
-Reply TallyService::updateHint(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::updateHint(const RequestParams& params, TallyStore& store) {
     std::int64_t id = 0;
     std::string hint;
     if (auto refusal = needInt(params, "id", 1, maxId, id)) {
@@ -612,13 +659,13 @@ Reply TallyService::updateHint(const RequestParams& params, const ServiceRequest
     if (auto refusal = needText(params, "hint", "提示语", 0, 50, hint)) {
         return *refusal;
     }
-    if (!m_store->setHint(id, hint)) {
+    if (!store.setHint(id, hint)) {
         return fail(codeNotFound, "授权码不存在");
     }
     return ok("修改成功", nlohmann::json::array());
 }
 
-Reply TallyService::updateRemark(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::updateRemark(const RequestParams& params, TallyStore& store) {
     std::int64_t id = 0;
     std::string remark;
     if (auto refusal = needInt(params, "id", 1, maxId, id)) {
@@ -627,7 +674,7 @@ Reply TallyService::updateRemark(const RequestParams& params, const ServiceReque
     if (auto refusal = needText(params, "remark", "备注", 0, 50, remark)) {
         return *refusal;
     }
-    if (!m_store->setRemark(id, remark)) {
+    if (!store.setRemark(id, remark)) {
         return fail(codeNotFound, "授权码不存在");
     }
     return ok("修改成功", nlohmann::json::array());
@@ -635,7 +682,7 @@ Reply TallyService::updateRemark(const RequestParams& params, const ServiceReque
 
 // ---------------------------------------------------------------- generation and batch delete
 
-Reply TallyService::insertTally(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::insertTally(const RequestParams& params, TallyStore& store) {
     const std::string* unit = params.text("unit");
     if (!unit) {
         return fail(codeBadParameter, "缺少参数：unit");
@@ -668,18 +715,18 @@ Reply TallyService::insertTally(const RequestParams& params, const ServiceReques
             return *refusal;
         }
     }
-    if (!m_store->groupExists(groupId)) {
+    if (!store.groupExists(groupId)) {
         return fail(codeNotFound, "分组不存在");
     }
     std::optional<nlohmann::json> codes =
-        m_store->generate(*unit, duration, count, groupId, mark == 1, hint, now());
+        store.generate(*unit, duration, count, groupId, mark == 1, hint, now());
     if (!codes) {
         return fail(codeInternal, "生成失败，请稍后再试");
     }
     return ok("成功生成 " + std::to_string(codes->size()) + " 个授权码", std::move(*codes));
 }
 
-Reply TallyService::batchDeleteTally(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::batchDeleteTally(const RequestParams& params, TallyStore& store) {
     const std::string* text = params.text("tallys");
     if (!text) {
         return fail(codeBadParameter, "缺少参数：tallys");
@@ -689,15 +736,16 @@ Reply TallyService::batchDeleteTally(const RequestParams& params, const ServiceR
     }
     const std::vector<std::string> lines = splitLines(*text);
     if (lines.empty()) {
-        return Reply{codeBadParameter, "输入内容不能为空", nlohmann::json::array(), {}};
+        return Reply{codeBadParameter, "输入内容不能为空", nlohmann::json::array(), {}, {}};
     }
     if (lines.size() > batchLineLimit) {
         return Reply{codeBadParameter,
                      "一次最多删除 " + std::to_string(batchLineLimit) + " 个授权码",
                      nlohmann::json::array(),
+                     {},
                      {}};
     }
-    nlohmann::json results = m_store->batchDelete(lines);
+    nlohmann::json results = store.batchDelete(lines);
     std::size_t deletedCount = 0;
     for (const auto& result : results) {
         if (result["delresult"] == "删除成功") {
@@ -711,23 +759,23 @@ Reply TallyService::batchDeleteTally(const RequestParams& params, const ServiceR
 
 // ---------------------------------------------------------------- groups
 
-Reply TallyService::groupList(const RequestParams&, const ServiceRequest&) {
-    return ok("加载成功", m_store->groups());
+Reply TallyService::groupList(const RequestParams&, TallyStore& store) {
+    return ok("加载成功", store.groups());
 }
 
-Reply TallyService::insertGroup(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::insertGroup(const RequestParams& params, TallyStore& store) {
     std::string name;
     if (auto refusal = needText(params, "name", "分组名称", 1, 10, name)) {
         return *refusal;
     }
-    const std::optional<std::int64_t> id = m_store->insertGroup(name);
+    const std::optional<std::int64_t> id = store.insertGroup(name);
     if (!id) {
         return fail(codeConflict, "分组名称已存在");
     }
     return ok("新增成功", nlohmann::json::array({{{"id", *id}, {"name", name}}}));
 }
 
-Reply TallyService::updateGroupName(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::updateGroupName(const RequestParams& params, TallyStore& store) {
     std::int64_t id = 0;
     std::string name;
     if (auto refusal = needInt(params, "id", 1, maxId, id)) {
@@ -736,7 +784,7 @@ Reply TallyService::updateGroupName(const RequestParams& params, const ServiceRe
     if (auto refusal = needText(params, "name", "分组名称", 1, 10, name)) {
         return *refusal;
     }
-    switch (m_store->renameGroup(id, name)) {
+    switch (store.renameGroup(id, name)) {
     case TallyStore::RenameResult::NoSuchGroup:
         return fail(codeNotFound, "分组不存在");
     case TallyStore::RenameResult::NameTaken:
@@ -747,49 +795,49 @@ Reply TallyService::updateGroupName(const RequestParams& params, const ServiceRe
     return ok("修改成功", nlohmann::json::array({{{"id", id}, {"name", name}}}));
 }
 
-Reply TallyService::deleteGroup(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::deleteGroup(const RequestParams& params, TallyStore& store) {
     std::int64_t groupId = 0;
     if (auto refusal = needInt(params, "groupid", 1, maxId, groupId)) {
         return *refusal;
     }
-    if (!m_store->groupExists(groupId)) {
+    if (!store.groupExists(groupId)) {
         return fail(codeNotFound, "分组不存在");
     }
     // Codes are never deleted as a side effect: the customer empties the group first.
-    const std::int64_t codes = m_store->codesInGroup(groupId);
+    const std::int64_t codes = store.codesInGroup(groupId);
     if (codes > 0) {
         return fail(codeConflict,
                     "该分组还有 " + std::to_string(codes) + " 个授权码，请先删除分组内的授权码");
     }
-    m_store->deleteGroup(groupId);
+    store.deleteGroup(groupId);
     return ok("删除成功", nlohmann::json::object());
 }
 
 // ---------------------------------------------------------------- settings
 
-Reply TallyService::queryCommon(const RequestParams&, const ServiceRequest&) {
-    return ok("加载成功", m_store->common());
+Reply TallyService::queryCommon(const RequestParams&, TallyStore& store) {
+    return ok("加载成功", store.common());
 }
 
-Reply TallyService::updateCommonEndtip(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::updateCommonEndtip(const RequestParams& params, TallyStore& store) {
     std::int64_t endtip = 0;
     if (auto refusal = needInt(params, "endtip", 0, 1, endtip)) {
         return *refusal;
     }
-    m_store->setEndtip(endtip);
+    store.setEndtip(endtip);
     return ok(endtip == 1 ? "已开启" : "已关闭", nlohmann::json::object());
 }
 
-Reply TallyService::updateCommonTitle(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::updateCommonTitle(const RequestParams& params, TallyStore& store) {
     std::string title;
     if (auto refusal = needText(params, "title", "标题", 1, 50, title)) {
         return *refusal;
     }
-    m_store->setTitle(title);
+    store.setTitle(title);
     return ok("修改成功", nlohmann::json::array());
 }
 
-Reply TallyService::saveNotice(std::int64_t groupId, const RequestParams& params) {
+Reply TallyService::saveNotice(TallyStore& store, std::int64_t groupId, const RequestParams& params) {
     TallyStore::Notice notice;
     if (auto refusal = needText(params, "content", "公告内容", 1, 100, notice.content)) {
         return *refusal;
@@ -803,11 +851,11 @@ Reply TallyService::saveNotice(std::int64_t groupId, const RequestParams& params
     if (auto refusal = needInt(params, "compel", 0, 1, notice.compel)) {
         return *refusal;
     }
-    m_store->setNotice(groupId, notice);
+    store.setNotice(groupId, notice);
     return ok("更新成功", nlohmann::json::object());
 }
 
-Reply TallyService::saveJump(std::int64_t groupId, const RequestParams& params) {
+Reply TallyService::saveJump(TallyStore& store, std::int64_t groupId, const RequestParams& params) {
     TallyStore::Jump jump;
     if (auto refusal = needText(params, "name", "跳转按钮文字", 1, 50, jump.name)) {
         return *refusal;
@@ -818,76 +866,76 @@ Reply TallyService::saveJump(std::int64_t groupId, const RequestParams& params) 
     if (auto refusal = needInt(params, "state", 0, 1, jump.state)) {
         return *refusal;
     }
-    m_store->setJump(groupId, jump);
+    store.setJump(groupId, jump);
     return ok("更新成功", nlohmann::json::object());
 }
 
-Reply TallyService::queryNotice(const RequestParams&, const ServiceRequest&) {
-    std::optional<nlohmann::json> notice = m_store->notice(0);
+Reply TallyService::queryNotice(const RequestParams&, TallyStore& store) {
+    std::optional<nlohmann::json> notice = store.notice(0);
     return notice ? ok("加载成功", std::move(*notice)) : fail(codeNotFound, "尚未设置公告");
 }
 
-Reply TallyService::updateNotice(const RequestParams& params, const ServiceRequest&) {
-    return saveNotice(0, params);
+Reply TallyService::updateNotice(const RequestParams& params, TallyStore& store) {
+    return saveNotice(store, 0, params);
 }
 
-Reply TallyService::queryNoticeGroupByGroupID(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::queryNoticeGroupByGroupID(const RequestParams& params, TallyStore& store) {
     std::int64_t groupId = 0;
     if (auto refusal = needInt(params, "groupid", 1, maxId, groupId)) {
         return *refusal;
     }
-    if (!m_store->groupExists(groupId)) {
+    if (!store.groupExists(groupId)) {
         return fail(codeNotFound, "分组不存在");
     }
-    std::optional<nlohmann::json> notice = m_store->notice(groupId);
+    std::optional<nlohmann::json> notice = store.notice(groupId);
     return notice ? ok("加载成功", std::move(*notice)) : fail(codeNotFound, "尚未设置公告");
 }
 
-Reply TallyService::updateNoticeGroup(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::updateNoticeGroup(const RequestParams& params, TallyStore& store) {
     std::int64_t groupId = 0;
     if (auto refusal = needInt(params, "groupid", 1, maxId, groupId)) {
         return *refusal;
     }
-    if (!m_store->groupExists(groupId)) {
+    if (!store.groupExists(groupId)) {
         return fail(codeNotFound, "分组不存在");
     }
-    return saveNotice(groupId, params);
+    return saveNotice(store, groupId, params);
 }
 
-Reply TallyService::queryJump(const RequestParams&, const ServiceRequest&) {
-    std::optional<nlohmann::json> jump = m_store->jump(0);
+Reply TallyService::queryJump(const RequestParams&, TallyStore& store) {
+    std::optional<nlohmann::json> jump = store.jump(0);
     return jump ? ok("加载成功", std::move(*jump)) : fail(codeNotFound, "尚未设置跳转");
 }
 
-Reply TallyService::updateJump(const RequestParams& params, const ServiceRequest&) {
-    return saveJump(0, params);
+Reply TallyService::updateJump(const RequestParams& params, TallyStore& store) {
+    return saveJump(store, 0, params);
 }
 
-Reply TallyService::queryJumpGroupByGroupID(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::queryJumpGroupByGroupID(const RequestParams& params, TallyStore& store) {
     std::int64_t groupId = 0;
     if (auto refusal = needInt(params, "groupid", 1, maxId, groupId)) {
         return *refusal;
     }
-    if (!m_store->groupExists(groupId)) {
+    if (!store.groupExists(groupId)) {
         return fail(codeNotFound, "分组不存在");
     }
-    std::optional<nlohmann::json> jump = m_store->jump(groupId);
+    std::optional<nlohmann::json> jump = store.jump(groupId);
     return jump ? ok("加载成功", std::move(*jump)) : fail(codeNotFound, "尚未设置跳转");
 }
 
-Reply TallyService::updateJumpGroup(const RequestParams& params, const ServiceRequest&) {
+Reply TallyService::updateJumpGroup(const RequestParams& params, TallyStore& store) {
     std::int64_t groupId = 0;
     if (auto refusal = needInt(params, "groupid", 1, maxId, groupId)) {
         return *refusal;
     }
-    if (!m_store->groupExists(groupId)) {
+    if (!store.groupExists(groupId)) {
         return fail(codeNotFound, "分组不存在");
     }
-    return saveJump(groupId, params);
+    return saveJump(store, groupId, params);
 }
 
-Reply TallyService::launchList(const RequestParams&, const ServiceRequest&) {
-    return ok("加载成功", m_store->launches());
+Reply TallyService::launchList(const RequestParams&, TallyStore& store) {
+    return ok("加载成功", store.launches());
 }
 
 } // namespace tally::service

@@ -6,19 +6,22 @@
 #include "service/ServiceRequest.h"
 #include "service/SessionRegistry.h"
 #include "service/SqliteDatabase.h"
+#include "service/StoreReaderPool.h"
 #include "service/TallyStore.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 namespace tally::service {
 
-// The whole web API without the network: a request in, an answer out. The HTTPS server calls
-// handle() from its one thread; tests may call it directly.
+// The whole web API without the network: a request in, an answer out. handle() may run on
+// several threads at once: operations that only read run on a connection of their own from a
+// pool of readers, and operations that change anything take turns on the one writer.
 class TallyService {
 public:
     using Clock = std::function<std::int64_t()>; // seconds since 1970
@@ -50,14 +53,17 @@ public:
 
     ServiceAnswer handle(const ServiceRequest& request);
 
-    // What a handler returns: the envelope's code, message and data (null = no data).
+    // What a handler returns: the envelope's code, message and data (null = no data). A long
+    // list comes as dataPieces instead, the data already written as JSON text.
     struct Reply {
         int code = 0;
         std::string message;
         nlohmann::json data;
         std::string setCookie;
+        TallyStore::JsonPieces dataPieces;
     };
-    using Handler = Reply (TallyService::*)(const RequestParams&, const ServiceRequest&);
+    // The store is the writer's for operations that change anything, a reader's otherwise.
+    using Handler = Reply (TallyService::*)(const RequestParams&, TallyStore&);
 
 private:
     struct Route {
@@ -71,63 +77,68 @@ private:
     std::int64_t now() const;
     void log(const std::string& line) const;
     bool hasSession(const ServiceRequest& request);
-    static ServiceAnswer envelope(int status, const Reply& reply);
+    static ServiceAnswer envelope(int status, Reply reply);
+    Reply dispatch(const Route& route, const RequestParams& params);
     std::optional<ServiceAnswer> outsideService(const std::string& path, const std::string& query,
                                                 const ServiceRequest& request);
 
     // The operations, one per path.
-    Reply heartbeat(const RequestParams&, const ServiceRequest&);
-    Reply verifySecode(const RequestParams&, const ServiceRequest&);
-    Reply tallyListByPage(const RequestParams&, const ServiceRequest&);
-    Reply tallyListByGroupID(const RequestParams&, const ServiceRequest&);
-    Reply tallyListByExpire(const RequestParams&, const ServiceRequest&);
-    Reply tallyListByState(const RequestParams&, const ServiceRequest&);
-    Reply tallyListByOpen(const RequestParams&, const ServiceRequest&);
-    Reply deleteTallyByGroupID(const RequestParams&, const ServiceRequest&);
-    Reply deleteTallyByExpire(const RequestParams&, const ServiceRequest&);
-    Reply deleteTallyByOpen(const RequestParams&, const ServiceRequest&);
-    Reply deleteTallyByState(const RequestParams&, const ServiceRequest&);
-    Reply updateStateByGroupIDAndUID(const RequestParams&, const ServiceRequest&);
-    Reply deleteTally(const RequestParams&, const ServiceRequest&);
-    Reply updateOpen(const RequestParams&, const ServiceRequest&);
-    Reply updateEndtime(const RequestParams&, const ServiceRequest&);
-    Reply updateState(const RequestParams&, const ServiceRequest&);
-    Reply updateGroupIDByID(const RequestParams&, const ServiceRequest&);
-    Reply updateHint(const RequestParams&, const ServiceRequest&);
-    Reply updateRemark(const RequestParams&, const ServiceRequest&);
-    Reply queryTally(const RequestParams&, const ServiceRequest&);
-    Reply searchTally(const RequestParams&, const ServiceRequest&);
-    Reply groupList(const RequestParams&, const ServiceRequest&);
-    Reply insertGroup(const RequestParams&, const ServiceRequest&);
-    Reply updateGroupName(const RequestParams&, const ServiceRequest&);
-    Reply deleteGroup(const RequestParams&, const ServiceRequest&);
-    Reply insertTally(const RequestParams&, const ServiceRequest&);
-    Reply batchDeleteTally(const RequestParams&, const ServiceRequest&);
-    Reply queryCommon(const RequestParams&, const ServiceRequest&);
-    Reply updateCommonEndtip(const RequestParams&, const ServiceRequest&);
-    Reply updateCommonTitle(const RequestParams&, const ServiceRequest&);
-    Reply queryNotice(const RequestParams&, const ServiceRequest&);
-    Reply updateNotice(const RequestParams&, const ServiceRequest&);
-    Reply queryNoticeGroupByGroupID(const RequestParams&, const ServiceRequest&);
-    Reply updateNoticeGroup(const RequestParams&, const ServiceRequest&);
-    Reply queryJump(const RequestParams&, const ServiceRequest&);
-    Reply updateJump(const RequestParams&, const ServiceRequest&);
-    Reply queryJumpGroupByGroupID(const RequestParams&, const ServiceRequest&);
-    Reply updateJumpGroup(const RequestParams&, const ServiceRequest&);
-    Reply launchList(const RequestParams&, const ServiceRequest&);
+    Reply heartbeat(const RequestParams&, TallyStore&);
+    Reply verifySecode(const RequestParams&, TallyStore&);
+    Reply tallyListByPage(const RequestParams&, TallyStore&);
+    Reply tallyListByGroupID(const RequestParams&, TallyStore&);
+    Reply tallyListByExpire(const RequestParams&, TallyStore&);
+    Reply tallyListByState(const RequestParams&, TallyStore&);
+    Reply tallyListByOpen(const RequestParams&, TallyStore&);
+    Reply deleteTallyByGroupID(const RequestParams&, TallyStore&);
+    Reply deleteTallyByExpire(const RequestParams&, TallyStore&);
+    Reply deleteTallyByOpen(const RequestParams&, TallyStore&);
+    Reply deleteTallyByState(const RequestParams&, TallyStore&);
+    Reply updateStateByGroupIDAndUID(const RequestParams&, TallyStore&);
+    Reply deleteTally(const RequestParams&, TallyStore&);
+    Reply updateOpen(const RequestParams&, TallyStore&);
+    Reply updateEndtime(const RequestParams&, TallyStore&);
+    Reply updateState(const RequestParams&, TallyStore&);
+    Reply updateGroupIDByID(const RequestParams&, TallyStore&);
+    Reply updateHint(const RequestParams&, TallyStore&);
+    Reply updateRemark(const RequestParams&, TallyStore&);
+    Reply queryTally(const RequestParams&, TallyStore&);
+    Reply searchTally(const RequestParams&, TallyStore&);
+    Reply groupList(const RequestParams&, TallyStore&);
+    Reply insertGroup(const RequestParams&, TallyStore&);
+    Reply updateGroupName(const RequestParams&, TallyStore&);
+    Reply deleteGroup(const RequestParams&, TallyStore&);
+    Reply insertTally(const RequestParams&, TallyStore&);
+    Reply batchDeleteTally(const RequestParams&, TallyStore&);
+    Reply queryCommon(const RequestParams&, TallyStore&);
+    Reply updateCommonEndtip(const RequestParams&, TallyStore&);
+    Reply updateCommonTitle(const RequestParams&, TallyStore&);
+    Reply queryNotice(const RequestParams&, TallyStore&);
+    Reply updateNotice(const RequestParams&, TallyStore&);
+    Reply queryNoticeGroupByGroupID(const RequestParams&, TallyStore&);
+    Reply updateNoticeGroup(const RequestParams&, TallyStore&);
+    Reply queryJump(const RequestParams&, TallyStore&);
+    Reply updateJump(const RequestParams&, TallyStore&);
+    Reply queryJumpGroupByGroupID(const RequestParams&, TallyStore&);
+    Reply updateJumpGroup(const RequestParams&, TallyStore&);
+    Reply launchList(const RequestParams&, TallyStore&);
 
     // Shared steps of several operations.
-    Reply saveNotice(std::int64_t groupId, const RequestParams& params);
-    Reply saveJump(std::int64_t groupId, const RequestParams& params);
+    Reply saveNotice(TallyStore& store, std::int64_t groupId, const RequestParams& params);
+    Reply saveJump(TallyStore& store, std::int64_t groupId, const RequestParams& params);
     Reply codeUpdate(const RequestParams& params, const char* key, std::int64_t min, std::int64_t max,
                      const std::function<bool(std::int64_t id, std::int64_t value)>& apply,
                      const char* success);
 
     Settings m_settings;
+    // The one writer: its connection, its store and the vault share it, one thread at a time.
+    std::mutex m_writerMutex;
     SqliteDatabase m_db;
     std::unique_ptr<TallyStore> m_store;
     std::unique_ptr<SecodeVault> m_vault;
+    std::unique_ptr<StoreReaderPool> m_readers;
     SessionRegistry m_sessions;
+    mutable std::mutex m_logMutex;
 };
 
 } // namespace tally::service

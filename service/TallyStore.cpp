@@ -87,6 +87,10 @@ TallyStore::TallyStore(SqliteDatabase& db) : m_db(db) {}
 
 void TallyStore::createSchema() {
     m_db.transaction([&] { m_db.execute(schema); });
+    loadIdentity();
+}
+
+void TallyStore::loadIdentity() {
     auto meta = m_db.prepare("SELECT key, value FROM meta");
     while (meta.step()) {
         const std::string key = meta.text(0);
@@ -142,6 +146,27 @@ nlohmann::json TallyStore::codeList(SqliteStatement& statement, std::int64_t now
     return list;
 }
 
+TallyStore::JsonPieces TallyStore::codeListPieces(SqliteStatement& statement, std::int64_t now) {
+    constexpr std::size_t pieceSize = 1 << 20;
+    JsonPieces pieces(1, "[");
+    pieces.back().reserve(pieceSize + 4096);
+    bool first = true;
+    while (statement.step()) {
+        if (pieces.back().size() >= pieceSize) {
+            pieces.emplace_back().reserve(pieceSize + 4096);
+        }
+        std::string& piece = pieces.back();
+        if (!first) {
+            piece.push_back(',');
+        }
+        first = false;
+        piece += codeFromRow(statement, now).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    pieces.back().push_back(']');
+    pieces.back().shrink_to_fit();
+    return pieces;
+}
+
 int TallyStore::runChange(SqliteStatement& statement) {
     int changed = 0;
     m_db.transaction([&] {
@@ -163,29 +188,29 @@ nlohmann::json TallyStore::codePage(std::int64_t offset, std::int64_t limit, std
     return codeList(s, now);
 }
 
-nlohmann::json TallyStore::codesByGroup(std::int64_t groupId, std::int64_t now) {
+TallyStore::JsonPieces TallyStore::codesByGroup(std::int64_t groupId, std::int64_t now) {
     auto s = m_db.prepare(std::string(codeColumns) + "WHERE t.groupid = ?1 ORDER BY t.id DESC");
     s.bind(1, groupId);
-    return codeList(s, now);
+    return codeListPieces(s, now);
 }
 
-nlohmann::json TallyStore::codesExpired(std::int64_t now) {
+TallyStore::JsonPieces TallyStore::codesExpired(std::int64_t now) {
     auto s = m_db.prepare(std::string(codeColumns) +
                           "WHERE t.endtime IS NOT NULL AND t.endtime < ?1 ORDER BY t.id DESC");
     s.bind(1, now);
-    return codeList(s, now);
+    return codeListPieces(s, now);
 }
 
-nlohmann::json TallyStore::codesByState(std::int64_t state, std::int64_t now) {
+TallyStore::JsonPieces TallyStore::codesByState(std::int64_t state, std::int64_t now) {
     auto s = m_db.prepare(std::string(codeColumns) + "WHERE t.state = ?1 ORDER BY t.id DESC");
     s.bind(1, state);
-    return codeList(s, now);
+    return codeListPieces(s, now);
 }
 
-nlohmann::json TallyStore::codesByOpen(std::int64_t open, std::int64_t now) {
+TallyStore::JsonPieces TallyStore::codesByOpen(std::int64_t open, std::int64_t now) {
     auto s = m_db.prepare(std::string(codeColumns) + "WHERE t.open = ?1 ORDER BY t.id DESC");
     s.bind(1, open);
-    return codeList(s, now);
+    return codeListPieces(s, now);
 }
 
 nlohmann::json TallyStore::searchCodes(const std::string& key, std::int64_t limit, std::int64_t now) {

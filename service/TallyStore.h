@@ -12,21 +12,29 @@ namespace tally::service {
 
 // Everything the service keeps for its one customer: codes, groups, the common settings,
 // notices, jump buttons and launch statistics. Callers check their input first; the store only
-// binds it. Each change is one transaction. All methods run on the service's one thread.
+// binds it. Each change is one transaction. A store works through one connection and is used by
+// one thread at a time: the service has one over its writer and one over each reader.
 class TallyStore {
 public:
     explicit TallyStore(SqliteDatabase& db);
 
-    // Creates what is missing; safe on every start.
+    // Creates what is missing; safe on every start. Loads the identity too.
     void createSchema();
+    // Reads the app's name, id and account that every code record carries.
+    void loadIdentity();
 
     // --- codes. Lists are newest first (highest id first), a stable order for paging.
     std::int64_t codeCount();
     nlohmann::json codePage(std::int64_t offset, std::int64_t limit, std::int64_t now);
-    nlohmann::json codesByGroup(std::int64_t groupId, std::int64_t now);
-    nlohmann::json codesExpired(std::int64_t now);
-    nlohmann::json codesByState(std::int64_t state, std::int64_t now);
-    nlohmann::json codesByOpen(std::int64_t open, std::int64_t now);
+    // JSON text in pieces of about a mebibyte, to be sent one after another.
+    using JsonPieces = std::vector<std::string>;
+    // The filter lists have no upper bound (tens of thousands of codes), so they come as the
+    // JSON text of the array, written row by row: a tree of JSON values for each code would
+    // take many times the memory of the text.
+    JsonPieces codesByGroup(std::int64_t groupId, std::int64_t now);
+    JsonPieces codesExpired(std::int64_t now);
+    JsonPieces codesByState(std::int64_t state, std::int64_t now);
+    JsonPieces codesByOpen(std::int64_t open, std::int64_t now);
     // Case-insensitive (ASCII) substring over code, hint, remark and group name; the key's LIKE
     // wildcards are escaped so "%" finds a percent sign, not everything.
     nlohmann::json searchCodes(const std::string& key, std::int64_t limit, std::int64_t now);
@@ -115,6 +123,7 @@ public:
 
 private:
     nlohmann::json codeList(SqliteStatement& statement, std::int64_t now);
+    JsonPieces codeListPieces(SqliteStatement& statement, std::int64_t now);
     nlohmann::json codeFromRow(const SqliteStatement& statement, std::int64_t now) const;
     int runChange(SqliteStatement& statement);
     // Deletes the codes matching a fixed condition with one bound value (?1).

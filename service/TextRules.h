@@ -14,8 +14,9 @@ public:
     static bool isValidUtf8(std::string_view text);
     // Number of UTF-16 units of a well-formed UTF-8 text.
     static std::size_t utf16Length(std::string_view text);
-    // Control characters other than tab, line feed and carriage return have no place in any
-    // text the app sends; a NUL would also cut texts short in tools that read the database.
+    // Control characters (C0, DEL and C1) other than tab, line feed and carriage return have no
+    // place in any text the app sends; a NUL would also cut texts short in tools that read the
+    // database.
     static bool hasForbiddenControl(std::string_view text);
     // Strips ASCII blanks (space, tab) from both ends.
     static std::string_view trimBlanks(std::string_view text);

@@ -27,10 +27,12 @@ public:
         bool seedDemo = false;
         int pageSize = 20;
         std::string databasePath; // empty = a new one in a temporary folder
+        std::size_t maxConnections = 256;
     };
 
     ServiceHarness() : ServiceHarness(Options{}) {}
-    explicit ServiceHarness(const Options& options) {
+    explicit ServiceHarness(const Options& options)
+        : m_server(m_service, service::HttpsServer::Limits{options.maxConnections, 0}) {
         m_path =
             options.databasePath.empty() ? m_dir.filePath("tally.db").toStdString() : options.databasePath;
         service::TallyService::Settings settings;
@@ -58,6 +60,7 @@ public:
     bool started() const { return m_started; }
     const std::string& error() const { return m_error; }
     const std::string& databasePath() const { return m_path; }
+    unsigned short port() const { return m_server.port(); }
     std::string base() const { return "https://localhost:" + std::to_string(m_server.port()); }
 
     std::unique_ptr<HttpsTestClient> newClient() const {
@@ -97,7 +100,7 @@ private:
     std::mutex m_logMutex;
     std::vector<std::string> m_log;
     service::TallyService m_service;
-    service::HttpsServer m_server{m_service};
+    service::HttpsServer m_server;
     service::SqliteDatabase m_fixtureDb;
     std::unique_ptr<service::TallyStore> m_fixtureStore;
     bool m_started = false;

@@ -199,6 +199,68 @@ private slots:
         QCOMPARE(second.newClient()->send("POST", "//auth/verifySecodeApi", "secode=7391").code(), 429);
     }
 
+    // Each lock in a row lasts longer, also across a restart of the service, until a correct code
+    // ends the streak. Time moves on the harness's clock only.
+    void lockOutGrowsWithEachLockInARow() {
+        QTemporaryDir keep;
+        const std::string path = (keep.path() + "/tally.db").toStdString();
+        auto harness = std::make_unique<ServiceHarness>(ServiceHarness::Options{false, 20, path});
+        QVERIFY(harness->started());
+        std::int64_t elapsed = 0;
+        const auto wait = [&](std::int64_t seconds) {
+            harness->advance(seconds);
+            elapsed += seconds;
+        };
+        const auto tryCode = [&](const char* code) {
+            return harness->newClient()->send("POST", "//auth/verifySecodeApi",
+                                              std::string("secode=") + code);
+        };
+        const auto lockedFor = [](const HttpsTestClient::Answer& answer, const std::string& wait) {
+            return answer.code() == 429 && answer.message() == "安全码错误次数过多，请 " + wait + "后再试";
+        };
+        struct Lock {
+            std::int64_t seconds;
+            std::string shown;       // at once
+            std::string minuteLater; // 61 s later, minutes rounded up
+        };
+        const std::vector<Lock> locks = {{300, "5 分钟", "4 分钟"},
+                                         {900, "15 分钟", "14 分钟"},
+                                         {3600, "1 小时", "59 分钟"},
+                                         {4 * 3600, "4 小时", "3 小时 59 分钟"},
+                                         {24 * 3600, "24 小时", "23 小时 59 分钟"},
+                                         {24 * 3600, "24 小时", "23 小时 59 分钟"}};
+        for (std::size_t round = 0; round < locks.size(); ++round) {
+            const auto& [seconds, text, minuteLater] = locks[round];
+            for (int i = 0; i < 9; ++i) {
+                QCOMPARE(tryCode("0000").code(), 1);
+            }
+            const auto tenth = tryCode("0000");
+            QVERIFY2(lockedFor(tenth, text), tenth.body.c_str());
+            if (round == 2) {
+                // The lock and the streak live in the database.
+                harness.reset();
+                harness = std::make_unique<ServiceHarness>(ServiceHarness::Options{false, 20, path});
+                QVERIFY(harness->started());
+                harness->advance(elapsed);
+            }
+            // Even the right code waits, and the message tells how long is left.
+            QVERIFY(lockedFor(tryCode(ServiceHarness::secode), text));
+            wait(61);
+            QVERIFY(lockedFor(tryCode(ServiceHarness::secode), minuteLater));
+            wait(seconds - 61 - 61);
+            QVERIFY(lockedFor(tryCode(ServiceHarness::secode), "2 分钟"));
+            wait(60);
+            QVERIFY(lockedFor(tryCode(ServiceHarness::secode), "1 分钟"));
+            wait(1);
+        }
+        // The right code ends the streak: the next ten wrong codes lock for 5 minutes again.
+        QCOMPARE(tryCode(ServiceHarness::secode).code(), 0);
+        for (int i = 0; i < 9; ++i) {
+            QCOMPARE(tryCode("0000").code(), 1);
+        }
+        QVERIFY(lockedFor(tryCode("0000"), "5 分钟"));
+    }
+
     void correctCodeClearsTheCount() {
         auto client = m_harness->newClient();
         for (int i = 0; i < 9; ++i) {

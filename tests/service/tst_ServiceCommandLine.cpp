@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <sys/stat.h>
 
 using tally::servicetest::HttpsTestClient;
 using tally::testsupport::TestPki;
@@ -22,6 +23,30 @@ private:
         f.open(QIODevice::WriteOnly);
         f.write(content);
         return f.fileName();
+    }
+
+    // Starts the service on a free port over db; the port, or 0 when it did not come up.
+    int startService(QProcess& process, const QString& db, const QString& secode) {
+        const TestPki& pki = TestPki::shared();
+        process.start(m_program, {"--listen", "127.0.0.1:0", "--db", db, "--cert", pki.serverCertFile,
+                                  "--key", pki.serverKeyFile, "--secode-file",
+                                  file("secode-" + secode, secode.toUtf8()), "--kdf-iterations", "1000"});
+        if (!process.waitForStarted(5000) || !process.waitForReadyRead(10000)) {
+            return 0;
+        }
+        const QString line = QString::fromUtf8(process.readLine()).trimmed();
+        return QRegularExpression("^listening on 127\\.0\\.0\\.1:(\\d+)$").match(line).captured(1).toInt();
+    }
+
+    static void stopService(QProcess& process) {
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        process.waitForFinished(10000);
+    }
+
+    static int permissions(const QString& path) {
+        struct stat info {};
+        return ::stat(path.toLocal8Bit().constData(), &info) == 0 ? static_cast<int>(info.st_mode & 0777)
+                                                                  : -1;
     }
 
 private slots:
@@ -70,6 +95,8 @@ private slots:
             << (good + QStringList{"--secode-file", file("long", "12345")});
         QTest::newRow("security code file missing")
             << (good + QStringList{"--secode-file", m_dir.filePath("nowhere")});
+        QTest::newRow("unlock without a database")
+            << QStringList{"--db", m_dir.filePath("nowhere.db"), "--unlock"};
     }
     void badStartExitsWithTwo() {
         QFETCH(QStringList, arguments);
@@ -106,6 +133,59 @@ private slots:
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
         QVERIFY(!process.readAllStandardError().contains("2468"));
+    }
+
+    // The database holds the security code's hash: neither it nor its -wal and -shm files may be
+    // readable by other local users, also when an earlier version left the file open to them.
+    void filesAreForTheOwnerOnly_data() {
+        QTest::addColumn<bool>("leftReadable");
+        QTest::newRow("first start") << false;
+        QTest::newRow("file left readable by an earlier start") << true;
+    }
+    void filesAreForTheOwnerOnly() {
+        QFETCH(bool, leftReadable);
+        const QString db = m_dir.filePath(leftReadable ? "readable.db" : "first.db");
+        if (leftReadable) {
+            QVERIFY(QFile(file("readable.db", {}))
+                        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                        QFile::ReadOther));
+            QCOMPARE(permissions(db), 0644);
+        }
+        QProcess process;
+        const int port = startService(process, db, "1357");
+        QVERIFY(port > 0);
+        HttpsTestClient client("https://localhost:" + std::to_string(port),
+                               TestPki::shared().caCertFile.toStdString());
+        QCOMPARE(client.send("POST", "//auth/verifySecodeApi", "secode=1357").code(), 0);
+        for (const QString& path : {db, db + "-wal", db + "-shm"}) {
+            QVERIFY2(permissions(path) == 0600, qPrintable(path));
+        }
+        stopService(process);
+    }
+
+    // Someone may lock the owner out for a day with wrong codes; the operator lifts the lock from
+    // the machine itself, while the service runs.
+    void operatorLiftsLockOut() {
+        const QString db = m_dir.filePath("locked.db");
+        QProcess process;
+        const int port = startService(process, db, "8642");
+        QVERIFY(port > 0);
+        HttpsTestClient client("https://localhost:" + std::to_string(port),
+                               TestPki::shared().caCertFile.toStdString());
+        for (int i = 0; i < 10; ++i) {
+            client.send("POST", "//auth/verifySecodeApi", "secode=0000");
+        }
+        QCOMPARE(client.send("POST", "//auth/verifySecodeApi", "secode=8642").code(), 429);
+
+        QProcess unlock;
+        unlock.start(m_program, {"--db", db, "--unlock"});
+        QVERIFY(unlock.waitForFinished(10000));
+        QCOMPARE(unlock.exitCode(), 0);
+        QVERIFY(unlock.readAllStandardOutput().contains("lifted"));
+
+        QCOMPARE(client.send("POST", "//auth/verifySecodeApi", "secode=8642").code(), 0);
+        stopService(process);
+        QCOMPARE(process.exitCode(), 0);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "tests/service/ServiceHarness.h"
 
 #include <QtTest>
+#include <algorithm>
 
 using tally::service::TallyStore;
 using tally::servicetest::HttpsTestClient;
@@ -183,11 +184,24 @@ private slots:
             {"10000 characters", QByteArray(10000, 'x')},
             {"NUL", QByteArray("a\0b", 3)},
             {"invalid UTF-8", "a\xFF"},
+            {"escape (C0)", "a\x1B[31mb"},
+            {"DEL", "a\x7F"},
+            {"first C1 control", "a\xC2\x80"},
+            {"last C1 control", "\xC2\x9F"
+                                "b"},
+            {"no-break space after the C1 range", "a\xC2\xA0"
+                                                  "b"},
+        };
+        // Tab and the two line breaks are the only control characters a text may hold.
+        const auto hasControl = [](const QString& text) {
+            return std::any_of(text.begin(), text.end(), [](QChar c) {
+                return c.category() == QChar::Other_Control && c != '\t' && c != '\n' && c != '\r';
+            });
         };
         for (const Parameter& p : parameters()) {
             for (const auto& [label, text] : texts) {
                 const QString decoded = QString::fromUtf8(text);
-                const bool valid = !text.contains('\0') && decoded.toUtf8() == text;
+                const bool valid = !hasControl(decoded) && decoded.toUtf8() == text;
                 const bool stored = valid && decoded.size() >= p.minUnits && decoded.size() <= p.maxUnits;
                 QTest::addRow("%s / %s", p.name, label) << QString(p.name) << text << stored;
             }
