@@ -76,7 +76,9 @@ private slots:
         ServiceProcess service({QStringLiteral("--seed-demo")});
         QVERIFY(service.running());
         AppJourney app(service);
-        QVERIFY(app.unlock());
+        UITabBarController* frame = app.unlock();
+        QVERIFY(frame);
+        frame->setSelectedIndex(3);
         auto* setup = app.topOfTab<UIViewController>(3);
         QVERIFY(setup);
         QPointer<GroupViewController> list = GroupViewController::openFrom(setup, true);
