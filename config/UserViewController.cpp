@@ -102,8 +102,8 @@ void UserViewController::refeshUserData(const Notification&) {
 }
 
 QUrl UserViewController::supportChatURL(const QString& account) {
-    const QByteArray link = "mqq://im/chat?chat_type=wpa&uin=" + QUrl::toPercentEncoding(account) +
-                            "&version=1&src_type=web";
+    const QByteArray link =
+        "mqq://im/chat?chat_type=wpa&uin=" + QUrl::toPercentEncoding(account) + "&version=1&src_type=web";
     return QUrl::fromEncoded(link, QUrl::StrictMode);
 }
 
@@ -121,9 +121,11 @@ void UserViewController::websit() {
 void UserViewController::openLink(const QUrl& url, const QString& fallbackText) {
     // A desktop without a program for the link (a headless or VNC session, or no chat program
     // installed) would otherwise swallow the tap without a word.
-    if (!UIApplication::sharedApplication()->openURL(url)) {
-        StatusOverlay::showInfoWithStatus(fallbackText);
-    }
+    UIApplication::sharedApplication()->openURL(url, [fallbackText](bool success) {
+        if (!success) {
+            StatusOverlay::showInfoWithStatus(fallbackText);
+        }
+    });
 }
 
 int UserViewController::numberOfSectionsInTableView(UITableView*) {
@@ -146,7 +148,8 @@ double UserViewController::heightForFooterInSection(UITableView*, int) {
     return userFooterHeight;
 }
 
-UITableViewCell* UserViewController::cellForRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) {
+UITableViewCell* UserViewController::cellForRowAtIndexPath(UITableView* tableView,
+                                                           const IndexPath& indexPath) {
     const QString identifier = QString::fromLatin1(cellIdentifier);
     UITableViewCell* cell = tableView->dequeueReusableCellWithIdentifier(identifier);
     if (cell) {

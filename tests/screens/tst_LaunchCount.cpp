@@ -3,14 +3,14 @@
 #include "kit/services/ServiceRequest.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
-#include "platform/uikit/UIScreen.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/ScriptedServer.h"
@@ -95,7 +95,8 @@ struct StatsScreen {
 };
 
 QString headerTextFor(qint64 total) {
-    return QStringLiteral("授权服务共计验证次数【 %1 】，若某一日期没有显示，则表示当日没有用户启动此应用。").arg(total);
+    return QStringLiteral("授权服务共计验证次数【 %1 】，若某一日期没有显示，则表示当日没有用户启动此应用。")
+        .arg(total);
 }
 
 } // namespace
@@ -117,7 +118,8 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<qint64>("total");
         QTest::newRow("empty list") << launchAnswer({}) << QStringList() << qint64(0);
-        QTest::newRow("no data") << QByteArray(R"({"code":0,"message":"加载成功"})") << QStringList() << qint64(0);
+        QTest::newRow("no data") << QByteArray(R"({"code":0,"message":"加载成功"})") << QStringList()
+                                 << qint64(0);
         // Days come newest first with a day missing; the service's order and texts are kept.
         QTest::newRow("days with a gap")
             << launchAnswer({{"2024-05-04", 12}, {"2024-05-02", 7}, {"2024-05-03", 1}, {"2024-5-1", 30}})
@@ -158,7 +160,8 @@ private slots:
         QTest::newRow("refused without message")
             << ScriptedAnswer::json(R"({"code":2})") << StatusOverlay::Kind::Error
             << QString::fromUtf8(LaunchCountViewController::loadRefusedText);
-        QTest::newRow("connection dropped") << ScriptedAnswer::drop() << StatusOverlay::Kind::Error << QString();
+        QTest::newRow("connection dropped")
+            << ScriptedAnswer::drop() << StatusOverlay::Kind::Error << QString();
     }
     void refusedReloadKeepsTheRows() {
         QFETCH(ScriptedAnswer, reload);
@@ -172,7 +175,8 @@ private slots:
         QVERIFY(s.waitForRequests(1));
         s.header()->beginRefreshing();
         QCOMPARE(s.header()->state(), RefreshComponent::State::Refreshing);
-        QVERIFY(QTest::qWaitFor([&] { return s.header()->state() == RefreshComponent::State::Idle; }, 10'000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return s.header()->state() == RefreshComponent::State::Idle; }, 10'000));
         QCOMPARE(StatusOverlay::currentKind(), kind);
         if (!text.isEmpty()) {
             QCOMPARE(StatusOverlay::currentText(), text);
@@ -240,7 +244,8 @@ private slots:
                  "the last row lies below the visible part of the table");
         QVERIFY(s.shownCells().contains(QStringLiteral("2024-05-01=3")));
         StatusOverlay::dismiss();
-        QVERIFY(tally::testsupport::saveScreenshot(s.window.grab().toImage(), QStringLiteral("launch_count_end")));
+        QVERIFY(tally::testsupport::saveScreenshot(s.window.grab().toImage(),
+                                                   QStringLiteral("launch_count_end")));
     }
 };
 

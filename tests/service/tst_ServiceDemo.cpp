@@ -58,7 +58,7 @@ private slots:
         QVERIFY(harness.started());
         for (const char* target : {"/", "//"}) {
             const auto answer = harness.newClient()->get(target);
-            QCOMPARE(answer.status, 200L);
+            QVERIFY2(answer.status == 200L, target);
             QCOMPARE(QString::fromStdString(answer.contentType), QStringLiteral("text/html; charset=utf-8"));
             QVERIFY(answer.body.find("<html") != std::string::npos);
         }
