@@ -199,7 +199,8 @@ private slots:
         p.tap(1, 1);
         QCOMPARE(UIApplication::sharedApplication()->openedURLs(),
                  QList<QUrl>{QUrl(BuildSettings::websiteUrl())});
-        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Info);
+        // On a desktop the answer comes once the helper has given up.
+        QTRY_COMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Info);
         QVERIFY(StatusOverlay::currentText().contains(BuildSettings::websiteUrl()));
     }
 
@@ -294,6 +295,8 @@ private slots:
         UserHandler::shareIntance().cacheTallyCount(1234);
         NotificationCenter::defaultCenter().post(userRefreshName);
         QVERIFY(p.page->view()->bounds().contains(p.table()->frame()));
+        QVERIFY(
+            tally::testsupport::saveScreenshot(p.window.grab().toImage(), QStringLiteral("user_page_top")));
         p.table()->setContentOffset(QPointF(0, p.table()->maximumContentOffsetY()));
         p.clock.runDue();
         UILabel* label = p.page->disclaimerLabel();
