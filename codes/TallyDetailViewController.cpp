@@ -1,6 +1,9 @@
 #include "codes/TallyDetailViewController.h"
 
+#include "codes/GroupViewController.h"
 #include "codes/TallyDetailRow.h"
+#include "codes/UpdateHintViewController.h"
+#include "codes/UpdateRemarkViewController.h"
 #include "kit/models/GroupModel.h"
 #include "kit/models/ModelMapper.h"
 #include "kit/models/RootModelArray.h"
@@ -395,9 +398,22 @@ void TallyDetailViewController::updateState(const std::shared_ptr<TallyModel>& m
 }
 
 void TallyDetailViewController::showGroupPicker(const std::shared_ptr<TallyModel>& m) {
-    // TODO(groups): the group picker lands with the groups screens; until then the row says so.
-    Q_UNUSED(m);
-    StatusOverlay::showInfoWithStatus(QStringLiteral("暂不能更换分组"));
+    QPointer<TallyDetailViewController> self(this);
+    // The picker has closed itself when it hands over the group, so the question shows here.
+    GroupViewController::openFrom(this, false, [self, m](const std::shared_ptr<GroupModel>& group) {
+        if (!self || !group) {
+            return;
+        }
+        const QString name = group->name().value_or(QString());
+        Log::write(QStringLiteral("GroupName:%1").arg(name));
+        self->confirm(
+            QStringLiteral("确定更换 【 %1 】分组：%2 吗？").arg(m->tally().value_or(QString()), name),
+            [self, m, group] {
+                if (self) {
+                    self->updateGroupName(m, group);
+                }
+            });
+    });
 }
 
 void TallyDetailViewController::updateGroupName(const std::shared_ptr<TallyModel>& m,
@@ -413,15 +429,30 @@ void TallyDetailViewController::updateGroupName(const std::shared_ptr<TallyModel
 }
 
 void TallyDetailViewController::showHintEditor(const std::shared_ptr<TallyModel>& m) {
-    // TODO(groups): the hint editor lands with the groups screens.
-    Q_UNUSED(m);
-    StatusOverlay::showInfoWithStatus(QStringLiteral("暂不能修改提示语"));
+    pushEditor(new UpdateHintViewController, m);
 }
 
 void TallyDetailViewController::showRemarkEditor(const std::shared_ptr<TallyModel>& m) {
-    // TODO(groups): the remark editor lands with the groups screens.
-    Q_UNUSED(m);
-    StatusOverlay::showInfoWithStatus(QStringLiteral("暂不能修改备注"));
+    pushEditor(new UpdateRemarkViewController, m);
+}
+
+void TallyDetailViewController::pushEditor(CodeTextEditorViewController* editor,
+                                           const std::shared_ptr<TallyModel>& m) {
+    UINavigationController* nav = navigationController();
+    if (!nav) {
+        delete editor;
+        return;
+    }
+    editor->setHidesBottomBarWhenPushed(true);
+    editor->setModel(m);
+    QPointer<TallyDetailViewController> self(this);
+    // The editor sends the change itself and calls this only when the service accepted it.
+    editor->setCompleteBlock([self] {
+        if (self) {
+            self->loadTallyData();
+        }
+    });
+    nav->pushViewController(editor, true);
 }
 
 void TallyDetailViewController::delTally(const std::shared_ptr<TallyModel>& m) {

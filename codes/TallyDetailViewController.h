@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class CodeTextEditorViewController;
 class GroupModel;
 class RequestAnswer;
 class TallyModel;
@@ -103,6 +104,8 @@ private:
     void sendChange(const QString& path, const QByteArray& method, const platform::ParameterSet& parameters,
                     const QString& waitingText, Reading reading);
     void reloadAnswered(const RequestAnswer& answer, qint32 requestedId);
+    // Opens a hint or remark editor for the code; an accepted edit reloads the record.
+    void pushEditor(CodeTextEditorViewController* editor, const std::shared_ptr<TallyModel>& model);
 
     QPointer<platform::UITableView> m_itemTableView;
     QPointer<platform::UIButton> m_deleteButton;

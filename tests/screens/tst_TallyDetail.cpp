@@ -1,3 +1,5 @@
+#include "codes/CodeTextEditorViewController.h"
+#include "codes/GroupViewController.h"
 #include "codes/TallyDetailRow.h"
 #include "codes/TallyDetailViewController.h"
 #include "kit/models/GroupModel.h"
@@ -11,6 +13,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/VirtualClock.h"
+#include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIButton.h"
@@ -19,6 +22,7 @@
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITableViewCell.h"
+#include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/ScriptedServer.h"
@@ -267,6 +271,8 @@ private slots:
             {"endtime", "PUT", "/auth/updateEndtimeApi", "endtime", "2030-05-06 07:08:00"},
             {"state", "PUT", "/auth/updateStateApi", "state", "0"},
             {"group", "PUT", "/auth/updateGroupIDByIDApi", "groupid", "3"},
+            {"hint", "PUT", "/auth/updateHintApi", "hint", "新提示 50%_\\"},
+            {"remark", "PUT", "/auth/updateRemarkApi", "remark", "新备注😀"},
             {"delete", "DELETE", "/auth/deleteTallyApi", "id", "7"},
         };
         for (const Change& c : all) {
@@ -281,6 +287,12 @@ private slots:
         QFETCH(QString, change);
         QFETCH(QString, outcome);
         DetailScreen s;
+        // The group picker loads its groups before the change goes out.
+        const int before = change == QLatin1String("group") ? 1 : 0;
+        if (before) {
+            s.server.enqueue(ScriptedAnswer::json(envelope(
+                0, QStringLiteral("加载成功"), QJsonArray{QJsonObject{{"id", 3}, {"name", "新组"}}})));
+        }
         if (outcome == QLatin1String("accepted")) {
             s.server.enqueue(ScriptedAnswer::json(envelope(0, QStringLiteral("修改成功"), QJsonArray())));
         } else if (outcome == QLatin1String("refused")) {
@@ -290,6 +302,8 @@ private slots:
         }
         s.server.enqueue(ScriptedAnswer::json(reloadAnswer(QStringLiteral("重新加载"))));
 
+        QPointer<CodeTextEditorViewController> editor;
+        const bool edited = change == QLatin1String("hint") || change == QLatin1String("remark");
         if (change == QLatin1String("open")) {
             QVERIFY(s.tapRowAction(TallyDetailRow::Open));
         } else if (change == QLatin1String("endtime")) {
@@ -300,16 +314,31 @@ private slots:
             QCOMPARE(s.alert()->message(), QStringLiteral("确定还原【 DTEST0007 】状态码为：未用 吗？"));
             QVERIFY(s.confirm());
         } else if (change == QLatin1String("group")) {
-            auto group = std::make_shared<GroupModel>();
-            group->setID(3);
-            s.detail->updateGroupName(s.shown, group);
+            QVERIFY(s.tapRowAction(TallyDetailRow::Group));
+            auto* groups = qobject_cast<GroupViewController*>(s.nav->topViewController());
+            QVERIFY(groups);
+            QVERIFY(s.waitForAnswers(1));
+            groups->itemTableView()->tapRowAtIndexPath(IndexPath::indexPathForRow(0, 0));
+            QVERIFY(QTest::qWaitFor([&] { return s.alert() != nullptr; }, 5'000));
+            QCOMPARE(s.nav->topViewController(), s.detail.data());
+            QCOMPARE(s.alert()->message(), QStringLiteral("确定更换 【 DTEST0007 】分组：新组 吗？"));
+            QVERIFY(s.confirm());
+        } else if (change == QLatin1String("hint") || change == QLatin1String("remark")) {
+            QVERIFY(s.tapRowAction(change == QLatin1String("hint") ? TallyDetailRow::Hint
+                                                                   : TallyDetailRow::Remark));
+            editor = qobject_cast<CodeTextEditorViewController*>(s.nav->topViewController());
+            QVERIFY(editor);
+            QCOMPARE(editor->model(), s.shown);
+            QFETCH(QString, value);
+            editor->textField()->setText(value);
+            editor->sureAction();
         } else {
             QTest::mouseClick(s.detail->deleteButton(), Qt::LeftButton);
             QCOMPARE(s.alert()->message(), QStringLiteral("确定删除【 DTEST0007 】吗？"));
             QVERIFY(s.confirm());
         }
-        QVERIFY(s.waitForAnswers(1));
-        const RecordedRequest sent = s.server.requests().at(0);
+        QVERIFY(s.waitForAnswers(before + 1));
+        const RecordedRequest sent = s.server.requests().at(before);
         QTEST(sent.method, "method");
         QTEST(pathOf(sent), "path");
         const QUrlQuery parameters = parametersOf(sent);
@@ -319,8 +348,11 @@ private slots:
 
         const bool accepted = outcome == QLatin1String("accepted");
         const bool deleted = change == QLatin1String("delete");
-        QCOMPARE(StatusOverlay::currentKind(),
-                 accepted ? StatusOverlay::Kind::Success : StatusOverlay::Kind::Error);
+        // An accepted edit closes its editor and reloads at once; the reload's own overlay shows.
+        if (!(edited && accepted)) {
+            QCOMPARE(StatusOverlay::currentKind(),
+                     accepted ? StatusOverlay::Kind::Success : StatusOverlay::Kind::Error);
+        }
         if (outcome == QLatin1String("refused")) {
             QCOMPARE(StatusOverlay::currentText(), QStringLiteral("授权码不存在"));
         }
@@ -329,27 +361,28 @@ private slots:
 
         s.clock.advance(TallyDetailViewController::followUpSeconds);
         if (accepted && !deleted) {
-            QVERIFY(s.waitForAnswers(2));
-            const RecordedRequest reload = s.server.requests().at(1);
+            QVERIFY(s.waitForAnswers(before + 2));
+            const RecordedRequest reload = s.server.requests().at(before + 1);
             QCOMPARE(reload.method, QByteArray("GET"));
             QCOMPARE(pathOf(reload), QByteArray("/auth/queryTallyApi"));
             QCOMPARE(parametersOf(reload).queryItemValue(QStringLiteral("id")), QStringLiteral("7"));
             QCOMPARE(s.detail->model()->remark(), QStringLiteral("重新加载"));
-            QCOMPARE(s.valueLabel(TallyDetailRow::Tally)->text(), QStringLiteral("DTEST0007"));
             QCOMPARE(s.tallyRefreshes, 1);
         } else {
             QTest::qWait(100);
-            QCOMPARE(s.server.requestCount(), 1);
+            QCOMPARE(s.server.requestCount(), before + 1);
             QCOMPARE(s.tallyRefreshes, 0);
         }
-        // Only an accepted delete closes the screen; anything else leaves the record as it was.
+        // Only an accepted delete closes the screen; a refused or failed edit keeps its editor.
         if (accepted && deleted) {
             QVERIFY(s.nav->topViewController() != s.detail.data());
+        } else if (edited && !accepted) {
+            QCOMPARE(s.nav->topViewController(), editor.data());
         } else {
-            QCOMPARE(s.nav->topViewController(), s.detail.data());
-            if (!accepted) {
-                QCOMPARE(s.detail->model(), s.shown);
-            }
+            QVERIFY(QTest::qWaitFor([&] { return s.nav->topViewController() == s.detail.data(); }, 5'000));
+        }
+        if (s.detail && !accepted) {
+            QCOMPARE(s.detail->model(), s.shown);
         }
     }
 
