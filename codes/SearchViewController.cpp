@@ -70,8 +70,11 @@ void SearchViewController::initNavSearchView() {
     const double s = UINavigationBar::statusBarHeight;
     auto* header = new UIView(QRectF(0, 0, width, s + headerContentHeight));
     header->setObjectName(QStringLiteral("searchHeader"));
-    header->setBackgroundColor(UIColor::colorWithPatternImage(UIImage::imageNamed(QStringLiteral("nav_bg"))));
     view()->addSubview(header);
+    // The bar image is a gradient as tall as a navigation bar: stretched over the taller header
+    // it reads as one bar, where tiling would show a seam.
+    auto* background = new UIImageView(header->bounds(), header);
+    background->setImage(UIImage::imageNamed(QStringLiteral("nav_bg")));
 
     auto* field = new UITextField(QRectF(15, s + 10, width - 80, 40));
     field->setPlaceholder(QStringLiteral("模糊搜索"));
@@ -122,7 +125,8 @@ void SearchViewController::navClose() {
 }
 
 bool SearchViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view() && event->type() == QEvent::MouseButtonPress) {
+    // The type first: the view also reports its own destruction here, when it must not be touched.
+    if (event->type() == QEvent::MouseButtonPress && isViewLoaded() && watched == view()) {
         view()->endEditing();
     }
     return UIViewController::eventFilter(watched, event);
