@@ -465,14 +465,15 @@ void TallyDetailViewController::delTally(const std::shared_ptr<TallyModel>& m) {
     ServiceRequest::del(
         detailDeletePath, ParameterSet().setInteger(QStringLiteral("id"), m->ID()),
         [self](const RequestAnswer& answer) {
-            if (self) {
-                self->m_changesOut.remove(detailDeletePath);
+            const bool deleted = AnswerOverlay::show(
+                answer.array(), AnswerOverlay::SuccessText::serviceMessage(), detailDeleteRefusedText);
+            if (!self) {
+                return;
             }
-            // A refused delete leaves the code where it was: the screen stays and the opener
-            // is not told anything.
-            if (!AnswerOverlay::show(answer.array(), AnswerOverlay::SuccessText::serviceMessage(),
-                                     detailDeleteRefusedText) ||
-                !self) {
+            // A refused delete leaves the code where it was: the screen stays, can try again, and
+            // the opener is not told anything. A deleted code stays blocked until the screen closes.
+            if (!deleted) {
+                self->m_changesOut.remove(detailDeletePath);
                 return;
             }
             if (self->m_completeBlock) {
