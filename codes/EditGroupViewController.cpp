@@ -1,0 +1,109 @@
+#include "codes/EditGroupViewController.h"
+
+#include "codes/TextEntryForm.h"
+#include "kit/models/GroupModel.h"
+#include "kit/models/RootModelArray.h"
+#include "kit/services/AnswerOverlay.h"
+#include "kit/services/ServiceRequest.h"
+#include "platform/foundation/HttpClient.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/ParameterSet.h"
+#include "platform/uikit/StatusOverlay.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UITextField.h"
+
+using namespace platform;
+
+EditGroupViewController::EditGroupViewController(QObject* parent) : UIViewController(parent) {}
+
+void EditGroupViewController::viewDidLoad() {
+    navigationItem()->setTitle(m_model ? QStringLiteral("编辑") : QStringLiteral("新增"));
+    m_form = TextEntryForm::loadFromInterfaceFile(view()->bounds());
+    view()->addSubview(m_form);
+    // A rename types the whole new name: the old one is only the placeholder.
+    m_form->textField()->setPlaceholder(m_model ? m_model->name().value_or(QString())
+                                                : QStringLiteral("输入分组名称"));
+    QPointer<EditGroupViewController> self(this);
+    m_form->sureButton()->addTarget([self] {
+        if (self) {
+            self->sureAction();
+        }
+    });
+}
+
+UITextField* EditGroupViewController::nameTF() const {
+    return m_form ? m_form->textField() : nullptr;
+}
+
+void EditGroupViewController::sureAction() {
+    if (!m_form || m_sending) {
+        return;
+    }
+    UITextField* field = m_form->textField();
+    const QString name = field->text();
+    if (name.isEmpty() || name.size() > maxNameLength) {
+        field->setText(QString());
+        field->setPlaceholder(QString::fromUtf8(lengthPlaceholder));
+        field->becomeFirstResponder();
+        return;
+    }
+    if (m_model) {
+        opertionUpdate(name);
+    } else {
+        opertionAdd(name);
+    }
+}
+
+void EditGroupViewController::opertionAdd(const QString& name) {
+    send("POST", QStringLiteral("/auth/insertGroupApi"), QStringLiteral("正在新增..."),
+         QStringLiteral("新增失败"), ParameterSet().setText(QStringLiteral("name"), name));
+}
+
+void EditGroupViewController::opertionUpdate(const QString& name) {
+    if (!m_model) {
+        return;
+    }
+    send(
+        "PUT", QStringLiteral("/auth/updateGroupNameApi"), QStringLiteral("正在修改..."),
+        QStringLiteral("修改失败"),
+        ParameterSet().setInteger(QStringLiteral("id"), m_model->ID()).setText(QStringLiteral("name"), name));
+}
+
+void EditGroupViewController::send(const QByteArray& method, const QString& path, const QString& waitingText,
+                                   const QString& refusalFallback, const ParameterSet& parameters) {
+    m_sending = true;
+    StatusOverlay::showWithStatus(waitingText);
+    QPointer<EditGroupViewController> self(this);
+    ServiceRequest::send(
+        method, path, parameters, HttpRequestOptions(),
+        [self, refusalFallback](const RequestAnswer& answer) {
+            const bool accepted = AnswerOverlay::show(
+                answer.array(), AnswerOverlay::SuccessText::serviceMessage(), refusalFallback);
+            if (!self) {
+                return;
+            }
+            if (!accepted) {
+                self->m_sending = false;
+                return;
+            }
+            // Stays "sending" until it closes: a second tap must not add the group twice.
+            MainQueue::after(closeDelay, self, [self] {
+                const std::function<void()> complete = self->m_completeBlock;
+                if (complete) {
+                    complete();
+                }
+                UINavigationController* nav = self->navigationController();
+                if (nav && nav->topViewController() == self) {
+                    nav->popViewControllerAnimated(true);
+                }
+            });
+        },
+        [self](const HttpError& error) {
+            AnswerOverlay::showFailure(error);
+            if (self) {
+                self->m_sending = false;
+            }
+        });
+}

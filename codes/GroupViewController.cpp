@@ -1,0 +1,301 @@
+#include "codes/GroupViewController.h"
+
+#include "codes/EditGroupViewController.h"
+#include "kit/models/GroupModel.h"
+#include "kit/models/ModelMapper.h"
+#include "kit/models/RootModelArray.h"
+#include "kit/models/RootModelDictionary.h"
+#include "kit/services/AnswerOverlay.h"
+#include "kit/services/ServiceRequest.h"
+#include "kit/views/ActionSheetView.h"
+#include "kit/views/AlertHelper.h"
+#include "platform/foundation/HttpClient.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/ParameterSet.h"
+#include "platform/uikit/RefreshHeader.h"
+#include "platform/uikit/StatusOverlay.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UIScreen.h"
+
+using namespace platform;
+
+GroupViewController::GroupViewController(QObject* parent) : UIViewController(parent) {}
+
+GroupViewController::~GroupViewController() {
+    if (m_itemTableView) {
+        m_itemTableView->setDataSource(nullptr);
+        m_itemTableView->setDelegate(nullptr);
+    }
+}
+
+GroupViewController* GroupViewController::openFrom(UIViewController* opener, bool fromEdit,
+                                                   CompleteBlock block) {
+    UINavigationController* nav = opener ? opener->navigationController() : nullptr;
+    if (!nav) {
+        return nullptr;
+    }
+    auto* groups = new GroupViewController;
+    groups->setHidesBottomBarWhenPushed(true);
+    groups->setFromEdit(fromEdit);
+    if (!fromEdit) {
+        groups->setCompleteBlock(std::move(block));
+    }
+    nav->pushViewController(groups, true);
+    return groups;
+}
+
+void GroupViewController::viewDidLoad() {
+    navigationItem()->setTitle(QStringLiteral("分组管理"));
+    m_itemsArr.clear();
+
+    const QRectF screen = UIScreen::mainScreen().bounds();
+    m_itemTableView =
+        new UITableView(QRectF(0, 0, screen.width(), screen.height()), UITableView::Style::Plain);
+    m_itemTableView->setObjectName(QStringLiteral("groupTableView"));
+    m_itemTableView->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
+    m_itemTableView->setDataSource(this);
+    m_itemTableView->setDelegate(this);
+    m_itemTableView->setBackgroundColor(UIColor::colorWithWhite(0.95));
+    m_itemTableView->setTableFooterView(new UIView(QRectF()));
+    // A short or empty list can still be pulled down to load again.
+    m_itemTableView->setAlwaysBounceVertical(true);
+    view()->addSubview(m_itemTableView);
+
+    QPointer<GroupViewController> self(this);
+    m_header = RefreshHeader::attach(m_itemTableView, [self] {
+        if (self) {
+            self->loadGroupData();
+        }
+    });
+    m_header->setRefreshAllowed([self] { return self && self->m_loadsOut == 0; });
+
+    navigationItem()->setRightBarButtonItem(new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, [self] {
+        if (self) {
+            self->rightBarButtonItemAction();
+        }
+    }));
+
+    loadGroupData();
+}
+
+void GroupViewController::loadGroupData() {
+    StatusOverlay::showWithStatus(QStringLiteral("正在努力加载..."));
+    const quint64 generation = ++m_loadGeneration;
+    ++m_loadsOut;
+    QPointer<GroupViewController> self(this);
+    ServiceRequest::get(
+        QStringLiteral("/auth/groupListApi"), ParameterSet(),
+        [self, generation](const RequestAnswer& answer) {
+            if (!self) {
+                // The overlay still tells how the load went.
+                AnswerOverlay::show(answer.array(), AnswerOverlay::SuccessText::serviceMessage(),
+                                    QString::fromUtf8(loadFailedText));
+                return;
+            }
+            --self->m_loadsOut;
+            if (generation == self->m_loadGeneration) {
+                self->groupsAnswered(answer);
+            }
+        },
+        [self, generation](const HttpError& error) {
+            if (!self) {
+                AnswerOverlay::showFailure(error, QString::fromUtf8(loadFailedText));
+                return;
+            }
+            --self->m_loadsOut;
+            if (generation == self->m_loadGeneration) {
+                self->groupsFailed(error);
+            }
+        });
+}
+
+void GroupViewController::groupsAnswered(const RequestAnswer& answer) {
+    const RootModelArray envelope = answer.array();
+    const bool accepted = AnswerOverlay::show(envelope, AnswerOverlay::SuccessText::serviceMessage(),
+                                              QString::fromUtf8(loadFailedText));
+    loadEnded();
+    if (!accepted) {
+        updateEmptyState(false);
+        return;
+    }
+    m_itemsArr = ModelMapper::arrayWithJson<GroupModel>(envelope.data()).value_or(GroupList());
+    if (m_itemTableView) {
+        m_itemTableView->reloadData();
+    }
+    updateEmptyState(true);
+}
+
+void GroupViewController::groupsFailed(const HttpError& error) {
+    AnswerOverlay::showFailure(error, QString::fromUtf8(loadFailedText));
+    loadEnded();
+    updateEmptyState(false);
+}
+
+void GroupViewController::loadEnded() {
+    if (m_header) {
+        m_header->endRefreshing();
+    }
+}
+
+void GroupViewController::updateEmptyState(bool loaded) {
+    if (!m_itemTableView) {
+        return;
+    }
+    if (loaded || !m_itemsArr.isEmpty()) {
+        // An empty view keeps separator lines from showing below the last row.
+        m_itemTableView->setTableFooterView(new UIView(QRectF()));
+        return;
+    }
+    auto* label = new UILabel(QRectF(0, 0, view()->bounds().width(), 120));
+    label->setObjectName(QStringLiteral("groupEmptyLabel"));
+    label->setText(QString::fromUtf8(notLoadedText));
+    label->setTextAlignment(Qt::AlignHCenter);
+    label->setFont(UIFont::systemFontOfSize(17));
+    label->setBackgroundColor(UIColor::colorWithWhite(0.95));
+    label->setTextColor(UIColor::colorWithWhite(0.5));
+    m_itemTableView->setTableFooterView(label);
+}
+
+void GroupViewController::groupActionSheetViewOne(const std::shared_ptr<GroupModel>& group) {
+    // The list closes first, so a block that pushes a screen pushes it on the opener's stack.
+    const CompleteBlock complete = m_completeBlock;
+    UINavigationController* nav = navigationController();
+    if (nav && nav->topViewController() == this) {
+        nav->popViewControllerAnimated(true);
+    }
+    if (complete) {
+        complete(group);
+    }
+}
+
+void GroupViewController::groupActionSheetViewTwo(const std::shared_ptr<GroupModel>& group) {
+    auto* sheet = ActionSheetView::initWithCancleTitle(
+        QStringLiteral("取消"), QStringList{QStringLiteral("编辑"), QStringLiteral("删除")});
+    sheet->setObjectName(QStringLiteral("groupActionSheet"));
+    QPointer<GroupViewController> self(this);
+    sheet->setClickBlock([self, group](const ActionSheetItem& item) {
+        if (!self) {
+            return;
+        }
+        if (item.index() == 1) {
+            self->updateGroupName(group);
+        } else if (item.index() == 2) {
+            AlertHelper::showAlertCntrollerWithViewController(
+                self, 1, QString(),
+                QStringLiteral("确定删除【 %1 】吗？").arg(group->name().value_or(QString())),
+                [self, group](int index) {
+                    if (index != 1 || !self) {
+                        return;
+                    }
+                    MainQueue::after(deleteDelay, self, [self, group] { self->deleteAuthGroupApi(group); });
+                },
+                QStringLiteral("取消"), QStringLiteral("确定"));
+        }
+    });
+    sheet->show();
+}
+
+void GroupViewController::rightBarButtonItemAction() {
+    pushEditor(nullptr);
+}
+
+void GroupViewController::updateGroupName(const std::shared_ptr<GroupModel>& group) {
+    pushEditor(group);
+}
+
+void GroupViewController::pushEditor(const std::shared_ptr<GroupModel>& group) {
+    UINavigationController* nav = navigationController();
+    if (!nav) {
+        return;
+    }
+    auto* editor = new EditGroupViewController;
+    editor->setHidesBottomBarWhenPushed(true);
+    editor->setModel(group);
+    QPointer<GroupViewController> self(this);
+    editor->setCompleteBlock([self] {
+        if (self) {
+            self->loadGroupData();
+        }
+    });
+    nav->pushViewController(editor, true);
+}
+
+void GroupViewController::deleteAuthGroupApi(const std::shared_ptr<GroupModel>& group) {
+    if (!group || m_deleteOut) {
+        return;
+    }
+    m_deleteOut = true;
+    StatusOverlay::showWithStatus(QStringLiteral("正在删除..."));
+    QPointer<GroupViewController> self(this);
+    ServiceRequest::del(
+        QStringLiteral("/auth/deleteGroupApi"),
+        ParameterSet().setInteger(QStringLiteral("groupid"), group->ID()),
+        [self](const RequestAnswer& answer) {
+            const bool accepted =
+                AnswerOverlay::show(answer.dictionary(), AnswerOverlay::SuccessText::serviceMessage(),
+                                    QStringLiteral("删除失败"));
+            if (!self) {
+                return;
+            }
+            self->m_deleteOut = false;
+            if (accepted) {
+                MainQueue::after(reloadDelay, self, [self] { self->loadGroupData(); });
+            }
+        },
+        [self](const HttpError& error) {
+            AnswerOverlay::showFailure(error);
+            if (self) {
+                self->m_deleteOut = false;
+            }
+        });
+}
+
+int GroupViewController::numberOfRowsInSection(UITableView*, int) {
+    return int(m_itemsArr.size());
+}
+
+UITableViewCell* GroupViewController::cellForRowAtIndexPath(UITableView* tableView,
+                                                            const IndexPath& indexPath) {
+    const QString identifier = QString::fromLatin1(cellIdentifier);
+    UITableViewCell* cell = tableView->dequeueReusableCellWithIdentifier(identifier);
+    if (!cell) {
+        cell = new UITableViewCell(UITableViewCell::Style::Default, identifier);
+        cell->setAccessoryType(UITableViewCell::AccessoryType::DisclosureIndicator);
+    }
+    cell->setAccessoryView(nullptr);
+    cell->setSelectionStyle(UITableViewCell::SelectionStyle::None);
+    const auto& group = m_itemsArr.at(indexPath.row);
+    cell->textLabel()->setText(group->name().value_or(QString()));
+    return cell;
+}
+
+double GroupViewController::heightForRowAtIndexPath(UITableView*, const IndexPath&) {
+    return cellHeight;
+}
+
+double GroupViewController::heightForFooterInSection(UITableView*, int) {
+    return 0.1;
+}
+
+UIView* GroupViewController::viewForFooterInSection(UITableView*, int) {
+    auto* footer = new UIView(QRectF());
+    footer->setBackgroundColor(UIColor::clearColor());
+    return footer;
+}
+
+void GroupViewController::didSelectRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) {
+    tableView->deselectRowAtIndexPath(indexPath, true);
+    if (indexPath.row < 0 || indexPath.row >= m_itemsArr.size()) {
+        return;
+    }
+    const std::shared_ptr<GroupModel> group = m_itemsArr.at(indexPath.row);
+    if (m_fromEdit) {
+        groupActionSheetViewTwo(group);
+    } else {
+        groupActionSheetViewOne(group);
+    }
+}

@@ -1,0 +1,95 @@
+#include "kit/services/RequestChain.h"
+
+#include "kit/models/RootModelArray.h"
+#include "kit/services/AnswerOverlay.h"
+#include "kit/services/RequestAnswer.h"
+#include "kit/services/ServiceRequest.h"
+#include "platform/foundation/HttpClient.h"
+#include "platform/foundation/Log.h"
+#include "platform/uikit/StatusOverlay.h"
+
+#include <QSet>
+
+using namespace platform;
+
+RequestChain::RequestChain(CodeList codes, Operation operation, Finished finished)
+    : m_pending(std::move(codes)), m_operation(std::move(operation)), m_finished(std::move(finished)) {}
+
+std::shared_ptr<RequestChain> RequestChain::start(CodeList codes, Operation operation, Finished finished) {
+    // A code the snapshot holds twice (or a null entry) is sent once, never as an empty record.
+    CodeList unique;
+    QSet<const TallyModel*> seen;
+    for (const auto& code : codes) {
+        if (code && !seen.contains(code.get())) {
+            seen.insert(code.get());
+            unique.append(code);
+        }
+    }
+    std::shared_ptr<RequestChain> chain(
+        new RequestChain(std::move(unique), std::move(operation), std::move(finished)));
+    chain->m_running = true;
+    if (chain->m_pending.isEmpty()) {
+        chain->finish(Result::Finished);
+    } else {
+        chain->sendNext();
+    }
+    return chain;
+}
+
+void RequestChain::sendNext() {
+    StatusOverlay::showWithStatus(m_operation.waitingText);
+    const Step step = m_operation.step(*m_pending.last());
+    auto self = shared_from_this();
+    ServiceRequest::send(
+        step.method, step.path, step.parameters, HttpRequestOptions(),
+        [self](const RequestAnswer& answer) { self->answered(answer); },
+        [self](const HttpError& error) { self->failed(error); });
+}
+
+void RequestChain::answered(const RequestAnswer& answer) {
+    const bool last = m_pending.size() == 1;
+    // Between steps the waiting text stays; only the last accepted answer's message is shown.
+    const auto success =
+        last ? AnswerOverlay::SuccessText::serviceMessage() : AnswerOverlay::SuccessText::none();
+    if (!AnswerOverlay::show(answer.array(), success, m_operation.refusalFallback)) {
+        finish(Result::Refused);
+        return;
+    }
+    Log::write(m_operation.logLine.arg(m_pending.size()));
+    m_done.append(m_pending.takeLast());
+    if (m_pending.isEmpty()) {
+        finish(Result::Finished);
+    } else {
+        sendNext();
+    }
+}
+
+void RequestChain::failed(const HttpError& error) {
+    AnswerOverlay::showFailure(error);
+    finish(Result::Failed);
+}
+
+void RequestChain::finish(Result result) {
+    m_running = false;
+    Outcome outcome{result, m_done, m_pending};
+    // The block runs once; dropping it releases whatever the starter bound into it.
+    Finished finished = std::move(m_finished);
+    m_finished = nullptr;
+    if (finished) {
+        finished(outcome);
+    }
+}
+
+RequestChain::CodeList RequestChain::withoutDone(const CodeList& selection, const Outcome& outcome) {
+    QSet<const TallyModel*> done;
+    for (const auto& code : outcome.done) {
+        done.insert(code.get());
+    }
+    CodeList left;
+    for (const auto& code : selection) {
+        if (!done.contains(code.get())) {
+            left.append(code);
+        }
+    }
+    return left;
+}
