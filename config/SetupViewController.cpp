@@ -1,5 +1,6 @@
 #include "config/SetupViewController.h"
 
+#include "codes/GroupViewController.h"
 #include "config/JumpViewController.h"
 #include "config/LaunchCountViewController.h"
 #include "config/NoticeViewController.h"
@@ -226,10 +227,9 @@ void SetupViewController::pushHidingTabBar(UIViewController* controller) {
 }
 
 void SetupViewController::openGroupList(bool fromEdit, GroupPicked picked) {
-    // The group list is not part of the app yet: until it is, these entries open nothing.
-    Q_UNUSED(fromEdit);
-    Q_UNUSED(picked);
-    StatusOverlay::showInfoWithStatus(QStringLiteral("分组列表暂不可用"));
+    // The picker closes itself before it hands over the group, so the editor that picked pushes
+    // takes the list's place on this tab's stack.
+    GroupViewController::openFrom(this, fromEdit, std::move(picked));
 }
 
 void SetupViewController::openGroupPage() {
