@@ -66,6 +66,9 @@ private slots:
         s.server.enqueue(ScriptedAnswer::json(R"({"code":0,"message":"更新成功"})"));
         QPointer<NoticeViewController> editor = s.push(new NoticeViewController);
         QVERIFY(s.waitForRequests(1));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return editor->loadState() != ServiceTextEditorViewController::LoadState::Loading; },
+            10'000));
         editor->contentTV()->insertText(content);
         editor->urlTF()->insertText(url);
         editor->sureAction();
@@ -113,6 +116,9 @@ private slots:
         s.server.enqueue(ScriptedAnswer::json(R"({"code":0,"message":"更新成功"})"));
         QPointer<JumpViewController> editor = s.push(new JumpViewController);
         QVERIFY(s.waitForRequests(1));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return editor->loadState() != ServiceTextEditorViewController::LoadState::Loading; },
+            10'000));
         editor->nameTF()->insertText(name);
         editor->urlTF()->insertText(url);
         editor->sureAction();
@@ -142,6 +148,9 @@ private slots:
                 i == 0 ? s.push<ServiceTextEditorViewController>(new NoticeViewController)
                        : s.push<ServiceTextEditorViewController>(new JumpViewController);
             QVERIFY(s.waitForRequests(1));
+            QVERIFY(QTest::qWaitFor(
+                [&] { return editor->loadState() != ServiceTextEditorViewController::LoadState::Loading; },
+                10'000));
             const QRectF bounds = editor->view()->bounds();
             QCOMPARE(bounds.height(), 667.0 - 64.0);
             QVERIFY(bounds.contains(editor->saveButton()->frame()));

@@ -55,6 +55,9 @@ private slots:
         editor->sureAction();
         s.server.releaseHeld();
         QVERIFY(s.waitForRequests(1));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return editor->loadState() != ServiceTextEditorViewController::LoadState::Loading; },
+            10'000));
         QCOMPARE(editor->contentTV()->text(), QStringLiteral("旧公告"));
         QVERIFY(editor->noticeSwitch()->isOn());
         editor->contentTV()->insertText(QStringLiteral("！"));
@@ -85,6 +88,9 @@ private slots:
         s.server.enqueue(ScriptedAnswer::json(savedAnswer).held());
         QPointer<JumpViewController> editor = s.push(new JumpViewController);
         QVERIFY(s.waitForRequests(1));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return editor->loadState() != ServiceTextEditorViewController::LoadState::Loading; },
+            10'000));
         editor->saveButton()->sendActionsForTouchUpInside();
         QVERIFY(QTest::qWaitFor([&] { return s.server.requestCount() == 2; }, 10'000));
         QVERIFY(editor->isSaving());
@@ -117,6 +123,9 @@ private slots:
         s.server.enqueue(ScriptedAnswer::json(savedAnswer));
         QPointer<NoticeViewController> editor = s.push(new NoticeViewController);
         QVERIFY(s.waitForRequests(1));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return editor->loadState() != ServiceTextEditorViewController::LoadState::Loading; },
+            10'000));
         editor->sureAction();
         QVERIFY(s.waitForRequests(2));
         QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Success);
@@ -142,6 +151,9 @@ private slots:
         s.server.enqueue(ScriptedAnswer::json(R"({"code":1,"message":"公告内容不能为空"})").held());
         QPointer<NoticeViewController> editor = s.push(new NoticeViewController);
         QVERIFY(s.waitForRequests(1));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return editor->loadState() != ServiceTextEditorViewController::LoadState::Loading; },
+            10'000));
         editor->sureAction();
         QVERIFY(QTest::qWaitFor([&] { return s.server.requestCount() == 2; }, 10'000));
         s.nav->popViewControllerAnimated(false);

@@ -216,6 +216,9 @@ private slots:
         QPointer<ServiceTextEditorViewController> editor = s.push(c.make());
         QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Spinner);
         QVERIFY(s.waitForRequests(1));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return editor->loadState() != ServiceTextEditorViewController::LoadState::Loading; },
+            10'000));
         QCOMPARE(s.server.lastRequest().method, QByteArray("GET"));
         QCOMPARE(s.server.lastRequest().target, c.loadTarget());
 
@@ -261,6 +264,7 @@ private slots:
             return;
         }
         QVERIFY(s.waitForRequests(2));
+        QVERIFY(QTest::qWaitFor([&] { return !editor->isSaving(); }, 10'000));
         const auto request = s.server.lastRequest();
         QCOMPARE(request.method, QByteArray("PUT"));
         QCOMPARE(request.target, c.saveTarget());
@@ -334,6 +338,9 @@ private slots:
         s.server.enqueue(ScriptedAnswer::json(answer));
         QPointer<ServiceTextEditorViewController> editor = s.push(EditorCase{kind}.make());
         QVERIFY(s.waitForRequests(1));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return editor->loadState() != ServiceTextEditorViewController::LoadState::Loading; },
+            10'000));
         QCOMPARE(StatusOverlay::currentKind(), overlay);
         QCOMPARE(StatusOverlay::currentText(), text);
         QCOMPARE(editor->saveButton()->isEnabled(), opened);
@@ -347,6 +354,9 @@ private slots:
             s.server.enqueue(ScriptedAnswer::json(R"({"code":0,"message":"加载成功"})"));
             QPointer<ServiceTextEditorViewController> editor = s.push(c.make());
             QVERIFY(s.waitForRequests(1));
+            QVERIFY(QTest::qWaitFor(
+                [&] { return editor->loadState() != ServiceTextEditorViewController::LoadState::Loading; },
+                10'000));
             QCOMPARE(EditorCase::shown(editor), c.storedFields());
             editor->viewDidAppear(false);
             QVERIFY(s.waitForRequests(2));

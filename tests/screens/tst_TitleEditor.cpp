@@ -143,6 +143,7 @@ private slots:
         s.editor->sureAction();
         s.server.releaseHeld();
         QVERIFY(s.waitForRequests(1));
+        QVERIFY(QTest::qWaitFor([&] { return !s.editor || !s.editor->isSaving(); }, 10'000));
         QCOMPARE(StatusOverlay::currentKind(), kind);
         if (!text.isEmpty()) {
             QCOMPARE(StatusOverlay::currentText(), text);
