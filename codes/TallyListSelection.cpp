@@ -40,7 +40,6 @@ void TallyListSelection::initShortcutView() {
     }
     auto* bar = new ShortcutView(hiddenFrame());
     bar->setObjectName(QStringLiteral("shortcutView"));
-    bar->setHidden(true);
     QPointer<TallyListSelection> self(this);
     bar->setCompleteBlock([self](int index) {
         if (self) {
@@ -48,6 +47,7 @@ void TallyListSelection::initShortcutView() {
         }
     });
     m_list->view()->addSubview(bar);
+    bar->setHidden(true);
     m_shortcutView = bar;
 }
 
