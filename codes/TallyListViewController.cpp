@@ -1,5 +1,6 @@
 #include "codes/TallyListViewController.h"
 
+#include "codes/BatchViewController.h"
 #include "codes/SearchViewController.h"
 #include "codes/TallyCellContent.h"
 #include "codes/TallyDetailViewController.h"
@@ -344,7 +345,12 @@ void TallyListViewController::editMultipleSelection() {
 }
 
 void TallyListViewController::openBatchPage() {
-    // BATCH PAGE: the batch delete page is not part of the app yet; the menu item opens nothing.
+    if (!navigationController()) {
+        return;
+    }
+    auto* batch = new BatchViewController;
+    batch->setHidesBottomBarWhenPushed(true);
+    navigationController()->pushViewController(batch, true);
 }
 
 void TallyListViewController::exportExcel() {

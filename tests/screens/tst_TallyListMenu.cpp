@@ -1,3 +1,4 @@
+#include "codes/BatchViewController.h"
 #include "codes/TallyListMenu.h"
 #include "codes/TallyListViewController.h"
 #include "kit/models/GroupModel.h"
@@ -402,6 +403,14 @@ private slots:
         QCOMPARE(UIPasteboard::generalPasteboard().string(), QString());
         s.clock.advance(0.5);
         QCOMPARE(UIPasteboard::generalPasteboard().string(), QStringLiteral("CODE1\nCODE2\nCODE3\n"));
+    }
+
+    void batchDeleteItemOpensTheBatchPage() {
+        CodeListStack s;
+        QVERIFY(s.show(codePage(1, 5, 5)));
+        s.list->menu()->handleMenu(TallyListMenu::BatchDelete);
+        QVERIFY(qobject_cast<BatchViewController*>(s.nav->topViewController()));
+        QVERIFY(s.nav->topViewController()->hidesBottomBarWhenPushed());
     }
 
     // "多选操作" always turns multiple selection on, with an empty selection.
