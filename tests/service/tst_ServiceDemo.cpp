@@ -13,7 +13,9 @@ class tst_ServiceDemo : public QObject {
 
 private slots:
     void launchStatisticsAgreeWithTheCodes() {
-        ServiceHarness harness(ServiceHarness::Options{.seedDemo = true});
+        ServiceHarness::Options options;
+        options.seedDemo = true;
+        ServiceHarness harness(options);
         QVERIFY2(harness.started(), harness.error().c_str());
         auto client = harness.verifiedClient();
 
