@@ -723,7 +723,10 @@ Reply TallyService::insertTally(const RequestParams& params, TallyStore& store) 
     if (!codes) {
         return fail(codeInternal, "生成失败，请稍后再试");
     }
-    return ok("成功生成 " + std::to_string(codes->size()) + " 个授权码", std::move(*codes));
+    // The count is read before the list moves into the answer: the order in which a call's
+    // arguments are built is not fixed, and a moved-from list counts 0.
+    std::string message = "成功生成 " + std::to_string(codes->size()) + " 个授权码";
+    return ok(std::move(message), std::move(*codes));
 }
 
 Reply TallyService::batchDeleteTally(const RequestParams& params, TallyStore& store) {

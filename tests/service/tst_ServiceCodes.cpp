@@ -322,6 +322,7 @@ private slots:
         const auto answer = client->send("POST", "//auth/insertTallyApi", body);
         QCOMPARE(answer.code(), 0);
         QCOMPARE(int(answer.data().size()), count);
+        QCOMPARE(QString::fromStdString(answer.message()), QStringLiteral("成功生成 %1 个授权码").arg(count));
         const QRegularExpression shape("^" + prefix + "[23456789ABCDEFGHJKLMNPQRSTUVWXYZ]{16}$");
         Names names;
         for (const auto& code : answer.data()) {
