@@ -1,6 +1,7 @@
 #include "codes/GenerateCodeViewController.h"
 
 #include "codes/GroupViewController.h"
+#include "codes/TallyExporter.h"
 #include "kit/models/GroupModel.h"
 #include "kit/models/ModelMapper.h"
 #include "kit/models/RootModelArray.h"
@@ -253,15 +254,12 @@ void GenerateCodeViewController::showActionSheetView() {
     });
 }
 
-// HAND-OFF PENDING: the workbook exporter is being built on its own branch; until it is merged
-// this reports the export as failed rather than pretend a file was written.
 void GenerateCodeViewController::exportExcel() {
-    StatusOverlay::showErrorWithStatus(QStringLiteral("导出失败"));
+    TallyExporter::exportExcel(this, m_itemsArr, TallyExporter::Source::Generation);
 }
 
-// HAND-OFF PENDING: see exportExcel.
 void GenerateCodeViewController::copyTally() {
-    StatusOverlay::showErrorWithStatus(QStringLiteral("复制失败"));
+    TallyExporter::copyTally(m_itemsArr, TallyExporter::Source::Generation);
 }
 
 int GenerateCodeViewController::numberOfRowsInSection(UITableView*, int) {
