@@ -1,10 +1,13 @@
 #include "codes/TallyCellContent.h"
 
 #include "kit/models/TallyModel.h"
+#include "kit/views/HomeCell.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UILabel.h"
 
 using platform::UIColor;
 
-TallyCellContent TallyCellContent::forModel(const TallyModel& model) {
+TallyCellContent TallyCellContent::forModel(const TallyModel& model, const UIColor& unusedStateColor) {
     TallyCellContent c;
     const bool expired = model.expire() == 1;
     const QString groupName = model.group() ? model.group()->name().value_or(QString()) : QString();
@@ -22,7 +25,20 @@ TallyCellContent TallyCellContent::forModel(const TallyModel& model) {
         c.stateColor = UIColor::redColor();
     } else {
         c.stateText = model.state() == 0 ? QStringLiteral("未用") : QStringLiteral("已用");
-        c.stateColor = model.state() == 1 ? UIColor::redColor() : UIColor(QColor(34, 139, 34));
+        c.stateColor = model.state() == 1 ? UIColor::redColor() : unusedStateColor;
     }
     return c;
+}
+
+void TallyCellContent::fill(HomeCell* cell) const {
+    cell->tallyLbl()->setText(tallyText);
+    cell->tallyLbl()->setTextColor(tallyColor);
+    if (bracketStart >= 0) {
+        cell->tallyLbl()->addTextSpan(
+            {bracketStart, bracketLength, platform::UIFont::systemFontOfSize(10), UIColor::darkGrayColor()});
+    }
+    cell->endtimeLbl()->setText(endtimeText);
+    cell->endtimeLbl()->setTextColor(endtimeColor);
+    cell->stateLbl()->setText(stateText);
+    cell->stateLbl()->setTextColor(stateColor);
 }

@@ -1,6 +1,8 @@
 #include "codes/TallyListViewController.h"
 
+#include "codes/SearchViewController.h"
 #include "codes/TallyCellContent.h"
+#include "codes/TallyDetailViewController.h"
 #include "kit/models/ModelMapper.h"
 #include "kit/models/RootModelDictionary.h"
 #include "kit/models/TallyModel.h"
@@ -19,6 +21,7 @@
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
 
@@ -58,12 +61,10 @@ void TallyListViewController::viewDidLoad() {
     NotificationCenter::defaultCenter().addObserver(this, refreshTallyName,
                                                     [this](const Notification&) { loadTallyData(); });
 
-    // The search screen and the list menu are not part of the app yet: their buttons stay
-    // disabled rather than pretend to open something.
-    auto* search =
-        new UIBarButtonItem(UIBarButtonItem::SystemItem::Search, [this] { leftBarButtonItemAction(); });
-    search->setEnabled(false);
-    navigationItem()->setLeftBarButtonItem(search);
+    navigationItem()->setLeftBarButtonItem(
+        new UIBarButtonItem(UIBarButtonItem::SystemItem::Search, [this] { leftBarButtonItemAction(); }));
+    // The list menu is not part of the app yet: its button stays disabled rather than pretend to
+    // open something.
     auto* add = new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, [this] { rightBarButtonItemAction(); });
     add->setEnabled(false);
     navigationItem()->setRightBarButtonItem(add);
@@ -270,12 +271,29 @@ void TallyListViewController::cancelMultipleSelection() {
 }
 
 void TallyListViewController::openTallyDetailPage(const std::shared_ptr<TallyModel>& model) {
-    // The code record screen is not part of the app yet; a tap selects nothing and opens nothing.
-    Q_UNUSED(model);
+    if (!navigationController()) {
+        return;
+    }
+    auto* detail = new TallyDetailViewController;
+    detail->setHidesBottomBarWhenPushed(true);
+    QPointer<TallyListViewController> self(this);
+    detail->setCompleteBlock([self] {
+        if (self) {
+            self->loadTallyData();
+        }
+    });
+    detail->setModel(model);
+    navigationController()->pushViewController(detail, true);
 }
 
 void TallyListViewController::leftBarButtonItemAction() {
     cancelMultipleSelection();
+    if (!navigationController()) {
+        return;
+    }
+    auto* search = new SearchViewController;
+    search->setHidesBottomBarWhenPushed(true);
+    navigationController()->pushViewController(search, false);
 }
 
 void TallyListViewController::rightBarButtonItemAction() {}
@@ -299,17 +317,7 @@ UITableViewCell* TallyListViewController::cellForRowAtIndexPath(UITableView* tab
         tableView->dequeueReusableCellWithIdentifier(QString::fromLatin1(cellIdentifier), indexPath));
     cell->setAccessoryType(UITableViewCell::AccessoryType::None);
     cell->setSelectionStyle(UITableViewCell::SelectionStyle::Default);
-    const TallyCellContent content = TallyCellContent::forModel(*m_itemsArr.at(indexPath.row));
-    cell->tallyLbl()->setText(content.tallyText);
-    cell->tallyLbl()->setTextColor(content.tallyColor);
-    if (content.bracketStart >= 0) {
-        cell->tallyLbl()->addTextSpan({content.bracketStart, content.bracketLength,
-                                       UIFont::systemFontOfSize(10), UIColor::darkGrayColor()});
-    }
-    cell->endtimeLbl()->setText(content.endtimeText);
-    cell->endtimeLbl()->setTextColor(content.endtimeColor);
-    cell->stateLbl()->setText(content.stateText);
-    cell->stateLbl()->setTextColor(content.stateColor);
+    TallyCellContent::forModel(*m_itemsArr.at(indexPath.row)).fill(cell);
     return cell;
 }
 

@@ -1,10 +1,379 @@
 #include "config/SetupViewController.h"
 
+#include "codes/GroupViewController.h"
+#include "config/JumpViewController.h"
+#include "config/LaunchCountViewController.h"
+#include "config/NoticeViewController.h"
+#include "config/TitleViewController.h"
+#include "kit/models/CommonModel.h"
+#include "kit/models/GroupModel.h"
+#include "kit/models/ModelMapper.h"
+#include "kit/models/RootModelDictionary.h"
+#include "kit/services/AnswerOverlay.h"
+#include "kit/services/ServiceRequest.h"
+#include "kit/services/UserHandler.h"
+#include "kit/views/ActionSheetView.h"
+#include "kit/views/AlertHelper.h"
+#include "platform/foundation/HttpClient.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/ParameterSet.h"
+#include "platform/uikit/StatusOverlay.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UISwitch.h"
+#include "platform/uikit/UITableViewCell.h"
 
-SetupViewController::SetupViewController(QObject* parent) : platform::UIViewController(parent) {}
+using namespace platform;
+
+namespace {
+const QString commonLoadPath = QStringLiteral("/auth/queryCommonApi");
+const QString endtipUpdatePath = QStringLiteral("/auth/updateCommonEndtipApi");
+constexpr double setupFooterHeight = 0.1;
+
+struct SetupRowText {
+    const char* text;
+    const char* detail;
+};
+// Rows 2 to 6: what they open and the word at their right.
+constexpr SetupRowText setupEntryRows[] = {
+    {"分组管理", "编辑"}, {"授权公告", "更新"}, {"授权统计", "查看"},
+    {"弹窗标题", "修改"}, {"弹窗跳转", "设置"},
+};
+} // namespace
+
+SetupViewController::SetupViewController(QObject* parent) : UIViewController(parent) {}
+
+SetupViewController::~SetupViewController() {
+    // The table must not ask us for rows while we are half gone.
+    if (m_itemTableView) {
+        m_itemTableView->setDataSource(nullptr);
+        m_itemTableView->setDelegate(nullptr);
+    }
+}
 
 void SetupViewController::viewDidLoad() {
     navigationItem()->setTitle(QStringLiteral("配置"));
-    view()->setBackgroundColor(platform::UIColor::whiteColor());
+    view()->setBackgroundColor(UIColor::whiteColor());
+
+    // The view's own bounds: it already ends above the tab bar and starts below the bar.
+    m_itemTableView = new UITableView(view()->bounds(), UITableView::Style::Plain);
+    m_itemTableView->setObjectName(QStringLiteral("itemTableView"));
+    m_itemTableView->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
+    m_itemTableView->setDataSource(this);
+    m_itemTableView->setDelegate(this);
+    m_itemTableView->setTableFooterView(new UIView(QRectF()));
+    m_itemTableView->setBackgroundColor(UIColor::colorWithWhite(0.95));
+    view()->addSubview(m_itemTableView);
+
+    loadCommonData();
+}
+
+// ------------------------------------------------------------------ requests
+
+void SetupViewController::loadCommonData() {
+    const quint64 generation = ++m_loadGeneration;
+    QPointer<SetupViewController> self(this);
+    // A refused or failed load changes nothing and says nothing: the tab keeps what it showed.
+    ServiceRequest::get(commonLoadPath, ParameterSet(), [self, generation](const RequestAnswer& answer) {
+        if (self && generation == self->m_loadGeneration) {
+            self->commonAnswered(answer);
+        }
+    });
+}
+
+void SetupViewController::commonAnswered(const RequestAnswer& answer) {
+    const RootModelDictionary envelope = answer.dictionary();
+    if (!envelope.isSuccess()) {
+        return;
+    }
+    auto model = ModelMapper::objectWithJson<CommonModel>(envelope.data());
+    if (!model) {
+        model = std::make_shared<CommonModel>();
+    }
+    m_endtip = model->endtip();
+    m_commonModel = std::move(model);
+    redraw();
+}
+
+void SetupViewController::switchEndtipChange(UISwitch*) {
+    // One change at a time: the switch goes back until the change on its way has been answered.
+    if (m_endtipUpdateOut) {
+        redraw();
+        return;
+    }
+    // The question follows the kept value, not the switch, and what it names is what is sent.
+    m_endtipAsked = m_endtip != 0 ? 0 : 1;
+    const QString message = QStringLiteral("确定【 %1 】到期时间提示 吗？")
+                                .arg(m_endtipAsked != 0 ? QStringLiteral("开启") : QStringLiteral("关闭"));
+    QPointer<SetupViewController> self(this);
+    AlertHelper::showAlertCntrollerWithViewController(
+        this, 1, QString(), message,
+        [self](int index) {
+            if (!self) {
+                return;
+            }
+            if (index == 1) {
+                self->updateEndtip();
+            } else {
+                self->redraw();
+            }
+        },
+        QStringLiteral("取消"), QStringLiteral("确定"));
+}
+
+void SetupViewController::updateEndtip() {
+    if (m_endtipUpdateOut) {
+        return;
+    }
+    m_endtipUpdateOut = true;
+    const int sent = m_endtipAsked;
+    StatusOverlay::show();
+    QPointer<SetupViewController> self(this);
+    ServiceRequest::put(
+        endtipUpdatePath, ParameterSet().setInteger(QStringLiteral("endtip"), sent),
+        [self, sent](const RequestAnswer& answer) {
+            if (self) {
+                self->endtipAnswered(sent, answer);
+            } else {
+                StatusOverlay::dismiss();
+            }
+        },
+        [self](const HttpError& error) {
+            StatusOverlay::dismiss();
+            AnswerOverlay::showFailure(error);
+            if (self) {
+                self->endtipFailed(error);
+            }
+        });
+}
+
+void SetupViewController::endtipAnswered(int sent, const RequestAnswer& answer) {
+    m_endtipUpdateOut = false;
+    StatusOverlay::dismiss();
+    const auto success =
+        AnswerOverlay::SuccessText::text(sent != 0 ? QStringLiteral("已开启") : QStringLiteral("已关闭"));
+    if (!AnswerOverlay::show(answer.dictionary(), success, QStringLiteral("修改失败"))) {
+        redraw();
+        return;
+    }
+    // The service has the value sent: keep it, whatever becomes of the load that follows.
+    m_endtip = sent;
+    redraw();
+    loadCommonData();
+}
+
+void SetupViewController::endtipFailed(const HttpError&) {
+    m_endtipUpdateOut = false;
+    redraw();
+}
+
+void SetupViewController::switchMarkChange(UISwitch* sender) {
+    const bool on = sender->isOn();
+    StatusOverlay::showSuccessWithStatus(on ? QStringLiteral("已开启") : QStringLiteral("已关闭"));
+    UserHandler::shareIntance().cacheTallyMark(on);
+}
+
+void SetupViewController::redraw() {
+    if (m_itemTableView) {
+        m_itemTableView->reloadData();
+    }
+}
+
+// ------------------------------------------------------------------ sheets and pushes
+
+void SetupViewController::doAuthNoticeType() {
+    auto* sheet = ActionSheetView::initWithCancleTitle(
+        QStringLiteral("取消"), QStringList{QStringLiteral("全局公告"), QStringLiteral("分组公告")});
+    QPointer<SetupViewController> self(this);
+    sheet->setClickBlock([self](const ActionSheetItem& item) {
+        if (!self) {
+            return;
+        }
+        if (item.index() == 1) {
+            self->openNoticePage();
+        } else if (item.index() == 2) {
+            self->openGroupNoticePage();
+        }
+    });
+    sheet->show();
+}
+
+void SetupViewController::doAuthJumpType() {
+    auto* sheet = ActionSheetView::initWithCancleTitle(
+        QStringLiteral("取消"), QStringList{QStringLiteral("全局跳转"), QStringLiteral("分组跳转")});
+    QPointer<SetupViewController> self(this);
+    sheet->setClickBlock([self](const ActionSheetItem& item) {
+        if (!self) {
+            return;
+        }
+        if (item.index() == 1) {
+            self->openJumpPage();
+        } else if (item.index() == 2) {
+            self->openGroupJumpPage();
+        }
+    });
+    sheet->show();
+}
+
+void SetupViewController::pushHidingTabBar(UIViewController* controller) {
+    UINavigationController* nav = navigationController();
+    if (!nav) {
+        delete controller;
+        return;
+    }
+    controller->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(controller, true);
+}
+
+void SetupViewController::openGroupList(bool fromEdit, GroupPicked picked) {
+    // The picker closes itself before it hands over the group, so the editor that picked pushes
+    // takes the list's place on this tab's stack.
+    GroupViewController::openFrom(this, fromEdit, std::move(picked));
+}
+
+void SetupViewController::openGroupPage() {
+    openGroupList(true, {});
+}
+
+void SetupViewController::openLaunchPage() {
+    pushHidingTabBar(new LaunchCountViewController);
+}
+
+void SetupViewController::openTitlePage() {
+    auto* editor = new TitleViewController;
+    editor->setModel(m_commonModel);
+    QPointer<SetupViewController> self(this);
+    editor->setCompleteBlock([self] {
+        if (self) {
+            self->loadCommonData();
+        }
+    });
+    pushHidingTabBar(editor);
+}
+
+void SetupViewController::openNoticePage() {
+    auto* editor = new NoticeViewController;
+    editor->setNoticeType(0);
+    pushHidingTabBar(editor);
+}
+
+void SetupViewController::openGroupNoticePage() {
+    QPointer<SetupViewController> self(this);
+    openGroupList(false, [self](const std::shared_ptr<GroupModel>& group) {
+        if (!self || !group) {
+            return;
+        }
+        Log::write(QStringLiteral("GroupName:%1").arg(group->name().value_or(QString())));
+        auto* editor = new NoticeViewController;
+        editor->setNoticeType(1);
+        editor->setGmodel(group);
+        self->pushHidingTabBar(editor);
+    });
+}
+
+void SetupViewController::openJumpPage() {
+    pushHidingTabBar(new JumpViewController);
+}
+
+void SetupViewController::openGroupJumpPage() {
+    QPointer<SetupViewController> self(this);
+    openGroupList(false, [self](const std::shared_ptr<GroupModel>& group) {
+        if (!self || !group) {
+            return;
+        }
+        Log::write(QStringLiteral("GroupName:%1").arg(group->name().value_or(QString())));
+        auto* editor = new JumpViewController;
+        editor->setJumpType(1);
+        editor->setGmodel(group);
+        self->pushHidingTabBar(editor);
+    });
+}
+
+// ------------------------------------------------------------------ table
+
+int SetupViewController::numberOfRowsInSection(UITableView*, int) {
+    return RowCount;
+}
+
+UITableViewCell* SetupViewController::cellForRowAtIndexPath(UITableView* tableView,
+                                                            const IndexPath& indexPath) {
+    const QString identifier = QString::fromLatin1(cellIdentifier);
+    UITableViewCell* cell = tableView->dequeueReusableCellWithIdentifier(identifier);
+    if (!cell) {
+        cell = new UITableViewCell(UITableViewCell::Style::Value1, identifier);
+    }
+    cell->setAccessoryView(nullptr);
+    cell->setAccessoryType(UITableViewCell::AccessoryType::None);
+    cell->detailTextLabel()->setText(QString());
+    const int row = indexPath.row;
+    if (row == EndtipRow || row == MarkRow) {
+        // Each build redraws the switch from the kept value or the stored preference.
+        const bool endtipRow = row == EndtipRow;
+        cell->textLabel()->setText(endtipRow ? QStringLiteral("到期时间提示")
+                                             : QStringLiteral("授权码开头标识"));
+        auto* toggle = new UISwitch(QRectF());
+        toggle->setObjectName(endtipRow ? QStringLiteral("endtipSwitch") : QStringLiteral("markSwitch"));
+        toggle->setOn(endtipRow ? m_endtip != 0 : UserHandler::shareIntance().getTallyMark());
+        QPointer<UISwitch> sender(toggle);
+        toggle->addTarget([this, sender, endtipRow] {
+            if (!sender) {
+                return;
+            }
+            if (endtipRow) {
+                switchEndtipChange(sender);
+            } else {
+                switchMarkChange(sender);
+            }
+        });
+        cell->setAccessoryView(toggle);
+        return cell;
+    }
+    if (row >= GroupRow && row < RowCount) {
+        const SetupRowText& text = setupEntryRows[row - GroupRow];
+        cell->textLabel()->setText(QString::fromUtf8(text.text));
+        cell->detailTextLabel()->setText(QString::fromUtf8(text.detail));
+        cell->setAccessoryType(UITableViewCell::AccessoryType::DisclosureIndicator);
+    }
+    return cell;
+}
+
+double SetupViewController::heightForFooterInSection(UITableView*, int) {
+    return setupFooterHeight;
+}
+
+UIView* SetupViewController::viewForFooterInSection(UITableView*, int) {
+    auto* footer = new UIView(QRectF());
+    footer->setBackgroundColor(UIColor::clearColor());
+    return footer;
+}
+
+void SetupViewController::didSelectRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) {
+    tableView->deselectRowAtIndexPath(indexPath, true);
+    switch (indexPath.row) {
+    case EndtipRow:
+        // A tap on the row explains it; only the switch itself changes the setting.
+        StatusOverlay::showInfoWithStatus(QString::fromUtf8(endtipInfoText));
+        break;
+    case MarkRow:
+        StatusOverlay::showInfoWithStatus(QString::fromUtf8(markInfoText));
+        break;
+    case GroupRow:
+        openGroupPage();
+        break;
+    case NoticeRow:
+        doAuthNoticeType();
+        break;
+    case LaunchRow:
+        openLaunchPage();
+        break;
+    case TitleRow:
+        openTitlePage();
+        break;
+    case JumpRow:
+        doAuthJumpType();
+        break;
+    default:
+        break;
+    }
 }

@@ -5,6 +5,32 @@
 
 namespace tally::service {
 
+void DemoSeeder::addLaunchDays(TallyStore& store, std::int64_t now, std::int64_t codeLaunches) {
+    constexpr std::int64_t day = 86400;
+    constexpr int days = 28;
+    // Every sixth day has no launches, so the list shows the gaps its header explains.
+    const auto weight = [](int daysAgo) -> std::int64_t {
+        return daysAgo % 6 == 5 ? 0 : 5 + (daysAgo * 37) % 41;
+    };
+    std::int64_t weightSum = 0;
+    for (int daysAgo = 0; daysAgo < days; ++daysAgo) {
+        weightSum += weight(daysAgo);
+    }
+    // The days share out the codes' own launch counts, so that both views of the demo tell the
+    // same total; what the rounding leaves goes to the day of seeding, which is always listed.
+    std::int64_t shared = 0;
+    for (int daysAgo = days - 1; daysAgo >= 1; --daysAgo) {
+        const std::int64_t count = codeLaunches * weight(daysAgo) / weightSum;
+        if (count > 0) {
+            store.addLaunches(TimeText::day(now - daysAgo * day), count);
+            shared += count;
+        }
+    }
+    if (codeLaunches - shared > 0) {
+        store.addLaunches(TimeText::day(now), codeLaunches - shared);
+    }
+}
+
 bool DemoSeeder::seed(TallyStore& store, std::int64_t now) {
     if (!store.groups().empty()) {
         return false;
@@ -42,6 +68,7 @@ bool DemoSeeder::seed(TallyStore& store, std::int64_t now) {
             {trial, "minute", 30, 0, -1, 1, 0, "", ""},
         };
         int n = 0;
+        std::int64_t codeLaunches = 0;
         for (int round = 0; round < 3; ++round) {
             for (const Demo& kind : kinds) {
                 TallyStore::NewCode code;
@@ -61,6 +88,7 @@ bool DemoSeeder::seed(TallyStore& store, std::int64_t now) {
                     code.endtime = TimeText::add(*code.begintime, kind.unit, static_cast<int>(kind.duration));
                 }
                 store.insertCode(code);
+                codeLaunches += kind.launch;
                 ++n;
             }
         }
@@ -71,12 +99,7 @@ bool DemoSeeder::seed(TallyStore& store, std::int64_t now) {
         store.setNotice(vip, {"尊贵的 VIP 用户，感谢您的支持！", "", 1, 0});
         store.setJump(0, {"前往官网", "https://localhost:8443/", 1});
         store.setJump(vip, {"联系客服", "tel:10000", 0});
-        for (int daysAgo = 1; daysAgo <= 28; ++daysAgo) {
-            if (daysAgo % 6 == 0) {
-                continue; // days without launches are not listed
-            }
-            store.addLaunches(TimeText::day(now - daysAgo * day), 5 + (daysAgo * 37) % 41);
-        }
+        addLaunchDays(store, now, codeLaunches);
     });
     return true;
 }

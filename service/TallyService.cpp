@@ -300,6 +300,19 @@ bool TallyService::hasSession(const ServiceRequest& request) {
 
 std::optional<ServiceAnswer> TallyService::outsideService(const std::string& path, const std::string& query,
                                                           const ServiceRequest& request) {
+    if (path == "/") {
+        // The app's "官网" row points here when it is run against the stand-in: a small page, so
+        // that the link leads somewhere real.
+        ServiceAnswer answer;
+        answer.contentType = "text/html; charset=utf-8";
+        answer.body.emplace_back("<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+                                 "<title>授权码服务</title></head><body>"
+                                 "<h1>授权码服务</h1>"
+                                 "<p>这是在本机运行的授权码服务替身，供应用在本地试用和测试。</p>"
+                                 "<p>应用的接口位于 /auth/ 之下。</p>"
+                                 "</body></html>\n");
+        return answer;
+    }
     if (path == "/cityjson") {
         // The address lookup answers a line of script; the app cuts the JSON out of it.
         nlohmann::json where = {{"cip", request.peerAddress}, {"cid", "00"}, {"cname", "本机"}};

@@ -74,8 +74,8 @@ QByteArray AnswerPeak::pageAnswer(int codes) {
 }
 
 int AnswerPeak::runChild(const QStringList& arguments) {
-    // arguments: CA file, base URL, answer bytes
-    if (arguments.size() < 3) {
+    // arguments: CA file, base URL
+    if (arguments.size() < 2) {
         return 2;
     }
     int argc = 1;
@@ -84,7 +84,6 @@ int AnswerPeak::runChild(const QStringList& arguments) {
     QCoreApplication app(argc, argv);
     platform::HttpClient::setAdditionalTrustedCaFileForTesting(arguments[0]);
     ServiceRequest::setBaseUrlForTesting(arguments[1]);
-    const double answerBytes = arguments[2].toDouble();
 
     // A first small request sets up TLS, the network thread and the cookie store: those are not
     // the answer's cost.
@@ -100,12 +99,18 @@ int AnswerPeak::runChild(const QStringList& arguments) {
     QElapsedTimer timer;
     timer.start();
     qsizetype records = -1;
+    // Peak so far when the handler starts (received, logged, parsed by the request steps) and
+    // once the envelope is read; the records follow.
+    long atHandler = 0;
+    long atEnvelope = 0;
     bool done = false;
     ServiceRequest::get(
         QStringLiteral("/auth/tallyListByPageApi"), platform::ParameterSet().setInteger("pageNum", 1),
-        [&](const QByteArray& body) {
+        [&](const RequestAnswer& answer) {
+            atHandler = statusKb("VmHWM:");
             // What the code list does with a page: read the envelope, then the records of "list".
-            const RootModelDictionary envelope = RootModelDictionary::decode(body);
+            const RootModelDictionary envelope = answer.dictionary();
+            atEnvelope = statusKb("VmHWM:");
             const auto list = ModelMapper::arrayWithJson<TallyModel>(envelope.data()["list"]);
             records = list ? list->size() : 0;
             done = true;
@@ -119,8 +124,8 @@ int AnswerPeak::runChild(const QStringList& arguments) {
     }
     const qint64 elapsed = timer.elapsed();
     const long peak = statusKb("VmHWM:");
-    std::fprintf(stdout, "%ld %ld %lld %lld %.0f\n", before, peak, static_cast<long long>(records),
-                 static_cast<long long>(elapsed), answerBytes);
+    std::fprintf(stdout, "%ld %ld %lld %lld %ld %ld\n", before, peak, static_cast<long long>(records),
+                 static_cast<long long>(elapsed), atHandler, atEnvelope);
     return records > 0 ? 0 : 1;
 }
 
@@ -132,26 +137,29 @@ void AnswerPeak::report(const QString& program, const QList<int>& sizesMiB) {
         QByteArray body = pageAnswer(codes);
         const double bytes = static_cast<double>(body.size());
         ScriptedServer server;
+        // The warm-up request gets a small answer: a large one would leave the reader's buffers
+        // resident before the measured answer arrives, and hide their cost.
+        server.enqueue(ScriptedAnswer::json(R"({"code":0})"));
         server.setDefaultAnswer(ScriptedAnswer::json(body));
         body = {};
         QProcess child;
         child.setStandardErrorFile(QProcess::nullDevice()); // the log lines are written, not shown
-        child.start(program, {QString::fromLatin1(childSwitch), TestPki::shared().caCertFile,
-                              server.baseUrl(), QString::number(bytes, 'f', 0)});
+        child.start(program,
+                    {QString::fromLatin1(childSwitch), TestPki::shared().caCertFile, server.baseUrl()});
         if (!child.waitForFinished(600'000)) {
             std::printf("  %4d MiB: the child did not finish\n", mib);
             continue;
         }
         const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || fields.size() < 5) {
+        if (child.exitCode() != 0 || fields.size() < 6) {
             std::printf("  %4d MiB: the answer was not decoded (%s)\n", mib, fields.join(' ').constData());
             continue;
         }
         const double before = fields[0].toDouble() * 1024;
-        const double peak = fields[1].toDouble() * 1024;
+        const auto times = [&](int field) { return (fields[field].toDouble() * 1024 - before) / bytes; };
         std::printf("  answer %6.1f MiB (%d codes): peak %7.1f MiB over the idle client = %.2fx the answer, "
-                    "%lld ms\n",
-                    bytes / kMiB, codes, (peak - before) / kMiB, (peak - before) / bytes,
-                    fields[3].toLongLong());
+                    "%lld ms (peak %.2fx when the handler starts, %.2fx after the envelope)\n",
+                    bytes / kMiB, codes, (fields[1].toDouble() * 1024 - before) / kMiB, times(1),
+                    fields[3].toLongLong(), times(4), times(5));
     }
 }

@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
         return AnswerPeak::runChild(arguments);
     }
     const QString program = QString::fromLocal8Bit(argv[0]);
-    const QList<int> peakSizesMiB = {16, 48, 60};
+    const QList<int> peakSizesMiB = {16, 48};
     if (argc > 1 && std::strcmp(argv[1], "--answer-peak-only") == 0) {
         int appArgc = 1;
         QCoreApplication app(appArgc, argv);

@@ -6,7 +6,11 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QWidget>
+#include <memory>
 
 namespace platform {
 namespace {
@@ -75,6 +79,55 @@ bool UIApplication::openURL(const QUrl& url) {
         return urlOpener(url);
     }
     return QDesktopServices::openUrl(url);
+}
+
+void UIApplication::openURL(const QUrl& url, std::function<void(bool success)> completionHandler) {
+    const auto complete = [&completionHandler](bool success) {
+        if (completionHandler) {
+            completionHandler(success);
+        }
+    };
+    if (!url.isValid()) {
+        complete(false);
+        return;
+    }
+    m_opened.append(url);
+    if (urlOpener) {
+        complete(urlOpener(url));
+        return;
+    }
+    // The desktop's opener only starts a helper and reports that it started; the helper's exit
+    // status says whether a program took the link. A session without a windowing system opens
+    // nothing at all (and starts no helper).
+    const QString helper = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    const QString platformName = QGuiApplication::platformName();
+    if (helper.isEmpty() || platformName == QLatin1String("offscreen") ||
+        platformName == QLatin1String("minimal")) {
+        complete(QDesktopServices::openUrl(url));
+        return;
+    }
+    auto* process = new QProcess(this);
+    auto done = std::make_shared<bool>(false);
+    const auto finish = [process, done, completionHandler](bool success) {
+        if (*done) {
+            return;
+        }
+        *done = true;
+        process->deleteLater();
+        if (completionHandler) {
+            completionHandler(success);
+        }
+    };
+    connect(process, &QProcess::finished, this, [finish](int exitCode, QProcess::ExitStatus status) {
+        finish(status == QProcess::NormalExit && exitCode == 0);
+    });
+    connect(process, &QProcess::errorOccurred, this, [finish](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            finish(false);
+        }
+    });
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(helper, {QString::fromUtf8(url.toEncoded())});
 }
 
 void UIApplication::setURLOpener(std::function<bool(const QUrl&)> opener) {

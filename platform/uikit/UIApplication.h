@@ -34,6 +34,10 @@ public:
 
     // Opens an outside link through the one opener of the app. Returns whether it was handed on.
     bool openURL(const QUrl& url);
+    // The same, and tells completionHandler, on the main thread and possibly later, whether a
+    // program took the link: on the desktop a link can be handed on and still find no program
+    // (no chat program installed, a headless or VNC session without a browser).
+    void openURL(const QUrl& url, std::function<void(bool success)> completionHandler);
     // Replaces the opener (tests record the links instead of opening them); an empty function
     // restores the desktop's own.
     static void setURLOpener(std::function<bool(const QUrl&)> opener);

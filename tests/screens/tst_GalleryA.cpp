@@ -11,6 +11,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/Screenshot.h"
 
 #include <QDir>
 #include <QtTest>
@@ -70,11 +71,7 @@ class TestGalleryA : public QObject {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QImage image = window->grab().toImage();
         QCOMPARE(image.size(), QSize(375, 667));
-        const QString dir = qEnvironmentVariable("TALLY_SCREENSHOT_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            QVERIFY(image.save(QDir(dir).filePath(QStringLiteral("views-a-%1.png").arg(name))));
-        }
+        QVERIFY(tally::testsupport::saveScreenshot(image, QStringLiteral("views-a-") + name));
     }
 
 private slots:

@@ -13,6 +13,7 @@
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/Screenshot.h"
 
 #include <QDir>
 #include <QtTest>
@@ -83,11 +84,7 @@ class TestGalleryC : public QObject {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QImage image = window->grab().toImage();
         QCOMPARE(image.size(), QSize(375, 667));
-        const QString dir = qEnvironmentVariable("TALLY_SCREENSHOT_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            QVERIFY(image.save(QDir(dir).filePath(QStringLiteral("views-c-%1.png").arg(name))));
-        }
+        QVERIFY(tally::testsupport::saveScreenshot(image, QStringLiteral("views-c-") + name));
     }
     UITableView* table(UITableView::Style style, const UIColor& background) {
         auto* t = new UITableView(screen->view()->bounds(), style);

@@ -1,3 +1,5 @@
+#include "codes/SearchViewController.h"
+#include "codes/TallyDetailViewController.h"
 #include "codes/TallyListViewController.h"
 #include "kit/models/AnswerEnvelope.h"
 #include "kit/models/TallyModel.h"
@@ -10,7 +12,10 @@
 #include "platform/uikit/RefreshAutoFooter.h"
 #include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/StatusOverlay.h"
+#include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/ScriptedServer.h"
@@ -416,6 +421,29 @@ private slots:
         s.table()->tapRowAtIndexPath(IndexPath::indexPathForRow(2, 0));
         QVERIFY(s.list->tempMultipleArray()->isEmpty());
         QVERIFY(s.table()->indexPathsForSelectedRows().isEmpty());
+    }
+
+    // Outside editing a row opens the code's record, and the search button the search screen.
+    void rowAndSearchButtonOpenTheirScreens() {
+        ListScreen s;
+        s.server.enqueue(ScriptedAnswer::json(page(1, 20, 20)));
+        auto* nav = new UINavigationController(s.list);
+        s.window.setRootViewController(nav);
+        s.window.makeKeyAndVisible();
+        QVERIFY(s.waitForRequests(1));
+        s.table()->tapRowAtIndexPath(IndexPath::indexPathForRow(2, 0));
+        auto* detail = qobject_cast<TallyDetailViewController*>(nav->topViewController());
+        QVERIFY(detail);
+        QCOMPARE(detail->model(), s.list->itemsArr().at(2));
+        QVERIFY(detail->hidesBottomBarWhenPushed());
+        nav->popViewControllerAnimated(false);
+
+        s.list->navigationItem()->leftBarButtonItem()->trigger();
+        auto* search = qobject_cast<SearchViewController*>(nav->topViewController());
+        QVERIFY(search);
+        QVERIFY(search->hidesBottomBarWhenPushed());
+        QVERIFY(nav->isNavigationBarHidden());
+        QCOMPARE(s.server.requestCount(), 1);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/ServiceProcess.h"
 #include "tests/support/TestPki.h"
 
@@ -96,13 +97,8 @@ struct AppJourney {
     }
     // Saves the window as <TALLY_SCREENSHOT_DIR>/<name>.png when that variable is set.
     void screenshot(const QString& name) {
-        const QString dir = qEnvironmentVariable("TALLY_SCREENSHOT_DIR");
-        if (dir.isEmpty()) {
-            return;
-        }
-        QDir().mkpath(dir);
         QCoreApplication::processEvents();
-        delegate.window()->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+        saveScreenshot(delegate.window()->grab().toImage(), name);
     }
 };
 

@@ -1,0 +1,235 @@
+// The export of 100,000 codes to the 14-column workbook against a bare libxlsxwriter loop that
+// writes the same cells with the same options (constant memory, scratch files in one folder),
+// side by side in one run. Ours goes from the records to the finished file (rows prepared on the
+// main thread, written on the writer thread); the bare loop starts from ready UTF-8 texts.
+// Then the peak resident size of each, over what was resident before, for 10,000 and 100,000
+// codes: it must not grow with the number of codes.
+#include "codes/TallyExporter.h"
+#include "codes/TallyWorkbook.h"
+#include "kit/models/TallyModel.h"
+#include "platform/uikit/UIDocumentPickerViewController.h"
+#include "platform/uikit/UIViewController.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <array>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+#include <xlsxwriter.h>
+
+using namespace platform;
+
+namespace {
+
+constexpr int benchCodeCount = 100000;
+
+TallyExporter::TallyList benchCodes(int count) {
+    TallyExporter::TallyList list;
+    list.reserve(count);
+    auto group = std::make_shared<GroupModel>();
+    group->setName(QStringLiteral("默认分组"));
+    auto app = std::make_shared<AppInfoModel>();
+    app->setName(QStringLiteral("演示应用"));
+    app->setAppid(QStringLiteral("com.example.demo"));
+    for (int i = 0; i < count; ++i) {
+        auto code = std::make_shared<TallyModel>();
+        code->setTally(QStringLiteral("ABCDEFGH%1").arg(i, 8, 10, QLatin1Char('0')));
+        code->setUnitdis(QStringLiteral("月"));
+        code->setGroup(group);
+        code->setAppInfo(app);
+        code->setState(i % 2);
+        code->setOpen(i % 3 ? 1 : 0);
+        if (i % 4) {
+            code->setBegintime(QStringLiteral("2024-01-02 03:04:05"));
+            code->setEndtime(QStringLiteral("2024-02-02 03:04:05"));
+            code->setDays(i % 31);
+            code->setLaunch(i % 100);
+        } else {
+            code->setBegintime(QString());
+            code->setEndtime(QString());
+        }
+        code->setHint(QStringLiteral("欢迎使用"));
+        code->setRemark(QStringLiteral("备注 %1").arg(i));
+        list.append(code);
+    }
+    return list;
+}
+
+const TallyExporter::TallyList& allCodes() {
+    static const TallyExporter::TallyList codes = benchCodes(benchCodeCount);
+    return codes;
+}
+
+// Ready texts for the bare loop.
+const std::vector<TallyWorkbook::Row>& bareRows() {
+    static const std::vector<TallyWorkbook::Row> rows = [] {
+        std::vector<TallyWorkbook::Row> out;
+        out.reserve(std::size_t(allCodes().size()));
+        for (const auto& code : allCodes()) {
+            out.push_back(TallyWorkbook::rowOf(*code));
+        }
+        return out;
+    }();
+    return rows;
+}
+
+lxw_format* bareFormat(lxw_workbook* book, bool bold, double size) {
+    lxw_format* f = workbook_add_format(book);
+    if (bold) {
+        format_set_bold(f);
+    }
+    format_set_font_size(f, size);
+    format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+    format_set_align(f, LXW_ALIGN_CENTER);
+    format_set_border(f, LXW_BORDER_THIN);
+    return f;
+}
+
+void bareWrite(const std::vector<TallyWorkbook::Row>& rows, const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/bare.xlsx"));
+    QByteArray tmp = QFile::encodeName(folder);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = tmp.data();
+    lxw_workbook* book = workbook_new_opt(path.constData(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "2024-01-01");
+    lxw_format* title = bareFormat(book, true, 18);
+    lxw_format* header = bareFormat(book, false, 14);
+    lxw_format* cell = bareFormat(book, false, 13);
+    worksheet_set_column(sheet, 1, 1, 30, nullptr);
+    worksheet_set_column(sheet, 2, 3, 20, nullptr);
+    worksheet_set_column(sheet, 4, 7, 20, nullptr);
+    worksheet_set_column(sheet, 8, 9, 15, nullptr);
+    worksheet_set_column(sheet, 10, 13, 35, nullptr);
+    worksheet_set_row(sheet, 0, 50, title);
+    worksheet_merge_range(sheet, 0, 0, 0, 13, TallyWorkbook::titleText, title);
+    worksheet_set_row(sheet, 1, 35, header);
+    for (int c = 0; c < 14; ++c) {
+        worksheet_write_string(sheet, 1, lxw_col_t(c), "header", header);
+    }
+    lxw_row_t r = 2;
+    for (const TallyWorkbook::Row& row : rows) {
+        worksheet_set_row(sheet, r, 22, cell);
+        worksheet_write_number(sheet, r, 0, double(r - 1), cell);
+        for (int c = 1; c < 14; ++c) {
+            if (row.hasEndtime && (c == 6 || c == 7)) {
+                worksheet_write_number(sheet, r, lxw_col_t(c), c == 6 ? row.days : row.launch, cell);
+            } else {
+                worksheet_write_string(sheet, r, lxw_col_t(c), row.texts[std::size_t(c)].constData(), cell);
+            }
+        }
+        ++r;
+    }
+    if (workbook_close(book) != LXW_NO_ERROR) {
+        std::fprintf(stderr, "bare workbook failed\n");
+        std::abort();
+    }
+}
+
+// Our export from the records to the finished file; the save dialog is answered with a cancel.
+void ourExport(const TallyExporter::TallyList& codes) {
+    static UIViewController presenter;
+    TallyExporter* exporter = TallyExporter::exportExcel(&presenter, codes, TallyExporter::Source::List);
+    if (!exporter) {
+        std::abort();
+    }
+    QEventLoop loop;
+    bool offered = false;
+    QObject::connect(exporter, &TallyExporter::finished, &loop, [&](bool) { loop.quit(); });
+    UIDocumentPickerViewController::setChooserForTesting([&](const QString&) {
+        offered = true;
+        return std::nullopt;
+    });
+    loop.exec();
+    if (!offered) {
+        std::fprintf(stderr, "export failed\n");
+        std::abort();
+    }
+}
+
+void BM_Bare_Export100k(benchmark::State& state) {
+    const auto& rows = bareRows();
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        bareWrite(rows, folder.path());
+    }
+}
+
+void BM_Tally_Export100k(benchmark::State& state) {
+    const auto& codes = allCodes();
+    for (auto _ : state) {
+        ourExport(codes);
+    }
+}
+
+BENCHMARK(BM_Bare_Export100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Tally_Export100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+class ExportRatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> realMs;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            realMs[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+long exportStatusKb(const QByteArray& field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return 0;
+}
+
+// Peak resident size over what was resident before, in KiB.
+template <typename Work> long exportPeakKb(Work work) {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+        clear.close();
+    }
+    const long before = exportStatusKb("VmRSS:");
+    work();
+    return exportStatusKb("VmHWM:") - before;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!getenv("QT_QPA_PLATFORM")) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    QApplication app(argc, argv);
+    allCodes();
+    bareRows();
+    benchmark::Initialize(&argc, argv);
+    ExportRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double ours = reporter.realMs["BM_Tally_Export100k/iterations:3/real_time"];
+    const double bare = reporter.realMs["BM_Bare_Export100k/iterations:3/real_time"];
+    if (ours > 0 && bare > 0) {
+        std::printf("export / bare libxlsxwriter loop, 100,000 codes: %.3f (target at most 1.15)\n",
+                    ours / bare);
+    }
+    std::printf("peak resident size of one export over what was resident before:\n");
+    for (int count : {10000, 100000}) {
+        const TallyExporter::TallyList codes = benchCodes(count);
+        const long peak = exportPeakKb([&] { ourExport(codes); });
+        std::printf("  %6d codes: %6.1f MiB\n", count, double(peak) / 1024.0);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,545 @@
+#include "codes/TallyDetailViewController.h"
+
+#include "codes/GroupViewController.h"
+#include "codes/TallyDetailRow.h"
+#include "codes/UpdateHintViewController.h"
+#include "codes/UpdateRemarkViewController.h"
+#include "kit/models/GroupModel.h"
+#include "kit/models/ModelMapper.h"
+#include "kit/models/RootModelArray.h"
+#include "kit/models/RootModelDictionary.h"
+#include "kit/models/TallyModel.h"
+#include "kit/services/AnswerOverlay.h"
+#include "kit/services/ServiceRequest.h"
+#include "kit/services/Widgets.h"
+#include "kit/views/ActionSheetView.h"
+#include "kit/views/AlertHelper.h"
+#include "kit/views/CHDatePickerView.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ParameterSet.h"
+#include "platform/uikit/StatusOverlay.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UIPasteboard.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITableViewCell.h"
+
+using namespace platform;
+
+namespace {
+const QString detailQueryPath = QStringLiteral("/auth/queryTallyApi");
+const QString detailOpenPath = QStringLiteral("/auth/updateOpenApi");
+const QString detailEndtimePath = QStringLiteral("/auth/updateEndtimeApi");
+const QString detailStatePath = QStringLiteral("/auth/updateStateApi");
+const QString detailGroupPath = QStringLiteral("/auth/updateGroupIDByIDApi");
+const QString detailDeletePath = QStringLiteral("/auth/deleteTallyApi");
+const QString detailRefreshTallyName = QStringLiteral("RefeshData_Tally");
+// What a refusal shows when the service sent no message of its own.
+const QString detailChangeRefusedText = QStringLiteral("修改失败");
+const QString detailDeleteRefusedText = QStringLiteral("删除失败");
+const QString detailReloadRefusedText = QStringLiteral("加载失败，请稍后再试");
+constexpr double detailRowHeight = 44;
+constexpr double detailFooterHeight = 220;
+
+// A time text of the service as a moment; the service may add a fraction after the seconds.
+std::optional<QDateTime> detailMoment(const std::optional<QString>& text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    return Widgets::shareIntance().fixedDateTimeFromString(text->left(19));
+}
+} // namespace
+
+TallyDetailViewController::TallyDetailViewController(QObject* parent) : UIViewController(parent) {}
+
+TallyDetailViewController::~TallyDetailViewController() {
+    if (m_itemTableView) {
+        m_itemTableView->setDataSource(nullptr);
+        m_itemTableView->setDelegate(nullptr);
+    }
+}
+
+void TallyDetailViewController::setModel(std::shared_ptr<TallyModel> model) {
+    m_model = std::move(model);
+    if (m_itemTableView) {
+        m_itemTableView->reloadData();
+    }
+}
+
+void TallyDetailViewController::viewDidLoad() {
+    setTitle(QStringLiteral("详情"));
+    navigationItem()->setTitle(QStringLiteral("详情"));
+    view()->setBackgroundColor(UIColor::whiteColor());
+
+    const QRectF screen = UIScreen::mainScreen().bounds();
+    m_itemTableView =
+        new UITableView(QRectF(0, 0, screen.width(), screen.height()), UITableView::Style::Plain);
+    m_itemTableView->setObjectName(QStringLiteral("itemTableView"));
+    m_itemTableView->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
+    m_itemTableView->setDataSource(this);
+    m_itemTableView->setDelegate(this);
+    m_itemTableView->setBackgroundColor(UIColor::colorWithWhite(0.95));
+    m_itemTableView->setTableFooterView(new UIView(QRectF()));
+    view()->addSubview(m_itemTableView);
+    updateTableFooterView();
+
+    navigationItem()->setRightBarButtonItem(
+        new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, [this] { rightBarButtonItemAction(); }));
+}
+
+void TallyDetailViewController::updateTableFooterView() {
+    const double width = UIScreen::mainScreen().bounds().width();
+    auto* footer = new UIView(QRectF(0, 0, width, detailFooterHeight));
+    footer->setBackgroundColor(UIColor::colorWithWhite(0.95));
+
+    auto* note = new UILabel(QRectF(20, 10, width - 20, 20), footer);
+    note->setObjectName(QStringLiteral("noteLabel"));
+    note->setFont(UIFont::systemFontOfSize(12));
+    note->setTextColor(UIColor::lightGrayColor());
+    note->setNumberOfLines(0);
+    note->setBackgroundColor(UIColor::clearColor());
+    note->setText(QString::fromUtf8(noteText));
+
+    auto* del = new UIButton(QRectF(20, 45, width - 40, 50), footer);
+    del->setObjectName(QStringLiteral("deleteButton"));
+    del->setTitle(QStringLiteral("删除"));
+    del->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
+    del->setTitleColor(UIColor::whiteColor());
+    del->setTitleFont(UIFont::boldSystemFontOfSize(20));
+    del->setBackgroundImage(UIImage::imageNamed(QStringLiteral("nav_bg")));
+    del->setCornerRadius(5);
+    del->setClipsToBounds(true);
+    del->addTarget([this] { delAction(); });
+    m_deleteButton = del;
+
+    m_itemTableView->setTableFooterView(footer);
+}
+
+// --- rows ---------------------------------------------------------------------------------------
+
+int TallyDetailViewController::numberOfRowsInSection(UITableView*, int) {
+    return m_model ? TallyDetailRow::Count : 0;
+}
+
+UITableViewCell* TallyDetailViewController::cellForRowAtIndexPath(UITableView* tableView,
+                                                                  const IndexPath& indexPath) {
+    const QString identifier = QString::fromLatin1(cellIdentifier);
+    UITableViewCell* cell = tableView->dequeueReusableCellWithIdentifier(identifier);
+    if (cell) {
+        cell->setAccessoryView(nullptr);
+    } else {
+        cell = new UITableViewCell(UITableViewCell::Style::Value1, identifier);
+        cell->setAccessoryType(UITableViewCell::AccessoryType::None);
+    }
+    UILabel* value = cell->detailTextLabel();
+    value->setAdjustsFontSizeToFitWidth(true);
+    value->setTextColor(UIColor::lightGrayColor());
+    // A reused cell may come from an underlined row.
+    value->setUnderline(false);
+
+    const TallyDetailRow row = TallyDetailRow::forRow(*m_model, indexPath.row);
+    cell->textLabel()->setText(row.title);
+    value->setText(row.value);
+    value->setTextColor(row.valueColor);
+    if (row.underlined) {
+        Widgets::shareIntance().addUnderlineWithGapToLabel(value, value->text());
+    }
+    return cell;
+}
+
+double TallyDetailViewController::heightForRowAtIndexPath(UITableView*, const IndexPath&) {
+    return detailRowHeight;
+}
+
+// --- taps and sheets ----------------------------------------------------------------------------
+
+void TallyDetailViewController::didSelectRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) {
+    tableView->deselectRowAtIndexPath(indexPath, true);
+    if (!m_model) {
+        return;
+    }
+    switch (indexPath.row) {
+    case TallyDetailRow::Tally:
+        actionSheetItemIndex(ActionCopy, m_model);
+        break;
+    case TallyDetailRow::EndTime:
+        showSingleActionSheet(QStringLiteral("修改到期时间"), ActionEndTime);
+        break;
+    case TallyDetailRow::Group:
+        showSingleActionSheet(QStringLiteral("更换分组"), ActionGroup);
+        break;
+    case TallyDetailRow::State:
+        showSingleActionSheet(QStringLiteral("还原状态"), ActionState);
+        break;
+    case TallyDetailRow::Open:
+        showSingleActionSheet(m_model->open() == 1 ? QStringLiteral("关闭") : QStringLiteral("开启"),
+                              ActionOpen);
+        break;
+    case TallyDetailRow::Hint:
+        showSingleActionSheet(QStringLiteral("修改提示语"), ActionHint);
+        break;
+    case TallyDetailRow::Remark:
+        showSingleActionSheet(QStringLiteral("修改备注"), ActionRemark);
+        break;
+    default:
+        break;
+    }
+}
+
+void TallyDetailViewController::showSingleActionSheet(const QString& title, int action) {
+    auto* sheet = ActionSheetView::initWithCancleTitle(QStringLiteral("取消"), QStringList{title});
+    QPointer<TallyDetailViewController> self(this);
+    sheet->setClickBlock([self, action](const ActionSheetItem&) {
+        if (self) {
+            self->actionSheetItemIndex(action, self->m_model);
+        }
+    });
+    sheet->show();
+}
+
+void TallyDetailViewController::rightBarButtonItemAction() {
+    showActionSheetView(m_model);
+}
+
+void TallyDetailViewController::showActionSheetView(const std::shared_ptr<TallyModel>& model) {
+    if (!model) {
+        return;
+    }
+    const QStringList titles{model->tally().value_or(QString()),
+                             model->open() == 1 ? QStringLiteral("关闭") : QStringLiteral("开启"),
+                             QStringLiteral("修改到期时间"),
+                             QStringLiteral("复制"),
+                             QStringLiteral("还原状态"),
+                             QStringLiteral("更换分组"),
+                             QStringLiteral("修改提示语"),
+                             QStringLiteral("修改备注"),
+                             QStringLiteral("删除")};
+    auto* sheet = new ActionSheetView(QStringLiteral("取消"), titles);
+    QPointer<TallyDetailViewController> self(this);
+    sheet->setClickBlock([self, model](const ActionSheetItem& item) {
+        if (self) {
+            self->actionSheetItemIndex(item.index(), model);
+        }
+    });
+    sheet->show();
+}
+
+void TallyDetailViewController::delAction() {
+    actionSheetItemIndex(ActionDelete, m_model);
+}
+
+void TallyDetailViewController::actionSheetItemIndex(int index, const std::shared_ptr<TallyModel>& m) {
+    if (!m) {
+        return;
+    }
+    QPointer<TallyDetailViewController> self(this);
+    const QString tally = m->tally().value_or(QString());
+    switch (index) {
+    case ActionOpen:
+        updateOpenTally(m);
+        break;
+    case ActionEndTime:
+        showDatePickerView(m);
+        break;
+    case ActionCopy:
+        pasteboardTally(m);
+        break;
+    case ActionState:
+        confirm(QStringLiteral("确定还原【 %1 】状态码为：未用 吗？").arg(tally), [self, m] {
+            if (self) {
+                self->updateState(m);
+            }
+        });
+        break;
+    case ActionGroup:
+        showGroupPicker(m);
+        break;
+    case ActionHint:
+        showHintEditor(m);
+        break;
+    case ActionRemark:
+        showRemarkEditor(m);
+        break;
+    case ActionDelete:
+        confirm(QStringLiteral("确定删除【 %1 】吗？").arg(tally), [self, m] {
+            if (self) {
+                self->delTally(m);
+            }
+        });
+        break;
+    default:
+        break;
+    }
+}
+
+void TallyDetailViewController::confirm(const QString& message, std::function<void()> confirmed) {
+    AlertHelper::showAlertCntrollerWithViewController(
+        this, 1, QString(), message,
+        [confirmed = std::move(confirmed)](int index) {
+            if (index == 1) {
+                confirmed();
+            }
+        },
+        QStringLiteral("取消"), QStringLiteral("确定"));
+}
+
+// --- changes ------------------------------------------------------------------------------------
+
+void TallyDetailViewController::sendChange(const QString& path, const QByteArray& method,
+                                           const ParameterSet& parameters, const QString& waitingText,
+                                           Reading reading) {
+    // A second tap on the same change while its request is out would only send it twice.
+    if (m_changesOut.contains(path)) {
+        return;
+    }
+    m_changesOut.insert(path);
+    StatusOverlay::showWithStatus(waitingText);
+    QPointer<TallyDetailViewController> self(this);
+    ServiceRequest::send(
+        method, path, parameters, {},
+        [self, path, reading](const RequestAnswer& answer) {
+            if (self) {
+                self->m_changesOut.remove(path);
+            }
+            const bool accepted =
+                reading == Reading::List
+                    ? AnswerOverlay::show(answer.array(), AnswerOverlay::SuccessText::serviceMessage(),
+                                          detailChangeRefusedText)
+                    : AnswerOverlay::show(answer.dictionary(), AnswerOverlay::SuccessText::serviceMessage(),
+                                          detailChangeRefusedText);
+            // A refused change changed nothing: the record on screen is still the service's.
+            if (!accepted || !self) {
+                return;
+            }
+            MainQueue::after(followUpSeconds, self, [self] {
+                if (self) {
+                    self->loadTallyData();
+                }
+            });
+        },
+        [self, path](const HttpError& error) {
+            if (self) {
+                self->m_changesOut.remove(path);
+            }
+            AnswerOverlay::showFailure(error);
+        });
+}
+
+void TallyDetailViewController::updateOpenTally(const std::shared_ptr<TallyModel>& m) {
+    sendChange(detailOpenPath, "PUT",
+               ParameterSet()
+                   .setInteger(QStringLiteral("id"), m->ID())
+                   .setInteger(QStringLiteral("open"), m->open() == 1 ? 0 : 1),
+               QStringLiteral("正在修改..."), Reading::Object);
+}
+
+void TallyDetailViewController::showDatePickerView(const std::shared_ptr<TallyModel>& m) {
+    auto* picker = new CHDatePickerView;
+    picker->setDateTextShowType(0);
+    picker->setPickerViewSeparatorColor(UIColor::lightGrayColor());
+    picker->setTextColor(UIColor::blackColor());
+    picker->labelTitle()->setText(QStringLiteral("请选择日期"));
+    picker->setMinimumDate(detailMoment(m->createtime()));
+    // Without a readable end time the picker stays at the present moment.
+    if (const auto end = detailMoment(m->endtime())) {
+        picker->setDate(*end);
+    }
+    picker->setTextFont(UIFont::boldSystemFontOfSize(18));
+    picker->setSingleRowTextFont(UIFont::systemFontOfSize(15));
+    picker->setDateComponents({0, 1, 2, 3, 4});
+    QPointer<TallyDetailViewController> self(this);
+    picker->setDidSelectDateBlock([self, m](const QDateTime& date, const DateComponents& c) {
+        Log::write(QStringLiteral("current DateStr:%1年%2月%3日%4时%5分%6秒")
+                       .arg(c.year)
+                       .arg(c.month)
+                       .arg(c.day)
+                       .arg(c.hour)
+                       .arg(c.minute)
+                       .arg(c.second));
+        // The service reads Gregorian dates with Latin digits, whatever calendar the user has.
+        const QString endtime = Widgets::shareIntance().fixedDateTimeString(date);
+        Log::write(QStringLiteral("current Date:%1").arg(endtime));
+        if (self) {
+            self->updateEndDate(m, endtime);
+        }
+    });
+    picker->show();
+}
+
+void TallyDetailViewController::updateEndDate(const std::shared_ptr<TallyModel>& m, const QString& endtime) {
+    if (endtime.isEmpty()) {
+        // A year the fixed form cannot write (past 9999): nothing the service could read.
+        StatusOverlay::showErrorWithStatus(QStringLiteral("到期时间无效"));
+        return;
+    }
+    sendChange(
+        detailEndtimePath, "PUT",
+        ParameterSet().setInteger(QStringLiteral("id"), m->ID()).setText(QStringLiteral("endtime"), endtime),
+        QStringLiteral("正在修改..."), Reading::List);
+}
+
+void TallyDetailViewController::pasteboardTally(const std::shared_ptr<TallyModel>& m) {
+    UIPasteboard::generalPasteboard().setString(m->tally().value_or(QString()));
+    StatusOverlay::showSuccessWithStatus(QStringLiteral("已复制到粘贴板"));
+}
+
+void TallyDetailViewController::updateState(const std::shared_ptr<TallyModel>& m) {
+    sendChange(
+        detailStatePath, "PUT",
+        ParameterSet().setInteger(QStringLiteral("id"), m->ID()).setInteger(QStringLiteral("state"), 0),
+        QStringLiteral("正在还原状态..."), Reading::List);
+}
+
+void TallyDetailViewController::showGroupPicker(const std::shared_ptr<TallyModel>& m) {
+    QPointer<TallyDetailViewController> self(this);
+    // The picker has closed itself when it hands over the group, so the question shows here.
+    GroupViewController::openFrom(this, false, [self, m](const std::shared_ptr<GroupModel>& group) {
+        if (!self || !group) {
+            return;
+        }
+        const QString name = group->name().value_or(QString());
+        Log::write(QStringLiteral("GroupName:%1").arg(name));
+        self->confirm(
+            QStringLiteral("确定更换 【 %1 】分组：%2 吗？").arg(m->tally().value_or(QString()), name),
+            [self, m, group] {
+                if (self) {
+                    self->updateGroupName(m, group);
+                }
+            });
+    });
+}
+
+void TallyDetailViewController::updateGroupName(const std::shared_ptr<TallyModel>& m,
+                                                const std::shared_ptr<GroupModel>& group) {
+    if (!group) {
+        return;
+    }
+    sendChange(detailGroupPath, "PUT",
+               ParameterSet()
+                   .setInteger(QStringLiteral("id"), m->ID())
+                   .setInteger(QStringLiteral("groupid"), group->ID()),
+               QStringLiteral("正在更换..."), Reading::Object);
+}
+
+void TallyDetailViewController::showHintEditor(const std::shared_ptr<TallyModel>& m) {
+    pushEditor(new UpdateHintViewController, m);
+}
+
+void TallyDetailViewController::showRemarkEditor(const std::shared_ptr<TallyModel>& m) {
+    pushEditor(new UpdateRemarkViewController, m);
+}
+
+void TallyDetailViewController::pushEditor(CodeTextEditorViewController* editor,
+                                           const std::shared_ptr<TallyModel>& m) {
+    UINavigationController* nav = navigationController();
+    if (!nav) {
+        delete editor;
+        return;
+    }
+    editor->setHidesBottomBarWhenPushed(true);
+    editor->setModel(m);
+    QPointer<TallyDetailViewController> self(this);
+    // The editor sends the change itself and calls this only when the service accepted it.
+    editor->setCompleteBlock([self] {
+        if (self) {
+            self->loadTallyData();
+        }
+    });
+    nav->pushViewController(editor, true);
+}
+
+void TallyDetailViewController::delTally(const std::shared_ptr<TallyModel>& m) {
+    if (m_changesOut.contains(detailDeletePath)) {
+        return;
+    }
+    m_changesOut.insert(detailDeletePath);
+    StatusOverlay::showWithStatus(QStringLiteral("正在删除..."));
+    QPointer<TallyDetailViewController> self(this);
+    ServiceRequest::del(
+        detailDeletePath, ParameterSet().setInteger(QStringLiteral("id"), m->ID()),
+        [self](const RequestAnswer& answer) {
+            const bool deleted = AnswerOverlay::show(
+                answer.array(), AnswerOverlay::SuccessText::serviceMessage(), detailDeleteRefusedText);
+            if (!self) {
+                return;
+            }
+            // A refused delete leaves the code where it was: the screen stays, can try again, and
+            // the opener is not told anything. A deleted code stays blocked until the screen closes.
+            if (!deleted) {
+                self->m_changesOut.remove(detailDeletePath);
+                return;
+            }
+            if (self->m_completeBlock) {
+                const CompleteBlock block = self->m_completeBlock;
+                block();
+            }
+            MainQueue::after(followUpSeconds, self, [self] {
+                if (self && self->navigationController()) {
+                    self->navigationController()->popViewControllerAnimated(true);
+                }
+            });
+        },
+        [self](const HttpError& error) {
+            if (self) {
+                self->m_changesOut.remove(detailDeletePath);
+            }
+            AnswerOverlay::showFailure(error);
+        });
+}
+
+// --- reload -------------------------------------------------------------------------------------
+
+void TallyDetailViewController::loadTallyData() {
+    if (!m_model) {
+        return;
+    }
+    StatusOverlay::showWithStatus(QStringLiteral("正在努力加载..."));
+    const quint64 generation = ++m_reloadGeneration;
+    const qint32 id = m_model->ID();
+    QPointer<TallyDetailViewController> self(this);
+    ServiceRequest::get(
+        detailQueryPath, ParameterSet().setInteger(QStringLiteral("id"), id),
+        [self, generation, id](const RequestAnswer& answer) {
+            if (!self) {
+                // The list still follows a change that the service accepted.
+                if (answer.dictionary().isSuccess()) {
+                    NotificationCenter::defaultCenter().post(detailRefreshTallyName);
+                }
+                return;
+            }
+            if (generation == self->m_reloadGeneration) {
+                self->reloadAnswered(answer, id);
+            }
+        },
+        [self, generation](const HttpError& error) {
+            if (self && generation == self->m_reloadGeneration) {
+                AnswerOverlay::showFailure(error);
+            }
+        });
+}
+
+void TallyDetailViewController::reloadAnswered(const RequestAnswer& answer, qint32 requestedId) {
+    const RootModelDictionary envelope = answer.dictionary();
+    std::shared_ptr<TallyModel> record;
+    if (envelope.isSuccess()) {
+        record = ModelMapper::objectWithJson<TallyModel>(envelope.data());
+        if (!record || record->ID() != requestedId) {
+            // Code 0 without this code's record: nothing to show, so the record stays.
+            StatusOverlay::showErrorWithStatus(detailReloadRefusedText);
+            return;
+        }
+    }
+    if (!AnswerOverlay::show(envelope, AnswerOverlay::SuccessText::serviceMessage(),
+                             detailReloadRefusedText)) {
+        return;
+    }
+    setModel(record);
+    NotificationCenter::defaultCenter().post(detailRefreshTallyName);
+}

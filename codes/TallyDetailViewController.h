@@ -1,0 +1,119 @@
+#pragma once
+
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UITableView.h"
+#include "platform/uikit/UIViewController.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class CodeTextEditorViewController;
+class GroupModel;
+class RequestAnswer;
+class TallyModel;
+namespace platform {
+class ParameterSet;
+} // namespace platform
+
+// The record of one code as fourteen labelled rows, and the place to change that one code: switch
+// it on or off, give it a new end time, set its state back to unused, move it to another group,
+// edit its hint or remark, copy its code text, or delete it.
+//
+// It shows the record its opener hands over and asks the service only after a change. A change
+// counts only when the service accepts it (code 0): then the record is reloaded, and each accepted
+// reload tells the code list to reload. A refusal or a failure says so and leaves the screen as
+// it was. Reloads never mix: only the newest one's answer replaces the record. The opener's
+// completion block runs only after an accepted delete, just before the screen closes.
+class TallyDetailViewController : public platform::UIViewController,
+                                  public platform::UITableViewDataSource,
+                                  public platform::UITableViewDelegate {
+    Q_OBJECT
+public:
+    using CompleteBlock = std::function<void()>;
+
+    // Sheet indexes of the actions (the right bar button's sheet uses exactly these).
+    enum Action {
+        ActionTallyText = 1,
+        ActionOpen = 2,
+        ActionEndTime = 3,
+        ActionCopy = 4,
+        ActionState = 5,
+        ActionGroup = 6,
+        ActionHint = 7,
+        ActionRemark = 8,
+        ActionDelete = 9,
+    };
+
+    explicit TallyDetailViewController(QObject* parent = nullptr);
+    ~TallyDetailViewController() override;
+
+    void viewDidLoad() override;
+
+    const std::shared_ptr<TallyModel>& model() const { return m_model; }
+    void setModel(std::shared_ptr<TallyModel> model);
+    void setCompleteBlock(CompleteBlock block) { m_completeBlock = std::move(block); }
+
+    void updateTableFooterView();
+    void rightBarButtonItemAction();
+    void showActionSheetView(const std::shared_ptr<TallyModel>& model);
+    void delAction();
+    void actionSheetItemIndex(int index, const std::shared_ptr<TallyModel>& model);
+
+    void updateOpenTally(const std::shared_ptr<TallyModel>& model);
+    void showDatePickerView(const std::shared_ptr<TallyModel>& model);
+    void updateEndDate(const std::shared_ptr<TallyModel>& model, const QString& endtime);
+    void pasteboardTally(const std::shared_ptr<TallyModel>& model);
+    void updateState(const std::shared_ptr<TallyModel>& model);
+    void showGroupPicker(const std::shared_ptr<TallyModel>& model);
+    void updateGroupName(const std::shared_ptr<TallyModel>& model, const std::shared_ptr<GroupModel>& group);
+    void showHintEditor(const std::shared_ptr<TallyModel>& model);
+    void showRemarkEditor(const std::shared_ptr<TallyModel>& model);
+    void delTally(const std::shared_ptr<TallyModel>& model);
+    // Reloads the record from the service.
+    void loadTallyData();
+
+    platform::UITableView* itemTableView() const { return m_itemTableView; }
+    platform::UIButton* deleteButton() const { return m_deleteButton; }
+
+    static constexpr const char* cellIdentifier = "CellID";
+    static constexpr const char* noteText = "注意：带 下划线 文字表示可以 编辑。";
+    // Delay between an accepted answer and its follow-up (reload or close).
+    static constexpr double followUpSeconds = 0.5;
+
+protected:
+    int numberOfRowsInSection(platform::UITableView* tableView, int section) override;
+    platform::UITableViewCell* cellForRowAtIndexPath(platform::UITableView* tableView,
+                                                     const platform::IndexPath& indexPath) override;
+    double heightForRowAtIndexPath(platform::UITableView* tableView,
+                                   const platform::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(platform::UITableView* tableView,
+                                 const platform::IndexPath& indexPath) override;
+
+private:
+    // The envelope reading that a change's answer gets: only code and message are read either way.
+    enum class Reading { Object, List };
+    // A sheet with one action row; choosing it runs the action on the record shown then.
+    void showSingleActionSheet(const QString& title, int action);
+    // Asks "取消"/"确定" and runs confirmed on "确定".
+    void confirm(const QString& message, std::function<void()> confirmed);
+    // Sends one change; an accepted answer reloads the record a moment later. A change whose
+    // request is still out is not sent again.
+    void sendChange(const QString& path, const QByteArray& method, const platform::ParameterSet& parameters,
+                    const QString& waitingText, Reading reading);
+    void reloadAnswered(const RequestAnswer& answer, qint32 requestedId);
+    // Opens a hint or remark editor for the code; an accepted edit reloads the record.
+    void pushEditor(CodeTextEditorViewController* editor, const std::shared_ptr<TallyModel>& model);
+
+    QPointer<platform::UITableView> m_itemTableView;
+    QPointer<platform::UIButton> m_deleteButton;
+    std::shared_ptr<TallyModel> m_model;
+    CompleteBlock m_completeBlock;
+
+    // Every reload starts a new generation; answers of older ones are dropped.
+    quint64 m_reloadGeneration = 0;
+    // Paths of the changes whose requests are out.
+    QSet<QString> m_changesOut;
+};

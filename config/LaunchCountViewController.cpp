@@ -1,0 +1,160 @@
+#include "config/LaunchCountViewController.h"
+
+#include "kit/models/LaunchModel.h"
+#include "kit/models/ModelMapper.h"
+#include "kit/models/RootModelArray.h"
+#include "kit/services/AnswerOverlay.h"
+#include "kit/services/ServiceRequest.h"
+#include "platform/foundation/ParameterSet.h"
+#include "platform/uikit/StatusOverlay.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationItem.h"
+
+using namespace platform;
+
+namespace {
+const QString launchListPath = QStringLiteral("/auth/launchListApi");
+constexpr double launchHeaderHeight = 30;
+constexpr double launchFooterHeight = 0.1;
+} // namespace
+
+LaunchCountViewController::LaunchCountViewController(QObject* parent) : UIViewController(parent) {}
+
+LaunchCountViewController::~LaunchCountViewController() {
+    // The table must not ask us for rows while we are half gone.
+    if (m_itemTableView) {
+        m_itemTableView->setDataSource(nullptr);
+        m_itemTableView->setDelegate(nullptr);
+    }
+}
+
+void LaunchCountViewController::viewDidLoad() {
+    navigationItem()->setTitle(QStringLiteral("授权统计"));
+    m_itemsArr.reserve(16);
+
+    // The view's own bounds, not the screen's: below a navigation bar and above a tab bar the
+    // screen's height would put the last rows out of reach.
+    m_itemTableView = new UITableView(view()->bounds(), UITableView::Style::Plain);
+    m_itemTableView->setObjectName(QStringLiteral("itemTableView"));
+    m_itemTableView->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
+    m_itemTableView->setDataSource(this);
+    m_itemTableView->setDelegate(this);
+    m_itemTableView->setTableFooterView(new UIView(QRectF()));
+    m_itemTableView->setBackgroundColor(UIColor::colorWithWhite(0.95));
+    view()->addSubview(m_itemTableView);
+
+    QPointer<LaunchCountViewController> self(this);
+    m_header = RefreshHeader::attach(m_itemTableView, [self] {
+        if (self) {
+            self->loadLaunchCountData();
+        }
+    });
+
+    loadLaunchCountData();
+}
+
+void LaunchCountViewController::loadLaunchCountData() {
+    StatusOverlay::showWithStatus(QStringLiteral("正在努力加载..."));
+    const quint64 generation = ++m_loadGeneration;
+    QPointer<LaunchCountViewController> self(this);
+    ServiceRequest::get(
+        launchListPath, ParameterSet(),
+        [self, generation](const RequestAnswer& answer) {
+            if (self && generation == self->m_loadGeneration) {
+                self->launchesAnswered(answer);
+            }
+        },
+        [self, generation](const HttpError& error) {
+            if (self && generation == self->m_loadGeneration) {
+                self->launchesFailed(error);
+            }
+        });
+}
+
+void LaunchCountViewController::launchesAnswered(const RequestAnswer& answer) {
+    const RootModelArray envelope = answer.array();
+    if (AnswerOverlay::show(envelope, AnswerOverlay::SuccessText::serviceMessage(),
+                            QString::fromUtf8(loadRefusedText))) {
+        // No list (or no "data" at all) is an empty one: the days are replaced whole.
+        m_itemsArr = ModelMapper::arrayWithJson<LaunchModel>(envelope.data()).value_or(LaunchList());
+        if (m_itemTableView) {
+            m_itemTableView->reloadData();
+        }
+    }
+    endPullDown();
+}
+
+void LaunchCountViewController::launchesFailed(const HttpError& error) {
+    // The rows stay; the user learns why nothing changed.
+    AnswerOverlay::showFailure(error);
+    endPullDown();
+}
+
+void LaunchCountViewController::endPullDown() {
+    if (m_header) {
+        m_header->endRefreshing();
+    }
+}
+
+qint64 LaunchCountViewController::totalCount() const {
+    qint64 total = 0;
+    for (const auto& day : m_itemsArr) {
+        total += day->count();
+    }
+    return total;
+}
+
+QString LaunchCountViewController::sectionHeaderText() const {
+    return QStringLiteral("授权服务共计验证次数【 %1 】，若某一日期没有显示，则表示当日没有用户启动此应用。")
+        .arg(totalCount());
+}
+
+int LaunchCountViewController::numberOfRowsInSection(UITableView*, int) {
+    return int(m_itemsArr.size());
+}
+
+UITableViewCell* LaunchCountViewController::cellForRowAtIndexPath(UITableView* tableView,
+                                                                  const IndexPath& indexPath) {
+    const QString identifier = QString::fromLatin1(cellIdentifier);
+    UITableViewCell* cell = tableView->dequeueReusableCellWithIdentifier(identifier);
+    if (cell) {
+        cell->setAccessoryView(nullptr);
+    } else {
+        cell = new UITableViewCell(UITableViewCell::Style::Value1, identifier);
+        cell->setAccessoryType(UITableViewCell::AccessoryType::None);
+    }
+    const LaunchModel& day = *m_itemsArr.at(indexPath.row);
+    // The day exactly as the service wrote it: no sorting, no reformatting.
+    cell->textLabel()->setText(day.createtime().value_or(QString()));
+    cell->detailTextLabel()->setText(QString::number(day.count()));
+    cell->setSelectionStyle(UITableViewCell::SelectionStyle::None);
+    return cell;
+}
+
+double LaunchCountViewController::heightForHeaderInSection(UITableView*, int) {
+    return launchHeaderHeight;
+}
+
+double LaunchCountViewController::heightForFooterInSection(UITableView*, int) {
+    return launchFooterHeight;
+}
+
+UIView* LaunchCountViewController::viewForHeaderInSection(UITableView* tableView, int) {
+    const double width = tableView->bounds().width();
+    auto* header = new UIView(QRectF(0, 0, width, launchHeaderHeight));
+    header->setBackgroundColor(UIColor::colorWithWhite(0.9));
+    auto* label = new UILabel(QRectF(10, 0, width - 15, launchHeaderHeight), header);
+    label->setObjectName(QStringLiteral("totalLabel"));
+    label->setTextColor(UIColor::colorWithWhite(0.3));
+    label->setFont(UIFont::systemFontOfSize(12));
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setText(sectionHeaderText());
+    return header;
+}
+
+UIView* LaunchCountViewController::viewForFooterInSection(UITableView*, int) {
+    auto* footer = new UIView(QRectF());
+    footer->setBackgroundColor(UIColor::clearColor());
+    return footer;
+}

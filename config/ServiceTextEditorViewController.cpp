@@ -1,0 +1,225 @@
+#include "config/ServiceTextEditorViewController.h"
+
+#include "kit/models/RootModelDictionary.h"
+#include "kit/services/AnswerOverlay.h"
+#include "kit/services/ServiceRequest.h"
+#include "kit/services/Widgets.h"
+#include "platform/foundation/HttpClient.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/uikit/StatusOverlay.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UISwitch.h"
+#include "platform/uikit/UITapGestureRecognizer.h"
+
+using namespace platform;
+
+namespace {
+const QString editorSavingText = QStringLiteral("正在更新...");
+const QString editorSaveRefusedText = QStringLiteral("更新失败");
+const QString editorLoadRefusedText = QStringLiteral("加载失败，请返回后重试");
+constexpr double editorButtonGap = 20;
+constexpr double editorTipGap = 20;
+constexpr float editorTipLineSpace = 10;
+} // namespace
+
+ServiceTextEditorViewController::ServiceTextEditorViewController(QObject* parent)
+    : UIViewController(parent) {}
+
+ServiceTextEditorViewController::~ServiceTextEditorViewController() = default;
+
+void ServiceTextEditorViewController::viewDidLoad() {
+    navigationItem()->setTitle(navigationTitle());
+    view()->setBackgroundColor(UIColor::colorWithWhite(0.95));
+    const double width = view()->bounds().width() - 2 * fieldLeft;
+
+    // Everything the user presses comes first; the long tip goes last, where a short window may
+    // cut it without hiding a control.
+    double y = buildFields(15);
+
+    m_saveButton = new UIButton(QRectF(fieldLeft, y + editorButtonGap, width, rowHeight));
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setTitle(QStringLiteral("保存"));
+    m_saveButton->setTitleColor(UIColor::whiteColor());
+    m_saveButton->setTitleFont(UIFont::systemFontOfSize(17));
+    m_saveButton->setBackgroundColor(UIColor::systemBlueColor());
+    m_saveButton->setCornerRadius(5);
+    m_saveButton->setAutoresizingMask(UIView::FlexibleWidth);
+    m_saveButton->addTarget([this] { sureAction(); });
+    view()->addSubview(m_saveButton);
+    y = m_saveButton->frame().bottom() + editorTipGap;
+
+    m_tipLbl = new UILabel(QRectF(fieldLeft, y, width, 0));
+    m_tipLbl->setObjectName(QStringLiteral("tipLbl"));
+    m_tipLbl->setNumberOfLines(0);
+    m_tipLbl->setFont(UIFont::systemFontOfSize(12));
+    m_tipLbl->setTextColor(UIColor::colorWithWhite(0.45));
+    m_tipLbl->setText(tipText());
+    Widgets::shareIntance().changeLineSpaceForLabel(m_tipLbl, editorTipLineSpace);
+    view()->addSubview(m_tipLbl);
+
+    // A tap beside the fields closes the keyboard.
+    new UITapGestureRecognizer(view(), [this] { view()->endEditing(); });
+
+    updateControls();
+}
+
+void ServiceTextEditorViewController::viewDidAppear(bool animated) {
+    UIViewController::viewDidAppear(animated);
+    // A save on its way decides what is stored; a load now would only race it.
+    if (m_saving || m_closing) {
+        return;
+    }
+    loadRecord();
+}
+
+void ServiceTextEditorViewController::loadRecord() {
+    setLoadState(LoadState::Loading);
+    StatusOverlay::show();
+    const quint64 generation = ++m_loadGeneration;
+    QPointer<ServiceTextEditorViewController> self(this);
+    const Request request = loadRequest();
+    ServiceRequest::get(
+        request.path, request.parameters,
+        [self, generation](const RequestAnswer& answer) {
+            if (self && generation == self->m_loadGeneration) {
+                self->loadAnswered(answer);
+            }
+        },
+        [self, generation](const HttpError& error) {
+            if (self && generation == self->m_loadGeneration) {
+                self->loadFailed(error);
+            }
+        });
+}
+
+void ServiceTextEditorViewController::loadAnswered(const RequestAnswer& answer) {
+    const RootModelDictionary envelope = answer.dictionary();
+    if (envelope.isSuccess()) {
+        StatusOverlay::dismiss();
+        fillFields(envelope.data());
+        setLoadState(LoadState::Loaded);
+        return;
+    }
+    if (envelope.code() == neverSavedCode) {
+        // Nothing stored yet (or, for a group's record, no such group: the service says which).
+        // There is nothing to overwrite, so the form opens as it is for a first save.
+        StatusOverlay::showInfoWithStatus(AnswerOverlay::refusalText(envelope, neverSavedText()));
+        setLoadState(LoadState::Loaded);
+        return;
+    }
+    // The stored record is unknown: saving now could overwrite it unseen.
+    StatusOverlay::showErrorWithStatus(AnswerOverlay::refusalText(envelope, editorLoadRefusedText));
+    setLoadState(LoadState::LoadFailed);
+}
+
+void ServiceTextEditorViewController::loadFailed(const HttpError& error) {
+    StatusOverlay::dismiss();
+    AnswerOverlay::showFailure(error);
+    setLoadState(LoadState::LoadFailed);
+}
+
+void ServiceTextEditorViewController::sureAction() {
+    if (m_loadState != LoadState::Loaded || m_saving || m_closing) {
+        return;
+    }
+    if (const std::optional<FailedCheck> failed = firstFailedCheck()) {
+        StatusOverlay::showErrorWithStatus(failed->text);
+        failed->focus();
+        return;
+    }
+    m_saving = true;
+    updateControls();
+    StatusOverlay::showWithStatus(editorSavingText);
+    QPointer<ServiceTextEditorViewController> self(this);
+    const Request request = saveRequest();
+    ServiceRequest::put(
+        request.path, request.parameters,
+        [self](const RequestAnswer& answer) {
+            if (self) {
+                self->saveAnswered(answer);
+            } else {
+                AnswerOverlay::show(answer.dictionary(), AnswerOverlay::SuccessText::serviceMessage(),
+                                    editorSaveRefusedText);
+            }
+        },
+        [self](const HttpError& error) {
+            if (self) {
+                self->saveFailed(error);
+            } else {
+                AnswerOverlay::showFailure(error);
+            }
+        });
+}
+
+void ServiceTextEditorViewController::saveAnswered(const RequestAnswer& answer) {
+    m_saving = false;
+    if (!AnswerOverlay::show(answer.dictionary(), AnswerOverlay::SuccessText::serviceMessage(),
+                             editorSaveRefusedText)) {
+        updateControls();
+        return;
+    }
+    m_closing = true;
+    updateControls();
+    MainQueue::after(closeDelay, this, [this] { closeIfOnTop(); });
+}
+
+void ServiceTextEditorViewController::saveFailed(const HttpError& error) {
+    m_saving = false;
+    AnswerOverlay::showFailure(error);
+    updateControls();
+}
+
+void ServiceTextEditorViewController::closeIfOnTop() {
+    // The user may have gone back meanwhile, or something else may be on top: close only this.
+    UINavigationController* nav = navigationController();
+    if (nav && nav->topViewController() == this) {
+        nav->popViewControllerAnimated(true);
+    }
+}
+
+void ServiceTextEditorViewController::setLoadState(LoadState state) {
+    m_loadState = state;
+    updateControls();
+}
+
+void ServiceTextEditorViewController::updateControls() {
+    const bool open = m_loadState == LoadState::Loaded && !m_closing;
+    if (isViewLoaded()) {
+        setFieldsEditable(open);
+    }
+    if (m_saveButton) {
+        m_saveButton->setEnabled(open && !m_saving);
+        m_saveButton->setAlpha(open && !m_saving ? 1.0 : 0.5);
+    }
+}
+
+UISwitch* ServiceTextEditorViewController::addSwitchRow(double y, const QString& title,
+                                                        const QString& objectName) {
+    const double width = view()->bounds().width() - 2 * fieldLeft;
+    auto* row = new UIView(QRectF(fieldLeft, y, width, rowHeight));
+    row->setBackgroundColor(UIColor::whiteColor());
+    row->setCornerRadius(5);
+    row->setAutoresizingMask(UIView::FlexibleWidth);
+    auto* label = new UILabel(QRectF(10, 0, width - UISwitch::width - 30, rowHeight), row);
+    label->setFont(UIFont::systemFontOfSize(15));
+    label->setText(title);
+    auto* toggle =
+        new UISwitch(QRectF(width - UISwitch::width - 10, (rowHeight - UISwitch::height) / 2, 0, 0), row);
+    toggle->setObjectName(objectName);
+    toggle->setAutoresizingMask(UIView::FlexibleLeftMargin);
+    view()->addSubview(row);
+    return toggle;
+}
+
+double ServiceTextEditorViewController::addCaption(double y, const QString& text) {
+    auto* caption = new UILabel(QRectF(fieldLeft, y, view()->bounds().width() - 2 * fieldLeft, 20));
+    caption->setFont(UIFont::systemFontOfSize(13));
+    caption->setTextColor(UIColor::colorWithWhite(0.3));
+    caption->setText(text);
+    view()->addSubview(caption);
+    return y + 24;
+}

@@ -1,0 +1,149 @@
+#include "config/TitleViewController.h"
+
+#include "kit/models/CommonModel.h"
+#include "kit/models/RootModelArray.h"
+#include "kit/services/AnswerOverlay.h"
+#include "kit/services/ServiceRequest.h"
+#include "platform/foundation/HttpClient.h"
+#include "platform/uikit/StatusOverlay.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UITapGestureRecognizer.h"
+#include "platform/uikit/UITextField.h"
+
+using namespace platform;
+
+namespace {
+const QString titleSavePath = QStringLiteral("/auth/updateCommonTitleApi");
+const QString titleDefaultPlaceholder = QStringLiteral("输入标题");
+const QString titleSaveRefusedText = QStringLiteral("修改失败");
+constexpr double titleFieldLeft = 15;
+constexpr double titleRowHeight = 44;
+} // namespace
+
+TitleViewController::TitleViewController(QObject* parent) : UIViewController(parent) {}
+
+TitleViewController::~TitleViewController() = default;
+
+void TitleViewController::viewDidLoad() {
+    navigationItem()->setTitle(QStringLiteral("弹窗标题"));
+    view()->setBackgroundColor(UIColor::colorWithWhite(0.95));
+    const double width = view()->bounds().width() - 2 * titleFieldLeft;
+
+    m_titleField = new UITextField(QRectF(titleFieldLeft, 15, width, titleRowHeight));
+    m_titleField->setObjectName(QStringLiteral("titleField"));
+    m_titleField->setFont(UIFont::systemFontOfSize(15));
+    m_titleField->setBackgroundColor(UIColor::whiteColor());
+    m_titleField->setCornerRadius(5);
+    m_titleField->setClearButtonMode(UITextField::ViewMode::WhileEditing);
+    m_titleField->setAutoresizingMask(UIView::FlexibleWidth);
+    m_titleField->setLeftView(new UIView(QRectF(0, 0, 10, titleRowHeight)));
+    m_titleField->setLeftViewMode(UITextField::ViewMode::Always);
+    const QString current = m_model ? m_model->title().value_or(QString()) : QString();
+    m_titleField->setPlaceholder(current.isEmpty() ? titleDefaultPlaceholder : current);
+    view()->addSubview(m_titleField);
+
+    m_saveButton =
+        new UIButton(QRectF(titleFieldLeft, m_titleField->frame().bottom() + 20, width, titleRowHeight));
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setTitle(QStringLiteral("保存"));
+    m_saveButton->setTitleColor(UIColor::whiteColor());
+    m_saveButton->setTitleFont(UIFont::systemFontOfSize(17));
+    m_saveButton->setBackgroundColor(UIColor::systemBlueColor());
+    m_saveButton->setCornerRadius(5);
+    m_saveButton->setAutoresizingMask(UIView::FlexibleWidth);
+    m_saveButton->addTarget([this] { sureAction(); });
+    view()->addSubview(m_saveButton);
+
+    // A tap beside the field closes the keyboard.
+    new UITapGestureRecognizer(view(), [this] { view()->endEditing(); });
+}
+
+void TitleViewController::sureAction() {
+    if (m_saving || !m_titleField) {
+        return;
+    }
+    // Lengths in UTF-16 units of the text as typed: no trimming, blanks count.
+    const QString title = m_titleField->text();
+    if (title.isEmpty()) {
+        StatusOverlay::showErrorWithStatus(QStringLiteral("标题不能为空"));
+        m_titleField->becomeFirstResponder();
+        return;
+    }
+    if (title.size() > titleMaxLength) {
+        m_titleField->setText(QString());
+        m_titleField->setPlaceholder(QStringLiteral("输入标题长度不能超过50"));
+        m_titleField->becomeFirstResponder();
+        return;
+    }
+    updateTitle();
+}
+
+void TitleViewController::updateTitle() {
+    if (m_saving || !m_titleField) {
+        return;
+    }
+    m_saving = true;
+    updateSaveButton();
+    StatusOverlay::showWithStatus(QStringLiteral("正在修改..."));
+    QPointer<TitleViewController> self(this);
+    // The opener's block goes with the request, so that an accepted title reaches the opener even
+    // when the editor has been closed meanwhile; the editor itself is not kept alive for it.
+    const CompleteBlock complete = m_completeBlock;
+    ServiceRequest::put(
+        titleSavePath, ParameterSet().setText(QStringLiteral("title"), m_titleField->text()),
+        [self, complete](const RequestAnswer& answer) {
+            if (self) {
+                self->titleAnswered(answer);
+                return;
+            }
+            if (AnswerOverlay::show(answer.array(), AnswerOverlay::SuccessText::serviceMessage(),
+                                    titleSaveRefusedText) &&
+                complete) {
+                complete();
+            }
+        },
+        [self](const HttpError& error) {
+            AnswerOverlay::showFailure(error);
+            if (self) {
+                self->titleFailed(error);
+            }
+        });
+}
+
+void TitleViewController::titleAnswered(const RequestAnswer& answer) {
+    m_saving = false;
+    if (!AnswerOverlay::show(answer.array(), AnswerOverlay::SuccessText::serviceMessage(),
+                             titleSaveRefusedText)) {
+        updateSaveButton();
+        return;
+    }
+    // The block may release this editor (a reload of the opener): hold on only weakly.
+    QPointer<TitleViewController> self(this);
+    if (const CompleteBlock complete = m_completeBlock) {
+        complete();
+    }
+    if (!self) {
+        return;
+    }
+    UINavigationController* nav = navigationController();
+    if (nav && nav->topViewController() == this) {
+        nav->popViewControllerAnimated(true);
+    } else {
+        updateSaveButton();
+    }
+}
+
+void TitleViewController::titleFailed(const HttpError&) {
+    m_saving = false;
+    updateSaveButton();
+}
+
+void TitleViewController::updateSaveButton() {
+    if (m_saveButton) {
+        m_saveButton->setEnabled(!m_saving);
+        m_saveButton->setAlpha(m_saving ? 0.5 : 1.0);
+    }
+}
