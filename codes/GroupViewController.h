@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
 
@@ -12,7 +13,6 @@ class GroupModel;
 class RequestAnswer;
 namespace platform {
 struct HttpError;
-class RefreshHeader;
 } // namespace platform
 
 // The groups of the customer, in two modes:

@@ -3,7 +3,6 @@
 #include "codes/GenerateCodeViewController.h"
 #include "codes/GroupViewController.h"
 #include "kit/views/ActionSheetView.h"
-#include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
