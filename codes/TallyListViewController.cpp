@@ -1,9 +1,14 @@
 #include "codes/TallyListViewController.h"
 
+#include "codes/BatchViewController.h"
 #include "codes/SearchViewController.h"
 #include "codes/TallyCellContent.h"
 #include "codes/TallyDetailViewController.h"
+#include "codes/TallyExporter.h"
+#include "codes/TallyListMenu.h"
+#include "codes/TallyListSelection.h"
 #include "kit/models/ModelMapper.h"
+#include "kit/models/RootModelArray.h"
 #include "kit/models/RootModelDictionary.h"
 #include "kit/models/TallyModel.h"
 #include "kit/services/AnswerOverlay.h"
@@ -63,11 +68,11 @@ void TallyListViewController::viewDidLoad() {
 
     navigationItem()->setLeftBarButtonItem(
         new UIBarButtonItem(UIBarButtonItem::SystemItem::Search, [this] { leftBarButtonItemAction(); }));
-    // The list menu is not part of the app yet: its button stays disabled rather than pretend to
-    // open something.
-    auto* add = new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, [this] { rightBarButtonItemAction(); });
-    add->setEnabled(false);
-    navigationItem()->setRightBarButtonItem(add);
+    navigationItem()->setRightBarButtonItem(
+        new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, [this] { rightBarButtonItemAction(); }));
+
+    m_menu = new TallyListMenu(this);
+    m_selection = new TallyListSelection(this);
 
     m_itemTableView = new UITableView(view()->bounds(), UITableView::Style::Plain);
     m_itemTableView->setObjectName(QStringLiteral("itemTableView"));
@@ -81,6 +86,15 @@ void TallyListViewController::viewDidLoad() {
     view()->addSubview(m_itemTableView);
 
     loadTallyData();
+    m_selection->initShortcutView();
+}
+
+void TallyListViewController::viewWillAppear(bool animated) {
+    UIViewController::viewWillAppear(animated);
+    // An editor of the selection may have left only the codes it did not change selected.
+    if (m_selection) {
+        m_selection->syncMarks();
+    }
 }
 
 void TallyListViewController::loadTallyData() {
@@ -93,30 +107,75 @@ void TallyListViewController::loadTallyDataPage(int page) {
     if (m_itemsArr.isEmpty()) {
         StatusOverlay::showWithStatus(QStringLiteral("正在努力加载..."));
     }
-    if (page == 1) {
+    QPointer<TallyListViewController> self(this);
+    sendLoad(
+        pagePath, ParameterSet().setInteger(QStringLiteral("pageNum"), page), page == 1,
+        [self, page](const RequestAnswer& answer) { self->pageAnswered(page, answer); },
+        [self](const HttpError& error) { self->pageFailed(error); });
+}
+
+void TallyListViewController::loadTallyDataFilter(const QString& path, const ParameterSet& parameters,
+                                                  const QString& emptyText) {
+    StatusOverlay::showWithStatus(QStringLiteral("正在努力查询..."));
+    QPointer<TallyListViewController> self(this);
+    sendLoad(
+        path, parameters, true,
+        [self, emptyText](const RequestAnswer& answer) { self->filterAnswered(answer, emptyText); },
+        // A failed filter keeps the rows and the pull views; the user may simply ask again.
+        [](const HttpError& error) { AnswerOverlay::showFailure(error); });
+}
+
+void TallyListViewController::sendLoad(const QString& path, const ParameterSet& parameters, bool supersedes,
+                                       std::function<void(const RequestAnswer&)> answered,
+                                       std::function<void(const HttpError&)> failed) {
+    if (supersedes) {
         ++m_loadGeneration;
     }
     const quint64 generation = m_loadGeneration;
     QPointer<TallyListViewController> self(this);
     ++m_loadsOut;
     ServiceRequest::get(
-        pagePath, ParameterSet().setInteger(QStringLiteral("pageNum"), page),
-        [self, generation, page](const RequestAnswer& answer) {
+        path, parameters,
+        [self, generation, answered = std::move(answered)](const RequestAnswer& answer) {
             if (self) {
                 --self->m_loadsOut;
             }
             if (self && generation == self->m_loadGeneration) {
-                self->pageAnswered(page, answer);
+                answered(answer);
             }
         },
-        [self, generation](const HttpError& error) {
+        [self, generation, failed = std::move(failed)](const HttpError& error) {
             if (self) {
                 --self->m_loadsOut;
             }
             if (self && generation == self->m_loadGeneration) {
-                self->pageFailed(error);
+                failed(error);
             }
         });
+}
+
+void TallyListViewController::filterAnswered(const RequestAnswer& answer, const QString& emptyText) {
+    // The code comes from the object reading; the rows from the list reading of the same body.
+    if (!AnswerOverlay::show(answer.dictionary(),
+                             AnswerOverlay::SuccessText::text(QStringLiteral("加载成功")),
+                             QString::fromUtf8(filterFailedText))) {
+        return;
+    }
+    const RootModelArray envelope = answer.array();
+    m_itemsArr = ModelMapper::arrayWithJson<TallyModel>(envelope.data()).value_or(TallyList());
+    redraw(0);
+    // No pull-up while a filter's result is shown: the next page of all codes does not belong here.
+    if (m_footer) {
+        m_footer->endRefreshingWithNoMoreData();
+    }
+    if (m_header) {
+        m_header->endRefreshing();
+    }
+    if (m_itemsArr.isEmpty()) {
+        showEmptyLabel(emptyText);
+    } else {
+        m_itemTableView->setTableFooterView(nullptr);
+    }
 }
 
 void TallyListViewController::pageAnswered(int page, const RequestAnswer& answer) {
@@ -252,10 +311,17 @@ void TallyListViewController::updateEmptyState(bool loaded) {
         m_itemTableView->setTableFooterView(nullptr);
         return;
     }
+    // "No codes" only for a list the service gave and that is empty.
+    showEmptyLabel(QString::fromUtf8(loaded ? emptyText : notLoadedText));
+}
+
+void TallyListViewController::showEmptyLabel(const QString& text) {
+    if (!m_itemTableView) {
+        return;
+    }
     auto* label = new UILabel(view()->bounds());
     label->setObjectName(QStringLiteral("emptyLabel"));
-    // "No codes" only for a list the service gave and that is empty.
-    label->setText(QString::fromUtf8(loaded ? emptyText : notLoadedText));
+    label->setText(text);
     label->setTextAlignment(Qt::AlignHCenter);
     label->setFont(UIFont::systemFontOfSize(20));
     label->setBackgroundColor(UIColor::colorWithWhite(0.95));
@@ -264,10 +330,35 @@ void TallyListViewController::updateEmptyState(bool loaded) {
 }
 
 void TallyListViewController::cancelMultipleSelection() {
-    if (m_itemTableView) {
-        m_itemTableView->setEditing(false, true);
+    if (m_selection) {
+        m_selection->cancelMultipleSelection();
+    } else {
+        // Before the view is built (no bar yet).
+        m_tempMultipleArray->clear();
     }
-    m_tempMultipleArray->clear();
+}
+
+void TallyListViewController::editMultipleSelection() {
+    if (m_selection) {
+        m_selection->editMultipleSelection();
+    }
+}
+
+void TallyListViewController::openBatchPage() {
+    if (!navigationController()) {
+        return;
+    }
+    auto* batch = new BatchViewController;
+    batch->setHidesBottomBarWhenPushed(true);
+    navigationController()->pushViewController(batch, true);
+}
+
+void TallyListViewController::exportExcel() {
+    TallyExporter::exportExcel(this, m_itemsArr, TallyExporter::Source::List);
+}
+
+void TallyListViewController::copyTallyItem(const TallyList& codes) {
+    TallyExporter::copyTally(codes, TallyExporter::Source::List);
 }
 
 void TallyListViewController::openTallyDetailPage(const std::shared_ptr<TallyModel>& model) {
@@ -296,7 +387,11 @@ void TallyListViewController::leftBarButtonItemAction() {
     navigationController()->pushViewController(search, false);
 }
 
-void TallyListViewController::rightBarButtonItemAction() {}
+void TallyListViewController::rightBarButtonItemAction() {
+    if (m_menu) {
+        m_menu->showMenu();
+    }
+}
 
 QString TallyListViewController::sectionHeaderText() const {
     if (m_itemsArr.isEmpty()) {
@@ -361,6 +456,11 @@ void TallyListViewController::didSelectRowAtIndexPath(UITableView* tableView, co
     }
     const std::shared_ptr<TallyModel> model = m_itemsArr.at(indexPath.row);
     if (tableView->isEditing()) {
+        if (m_selection && m_selection->isRunning()) {
+            // The rows are locked while a run is out: the mark goes back, the selection stays.
+            tableView->deselectRowAtIndexPath(indexPath, false);
+            return;
+        }
         m_tempMultipleArray->append(model);
         return;
     }
@@ -370,6 +470,10 @@ void TallyListViewController::didSelectRowAtIndexPath(UITableView* tableView, co
 
 void TallyListViewController::didDeselectRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) {
     if (!tableView->isEditing() || indexPath.row < 0 || indexPath.row >= m_itemsArr.size()) {
+        return;
+    }
+    if (m_selection && m_selection->isRunning()) {
+        tableView->selectRowAtIndexPath(indexPath, false, UITableView::ScrollPosition::None);
         return;
     }
     m_tempMultipleArray->removeOne(m_itemsArr.at(indexPath.row));

@@ -118,7 +118,7 @@ std::vector<std::string> splitLines(const std::string& text) {
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text[i] == '\n' || text[i] == '\r') {
             const std::string_view line =
-                TextRules::trimBlanks(std::string_view(text).substr(start, i - start));
+                TextRules::trimWhiteSpace(std::string_view(text).substr(start, i - start));
             if (!line.empty()) {
                 lines.emplace_back(line);
             }

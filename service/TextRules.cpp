@@ -86,4 +86,66 @@ std::string_view TextRules::trimBlanks(std::string_view text) {
     return text;
 }
 
+namespace {
+
+// Bytes of the white-space character that text begins with (0 when it does not begin with one).
+// The set is Unicode's White_Space property without the line breaks, which split lines before
+// any trimming, and the controls, which are refused before it.
+std::size_t leadingWhiteSpaceBytes(std::string_view text) {
+    if (text.empty()) {
+        return 0;
+    }
+    const auto b0 = static_cast<unsigned char>(text[0]);
+    if (b0 == ' ' || b0 == '\t') {
+        return 1;
+    }
+    if (text.size() >= 2 && b0 == 0xC2 && static_cast<unsigned char>(text[1]) == 0xA0) {
+        return 2; // U+00A0 no-break space
+    }
+    if (text.size() < 3) {
+        return 0;
+    }
+    const auto b1 = static_cast<unsigned char>(text[1]);
+    const auto b2 = static_cast<unsigned char>(text[2]);
+    if (b0 == 0xE1 && b1 == 0x9A && b2 == 0x80) {
+        return 3; // U+1680 ogham space mark
+    }
+    if (b0 == 0xE2 && b1 == 0x80 && ((b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) {
+        return 3; // U+2000..U+200A, U+2028, U+2029, U+202F
+    }
+    if (b0 == 0xE2 && b1 == 0x81 && b2 == 0x9F) {
+        return 3; // U+205F medium mathematical space
+    }
+    if (b0 == 0xE3 && b1 == 0x80 && b2 == 0x80) {
+        return 3; // U+3000 ideographic (full-width) space
+    }
+    return 0;
+}
+
+// Bytes of the white-space character that text ends with: the last character starts at the last
+// byte that is not a continuation byte.
+std::size_t trailingWhiteSpaceBytes(std::string_view text) {
+    std::size_t start = text.size();
+    while (start > 0 && text.size() - start < 4) {
+        --start;
+        if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) {
+            const std::string_view last = text.substr(start);
+            return leadingWhiteSpaceBytes(last) == last.size() ? last.size() : 0;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string_view TextRules::trimWhiteSpace(std::string_view text) {
+    while (const std::size_t bytes = leadingWhiteSpaceBytes(text)) {
+        text.remove_prefix(bytes);
+    }
+    while (const std::size_t bytes = trailingWhiteSpaceBytes(text)) {
+        text.remove_suffix(bytes);
+    }
+    return text;
+}
+
 } // namespace tally::service

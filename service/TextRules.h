@@ -20,6 +20,10 @@ public:
     static bool hasForbiddenControl(std::string_view text);
     // Strips ASCII blanks (space, tab) from both ends.
     static std::string_view trimBlanks(std::string_view text);
+    // Strips Unicode white space from both ends of a well-formed UTF-8 text: blanks and tabs,
+    // and also the no-break, full-width and typographic spaces that text copied from a chat or a
+    // web page carries around a code.
+    static std::string_view trimWhiteSpace(std::string_view text);
 };
 
 } // namespace tally::service

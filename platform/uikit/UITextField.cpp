@@ -123,11 +123,13 @@ void UITextField::setLeftViewMode(ViewMode mode) {
 }
 
 void UITextField::becomeFirstResponder() {
+    m_focusWhenShown = !m_edit->isVisible();
     m_edit->setFocus(Qt::OtherFocusReason);
     layoutField();
 }
 
 void UITextField::resignFirstResponder() {
+    m_focusWhenShown = false;
     m_edit->clearFocus();
     layoutField();
 }
@@ -191,6 +193,10 @@ void UITextField::layoutSubviews(const QSizeF& oldSize) {
 }
 
 bool UITextField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_edit && event->type() == QEvent::Show && m_focusWhenShown) {
+        m_focusWhenShown = false;
+        m_edit->setFocus(Qt::OtherFocusReason);
+    }
     if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         const bool began = event->type() == QEvent::FocusIn;
         const bool handled = UIView::eventFilter(watched, event);

@@ -98,6 +98,9 @@ private:
     ReturnKeyType m_returnKeyType = ReturnKeyType::Default;
     UIColor m_textColor = UIColor::blackColor();
     ShouldReturnHandler m_shouldReturn;
+    // Asked for the keyboard before the field was on screen: Qt drops focus given to a widget
+    // that is later moved into another window, so it is given again when the field is shown.
+    bool m_focusWhenShown = false;
 };
 
 } // namespace platform

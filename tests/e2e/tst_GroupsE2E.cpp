@@ -23,6 +23,9 @@ using tally::testsupport::ServiceProcess;
 
 namespace {
 
+// The "配置" tab, whose stack opens the group list.
+constexpr int configTab = 2;
+
 QStringList namesOf(const GroupViewController* list) {
     QStringList names;
     for (const auto& group : list->itemsArr()) {
@@ -78,8 +81,8 @@ private slots:
         AppJourney app(service);
         UITabBarController* frame = app.unlock();
         QVERIFY(frame);
-        frame->setSelectedIndex(3);
-        auto* setup = app.topOfTab<UIViewController>(3);
+        frame->setSelectedIndex(configTab);
+        auto* setup = app.topOfTab<UIViewController>(configTab);
         QVERIFY(setup);
         QPointer<GroupViewController> list = GroupViewController::openFrom(setup, true);
         QVERIFY(list);
@@ -90,7 +93,7 @@ private slots:
 
         // Add: a name already taken is refused and stays typed; a new one is added.
         list->navigationItem()->rightBarButtonItem()->trigger();
-        QPointer<EditGroupViewController> editor = app.topOfTab<EditGroupViewController>(3);
+        QPointer<EditGroupViewController> editor = app.topOfTab<EditGroupViewController>(configTab);
         QVERIFY(editor);
         app.screenshot(QStringLiteral("group-editor-add"));
         confirmName(editor, QStringLiteral("试用"));
@@ -101,13 +104,13 @@ private slots:
         confirmName(editor, QStringLiteral("新分组"));
         QVERIFY(overlayShows(QStringLiteral("新增成功")));
         app.clock.advance(EditGroupViewController::closeDelay);
-        QCOMPARE(app.topOfTab<GroupViewController>(3), list.data());
+        QCOMPARE(app.topOfTab<GroupViewController>(configTab), list.data());
         QVERIFY(AppJourney::waitUntil([&] { return list->itemsArr().size() == 5; }));
         QVERIFY(namesOf(list).contains(QStringLiteral("新分组")));
 
         // Rename: to a taken name refused, to a free one accepted.
         list->updateGroupName(list->itemsArr().at(rowOf(list, QStringLiteral("新分组"))));
-        editor = app.topOfTab<EditGroupViewController>(3);
+        editor = app.topOfTab<EditGroupViewController>(configTab);
         QVERIFY(editor);
         QCOMPARE(editor->nameTF()->placeholder(), QStringLiteral("新分组"));
         confirmName(editor, QStringLiteral("VIP 用户"));
@@ -142,7 +145,7 @@ private slots:
             IndexPath::indexPathForRow(rowOf(picker, QStringLiteral("试用")), 0));
         QVERIFY(picked);
         QCOMPARE(picked->name().value_or(QString()), QStringLiteral("试用"));
-        QCOMPARE(app.topOfTab<GroupViewController>(3), list.data());
+        QCOMPARE(app.topOfTab<GroupViewController>(configTab), list.data());
     }
 
     // The hint of one code and the remark of a selection of two, on the service.

@@ -131,6 +131,19 @@ private slots:
         QVERIFY(!field->isFirstResponder());
     }
 
+    // A screen builds its view before it is put in the window, as a pushed screen does: the field
+    // asked for the keyboard while it had no window of its own still has it once shown.
+    void firstResponderBeforeTheScreenIsInTheWindow() {
+        auto* detached = new UIView(QRectF(0, 0, 375, 200));
+        auto* field = new UITextField(QRectF(15, 30, 300, 40));
+        detached->addSubview(field);
+        field->becomeFirstResponder();
+        page->addSubview(detached);
+        detached->show();
+        QTRY_VERIFY(field->lineEdit()->hasFocus());
+        QVERIFY(field->isFirstResponder());
+    }
+
     void returnKeyAsksTheHandler() {
         auto* field = new UITextField(QRectF(15, 30, 300, 40));
         page->addSubview(field);

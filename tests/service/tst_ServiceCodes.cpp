@@ -388,6 +388,15 @@ private slots:
                                                 << QStringList{"A-u-on=删除成功", "B-u-on=删除成功"} << 10;
         QTest::newRow("repeat") << "A-u-on\nA-u-on" << QStringList{"A-u-on=删除成功", "A-u-on=重复的授权码"}
                                 << 11;
+        // Pasted from a chat or a web page: the spaces around a code are not ASCII blanks.
+        QTest::newRow("no-break spaces") << QStringLiteral("\u00A0A-u-on\u00A0\n\u202FB-u-on\u2009")
+                                         << QStringList{"A-u-on=删除成功", "B-u-on=删除成功"} << 10;
+        QTest::newRow("full-width spaces") << QStringLiteral("\u3000\u3000A-u-on\u3000 \t\n\u3000\n")
+                                           << QStringList{"A-u-on=删除成功"} << 11;
+        QTest::newRow("space inside a code stays")
+            << QStringLiteral("A-u\u00A0on") << QStringList{QStringLiteral("A-u\u00A0on=授权码不存在")} << 12;
+        QTest::newRow("trimmed repeat") << QStringLiteral("A-u-on\n\u3000A-u-on\u00A0")
+                                        << QStringList{"A-u-on=删除成功", "A-u-on=重复的授权码"} << 11;
         QTest::newRow("unknown") << "NOPE" << QStringList{"NOPE=授权码不存在"} << 12;
         QTest::newRow("case matters") << "a-u-on" << QStringList{"a-u-on=授权码不存在"} << 12;
         QTest::newRow("wildcard is no wildcard")
@@ -419,6 +428,8 @@ private slots:
         QTest::addColumn<QString>("contentType");
         QTest::newRow("only line breaks") << R"({"tallys":"\n\n\n"})"
                                           << "application/json";
+        QTest::newRow("only white space")
+            << QStringLiteral(R"({"tallys":"\u00A0\n\u3000 \t\n\u2003"})") << "application/json";
         QTest::newRow("not json") << "tallys=A-u-on"
                                   << "application/json";
         QTest::newRow("form body") << "tallys=A-u-on"

@@ -1,0 +1,310 @@
+#include "codes/TallyListMenu.h"
+
+#include "codes/GroupViewController.h"
+#include "codes/TallyListViewController.h"
+#include "kit/models/GroupModel.h"
+#include "kit/models/RootModelDictionary.h"
+#include "kit/services/AnswerOverlay.h"
+#include "kit/services/ServiceRequest.h"
+#include "kit/views/ActionSheetView.h"
+#include "kit/views/AlertHelper.h"
+#include "kit/views/HEMenu.h"
+#include "platform/foundation/HttpClient.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/uikit/StatusOverlay.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationController.h"
+
+using namespace platform;
+
+namespace {
+// The four rows of both state sheets, from index 1.
+const QStringList menuStateTitles = {QStringLiteral("到期"), QStringLiteral("关闭"), QStringLiteral("已用"),
+                                     QStringLiteral("未用")};
+constexpr double menuConfirmDelay = 0.5;
+// Where the arrow points when the plus button cannot be found (a list outside a navigation stack):
+// this far in from the right edge, this far below the top of the screen's view.
+constexpr double menuArrowInset = 35;
+constexpr double menuArrowGap = 5;
+} // namespace
+
+TallyListMenu::TallyListMenu(TallyListViewController* list) : QObject(list), m_list(list) {}
+
+QStringList TallyListMenu::itemTitles() {
+    return {QStringLiteral("分组查询"), QStringLiteral("分组还原"), QStringLiteral("分组删除"),
+            QStringLiteral("状态查询"), QStringLiteral("状态删除"), QStringLiteral("导出记录"),
+            QStringLiteral("复制记录"), QStringLiteral("多选操作"), QStringLiteral("批量删除")};
+}
+
+void TallyListMenu::showMenu() {
+    if (!m_list) {
+        return;
+    }
+    m_list->cancelMultipleSelection();
+    // The screen's view starts below the navigation bar, so the arrow's tip sits just under the
+    // bar, below the plus button's centre, in the view's own coordinates.
+    UIView* view = m_list->view();
+    QPointF point(view->bounds().width() - menuArrowInset, menuArrowGap);
+    if (UINavigationController* nav = m_list->navigationController()) {
+        UINavigationBar* bar = nav->navigationBar();
+        if (UIButton* plus = bar ? bar->rightButton() : nullptr) {
+            const QPointF below = view->mapFromGlobal(
+                plus->mapToGlobal(QPointF(plus->rect().center().x(), plus->rect().bottom())));
+            // The box hangs 20 points right of the tip: keep it inside the screen.
+            point.setX(qMin(below.x(), view->bounds().width() - menuArrowInset));
+            const QPointF barBottom = view->mapFromGlobal(bar->mapToGlobal(QPointF(0, bar->rect().height())));
+            point.setY(qMax(0.0, barBottom.y()) + menuArrowGap);
+        }
+    }
+    QPointer<TallyListMenu> self(this);
+    HEMenu::shareManager().showPopMenuSelecteWithFrameWidth(menuWidth, menuHeight, point, itemTitles(), {},
+                                                            m_list, [self](int index) {
+                                                                if (self) {
+                                                                    self->handleMenu(index);
+                                                                }
+                                                            });
+}
+
+void TallyListMenu::handleMenu(qint64 index) {
+    if (!m_list) {
+        return;
+    }
+    switch (index) {
+    case GroupQuery:
+    case GroupReset:
+    case GroupDelete:
+        pickGroup(Item(index));
+        return;
+    case StateQuery:
+        queryStateActionSheetView();
+        return;
+    case StateDelete:
+        delStateActionSheetView();
+        return;
+    case Export:
+    case Copy:
+        exportOrCopy(Item(index));
+        return;
+    case MultipleSelection:
+        m_list->editMultipleSelection();
+        return;
+    case BatchDelete:
+        m_list->openBatchPage();
+        return;
+    default:
+        return;
+    }
+}
+
+void TallyListMenu::pickGroup(Item item) {
+    QPointer<TallyListMenu> self(this);
+    // The picker has closed itself when it hands over the group, so the question shows over the list.
+    GroupViewController::openFrom(m_list, false, [self, item](const std::shared_ptr<GroupModel>& group) {
+        if (!self || !group) {
+            return;
+        }
+        const QString name = group->name().value_or(QString());
+        Log::write(QStringLiteral("GroupName:%1").arg(name));
+        if (item == GroupQuery) {
+            self->loadTallyDataGroup(group);
+            return;
+        }
+        const QString question = item == GroupReset
+                                     ? QStringLiteral("确定还原分组【 %1 】全部状态：未用 吗？").arg(name)
+                                     : QStringLiteral("确定删除【 %1 】分组全部授权码吗？").arg(name);
+        self->confirm(question, [self, item, group] {
+            MainQueue::after(menuConfirmDelay, self, [self, item, group] {
+                if (item == GroupReset) {
+                    self->updateTallyGroupState(group);
+                } else {
+                    self->deleteTallyGroup(group);
+                }
+            });
+        });
+    });
+}
+
+void TallyListMenu::queryStateActionSheetView() {
+    stateSheet(false);
+}
+
+void TallyListMenu::delStateActionSheetView() {
+    stateSheet(true);
+}
+
+void TallyListMenu::stateSheet(bool deleting) {
+    auto* sheet = ActionSheetView::initWithCancleTitle(QStringLiteral("取消"), menuStateTitles);
+    QPointer<TallyListMenu> self(this);
+    sheet->setClickBlock([self, deleting](const ActionSheetItem& item) {
+        const int row = item.index();
+        if (!self || row < 1 || row > menuStateTitles.size()) {
+            return;
+        }
+        const QString question = deleting ? QStringLiteral("确定删除【 %1 】状态全部授权码吗？")
+                                          : QStringLiteral("确定查询【 %1 】状态全部授权码吗？");
+        self->confirm(question.arg(item.title()), [self, deleting, row] {
+            switch (row) {
+            case 1:
+                deleting ? self->deleteTallyExpire() : self->loadTallyExpire();
+                break;
+            case 2:
+                deleting ? self->deleteTallyOpen() : self->loadTallyDataOpen();
+                break;
+            default:
+                // Row 3 "已用" is state 1, row 4 "未用" state 0.
+                deleting ? self->deleteTallyState(row == 3 ? 1 : 0)
+                         : self->loadTallyDataState(row == 3 ? 1 : 0);
+                break;
+            }
+        });
+        Log::write(QStringLiteral("选择：%1").arg(row));
+    });
+    sheet->show();
+}
+
+void TallyListMenu::exportOrCopy(Item item) {
+    if (m_list->itemsArr().isEmpty()) {
+        StatusOverlay::showErrorWithStatus(QString::fromUtf8(noRecordsText));
+        return;
+    }
+    const bool exporting = item == Export;
+    const QString question = exporting ? QStringLiteral("确定导出【 当前显示 】的授权码记录吗？")
+                                       : QStringLiteral("确定复制【 当前显示 】的授权码记录吗？");
+    QPointer<TallyListMenu> self(this);
+    confirm(question, [self, exporting] {
+        StatusOverlay::showWithStatus(exporting ? QStringLiteral("正在导出...")
+                                                : QStringLiteral("正在复制..."));
+        // The codes are read when the step runs: what the list shows then.
+        MainQueue::after(menuConfirmDelay, self, [self, exporting] {
+            if (!self->m_list) {
+                return;
+            }
+            if (self->m_list->itemsArr().isEmpty()) {
+                StatusOverlay::showErrorWithStatus(QString::fromUtf8(noRecordsText));
+            } else if (exporting) {
+                self->m_list->exportExcel();
+            } else {
+                self->m_list->copyTallyItem(self->m_list->itemsArr());
+            }
+        });
+    });
+}
+
+void TallyListMenu::confirm(const QString& message, std::function<void()> then) {
+    if (!m_list) {
+        return;
+    }
+    QPointer<TallyListMenu> self(this);
+    AlertHelper::showAlertCntrollerWithViewController(
+        m_list, 1, QString(), message,
+        [self, then = std::move(then)](int index) {
+            if (self && index == 1) {
+                then();
+            }
+        },
+        QStringLiteral("取消"), QStringLiteral("确定"));
+}
+
+void TallyListMenu::loadTallyDataGroup(const std::shared_ptr<GroupModel>& group) {
+    if (!m_list || !group) {
+        return;
+    }
+    m_list->loadTallyDataFilter(QStringLiteral("/auth/tallyListByGroupIDApi"),
+                                ParameterSet().setInteger(QStringLiteral("groupid"), group->ID()),
+                                QString::fromUtf8(groupEmptyText));
+}
+
+void TallyListMenu::loadTallyExpire() {
+    if (m_list) {
+        m_list->loadTallyDataFilter(QStringLiteral("/auth/tallyListByExpireApi"), ParameterSet(),
+                                    QString::fromUtf8(stateEmptyText));
+    }
+}
+
+void TallyListMenu::loadTallyDataOpen() {
+    if (m_list) {
+        m_list->loadTallyDataFilter(QStringLiteral("/auth/tallyListByOpenApi"),
+                                    ParameterSet().setInteger(QStringLiteral("open"), 0),
+                                    QString::fromUtf8(stateEmptyText));
+    }
+}
+
+void TallyListMenu::loadTallyDataState(int state) {
+    if (m_list) {
+        m_list->loadTallyDataFilter(QStringLiteral("/auth/tallyListByStateApi"),
+                                    ParameterSet().setInteger(QStringLiteral("state"), state),
+                                    QString::fromUtf8(stateEmptyText));
+    }
+}
+
+void TallyListMenu::deleteTallyGroup(const std::shared_ptr<GroupModel>& group) {
+    if (group) {
+        sendCriterion({"DELETE", QStringLiteral("/auth/deleteTallyByGroupIDApi"),
+                       ParameterSet().setInteger(QStringLiteral("groupid"), group->ID()),
+                       QStringLiteral("正在删除..."), QStringLiteral("删除失败"), 1.0});
+    }
+}
+
+void TallyListMenu::updateTallyGroupState(const std::shared_ptr<GroupModel>& group) {
+    if (group) {
+        sendCriterion({"PUT", QStringLiteral("/auth/updateStateByGroupIDAndUIDApi"),
+                       ParameterSet()
+                           .setInteger(QStringLiteral("groupid"), group->ID())
+                           .setInteger(QStringLiteral("state"), 0),
+                       QStringLiteral("正在还原..."), QStringLiteral("还原失败"), 0.5});
+    }
+}
+
+void TallyListMenu::deleteTallyExpire() {
+    sendCriterion({"DELETE", QStringLiteral("/auth/deleteTallyByExpireApi"), ParameterSet(),
+                   QStringLiteral("正在删除..."), QStringLiteral("删除失败"), 1.0});
+}
+
+void TallyListMenu::deleteTallyOpen() {
+    sendCriterion({"DELETE", QStringLiteral("/auth/deleteTallyByOpenApi"),
+                   ParameterSet().setInteger(QStringLiteral("open"), 0), QStringLiteral("正在删除..."),
+                   QStringLiteral("删除失败"), 1.0});
+}
+
+void TallyListMenu::deleteTallyState(int state) {
+    sendCriterion({"DELETE", QStringLiteral("/auth/deleteTallyByStateApi"),
+                   ParameterSet().setInteger(QStringLiteral("state"), state), QStringLiteral("正在删除..."),
+                   QStringLiteral("删除失败"), 1.0});
+}
+
+void TallyListMenu::sendCriterion(const Criterion& criterion) {
+    // One criterion operation at a time: a second confirmation while one is out sends nothing.
+    if (m_operationOut) {
+        return;
+    }
+    m_operationOut = true;
+    StatusOverlay::showWithStatus(criterion.waitingText);
+    QPointer<TallyListMenu> self(this);
+    const double reloadDelay = criterion.reloadDelay;
+    const QString fallback = criterion.refusalFallback;
+    ServiceRequest::send(
+        criterion.method, criterion.path, criterion.parameters, HttpRequestOptions(),
+        [self, reloadDelay, fallback](const RequestAnswer& answer) {
+            if (self) {
+                self->m_operationOut = false;
+            }
+            if (!AnswerOverlay::show(answer.dictionary(), AnswerOverlay::SuccessText::serviceMessage(),
+                                     fallback)) {
+                return;
+            }
+            if (self) {
+                MainQueue::after(reloadDelay, self, [self] {
+                    if (self->m_list) {
+                        self->m_list->loadTallyData();
+                    }
+                });
+            }
+        },
+        [self](const HttpError& error) {
+            if (self) {
+                self->m_operationOut = false;
+            }
+            AnswerOverlay::showFailure(error);
+        });
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/foundation/ParameterSet.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class GroupModel;
+class TallyListViewController;
+
+// The code list's menu behind its plus button: the filters by group, expiry, switch and state,
+// the deletes by the same criteria and the group's state reset, the export and copy of the codes
+// shown, and the ways into multiple selection and the batch delete page.
+//
+// A filter replaces the list's rows through the list's own load (the newest load wins, pages and
+// filters alike). A criterion operation is confirmed first, sends one request, and only an
+// accepted one reloads the list; while it is out, another confirmation is ignored.
+class TallyListMenu : public QObject {
+    Q_OBJECT
+public:
+    // The menu's items, in their order.
+    enum Item {
+        GroupQuery = 0,
+        GroupReset,
+        GroupDelete,
+        StateQuery,
+        StateDelete,
+        Export,
+        Copy,
+        MultipleSelection,
+        BatchDelete,
+    };
+    static constexpr double menuWidth = 120;
+    static constexpr double menuHeight = 360;
+    static constexpr const char* noRecordsText = "暂无授权码记录";
+    static constexpr const char* groupEmptyText = "暂无该组的授权码，下拉加载全部";
+    static constexpr const char* stateEmptyText = "暂无此状态授权码，下拉加载全部";
+
+    explicit TallyListMenu(TallyListViewController* list);
+
+    static QStringList itemTitles();
+
+    // Shows the menu with its arrow at the list's plus button.
+    void showMenu();
+    void handleMenu(qint64 index);
+
+    // Filters.
+    void loadTallyDataGroup(const std::shared_ptr<GroupModel>& group);
+    void loadTallyExpire();
+    void loadTallyDataOpen();
+    void loadTallyDataState(int state);
+    void queryStateActionSheetView();
+    void delStateActionSheetView();
+
+    // Criterion operations.
+    void deleteTallyGroup(const std::shared_ptr<GroupModel>& group);
+    void updateTallyGroupState(const std::shared_ptr<GroupModel>& group);
+    void deleteTallyExpire();
+    void deleteTallyOpen();
+    void deleteTallyState(int state);
+
+    // A criterion operation was confirmed and has not been answered yet.
+    bool isOperationOut() const { return m_operationOut; }
+
+private:
+    struct Criterion {
+        QByteArray method;
+        QString path;
+        platform::ParameterSet parameters;
+        QString waitingText;
+        QString refusalFallback;
+        double reloadDelay = 1.0;
+    };
+    void sendCriterion(const Criterion& criterion);
+    // Asks "取消"/"确定" over the list; only "确定" runs then.
+    void confirm(const QString& message, std::function<void()> then);
+    void pickGroup(Item item);
+    void stateSheet(bool deleting);
+    void exportOrCopy(Item item);
+
+    QPointer<TallyListViewController> m_list;
+    bool m_operationOut = false;
+};

@@ -1,0 +1,253 @@
+#include "codes/TallyListSelection.h"
+#include "codes/TallyListViewController.h"
+#include "kit/views/CHDatePickerView.h"
+#include "kit/views/ShortcutView.h"
+#include "platform/foundation/HttpClient.h"
+#include "platform/foundation/VirtualClock.h"
+#include "platform/uikit/RefreshHeader.h"
+#include "platform/uikit/UIPasteboard.h"
+#include "tests/support/CodeListStack.h"
+#include "tests/support/TestPki.h"
+
+#include <QtTest>
+
+using namespace platform;
+using namespace tally::testsupport;
+
+namespace {
+const QByteArray accepted = R"({"code":0,"message":"修改成功"})";
+}
+
+// Multiple selection: the bar, select all and clear, and the runs over the selection with the
+// service accepting, refusing, and the user tapping meanwhile.
+class TestTallyListSelection : public QObject {
+    Q_OBJECT
+
+    // Five codes shown, rows tapped in this order in multiple selection.
+    static void selectRows(CodeListStack& s, const QList<int>& rows) {
+        s.list->editMultipleSelection();
+        for (int row : rows) {
+            s.table()->tapRowAtIndexPath(IndexPath::indexPathForRow(row, 0));
+        }
+    }
+    static void press(CodeListStack& s, int button) {
+        s.list->selection()->shortcutView()->buttonAtIndex(button)->sendActionsForTouchUpInside();
+    }
+    // The ids the service was asked to change, in order, from request `from` on.
+    static QList<int> sentIds(const CodeListStack& s, int from) {
+        QList<int> ids;
+        for (int i = from; i < s.server.requestCount(); ++i) {
+            ids.append(s.parameter(i, QStringLiteral("id")).toInt());
+        }
+        return ids;
+    }
+
+private slots:
+    void initTestCase() {
+        AnimationSpeed::setScale(0);
+        HttpClient::setAdditionalTrustedCaFileForTesting(TestPki::shared().caCertFile);
+        UIPasteboard::setInMemoryForTesting(true);
+    }
+
+    void barSlidesOntoTheTabBarEdgeAndCopiesInTapOrder() {
+        CodeListStack s;
+        QVERIFY(s.show(codePage(1, 5, 5)));
+        ShortcutView* bar = s.list->selection()->shortcutView();
+        QVERIFY(bar->isHidden());
+        press(s, TallyListSelection::Copy); // not reachable while hidden, and harmless
+        selectRows(s, {2, 0, 1});
+        s.clock.advance(1);
+        QVERIFY(!bar->isHidden());
+        QCOMPARE(bar->frame().bottom(), s.list->view()->bounds().height());
+        QCOMPARE(bar->frame().height(), 60.0);
+        s.screenshot(QStringLiteral("code-list-selection-bar"));
+        press(s, TallyListSelection::Copy);
+        QCOMPARE(UIPasteboard::generalPasteboard().string(), QStringLiteral("CODE3\nCODE1\nCODE2\n"));
+        press(s, TallyListSelection::Unselect);
+        QVERIFY(s.selectedIds().isEmpty());
+        QVERIFY(s.markedRows().isEmpty());
+        QVERIFY(s.table()->isEditing());
+        for (int button : {int(TallyListSelection::Copy), int(TallyListSelection::Delete),
+                           int(TallyListSelection::More)}) {
+            StatusOverlay::dismiss();
+            press(s, button);
+            QCOMPARE(StatusOverlay::currentText(), QString::fromUtf8(TallyListSelection::noSelectionText));
+            QVERIFY(!s.alert());
+        }
+        press(s, TallyListSelection::SelectAll);
+        QCOMPARE(s.selectedIds(), QList<int>({1, 2, 3, 4, 5}));
+        QCOMPARE(s.markedRows(), QList<int>({0, 1, 2, 3, 4}));
+        press(s, TallyListSelection::More);
+        QVERIFY(s.sheet());
+        s.screenshot(QStringLiteral("code-list-selection-more"));
+        QVERIFY(s.chooseSheetRow(0));
+        press(s, TallyListSelection::Close);
+        s.clock.advance(1);
+        QVERIFY(!s.table()->isEditing());
+        QVERIFY(bar->isHidden());
+        QVERIFY(s.selectedIds().isEmpty());
+    }
+
+    // The five runs through the sheet (and the delete through the bar): each sends its request
+    // for every selected code, from the last tapped, and a full run reloads the list.
+    void runs_data() {
+        QTest::addColumn<int>("sheetRow"); // 0: the bar's delete
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("delete") << 0 << QByteArray("DELETE") << QStringLiteral("/auth/deleteTallyApi")
+                                << QString() << QString();
+        QTest::newRow("switch off") << 1 << QByteArray("PUT") << QStringLiteral("/auth/updateOpenApi")
+                                    << QStringLiteral("open") << QStringLiteral("0");
+        QTest::newRow("switch on") << 2 << QByteArray("PUT") << QStringLiteral("/auth/updateOpenApi")
+                                   << QStringLiteral("open") << QStringLiteral("1");
+        QTest::newRow("state") << 4 << QByteArray("PUT") << QStringLiteral("/auth/updateStateApi")
+                               << QStringLiteral("state") << QStringLiteral("0");
+    }
+    void runs() {
+        QFETCH(int, sheetRow);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        CodeListStack s;
+        QVERIFY(s.show(codePage(1, 5, 5)));
+        s.server.setDefaultAnswer(ScriptedAnswer::json(accepted));
+        selectRows(s, {2, 0, 1});
+        if (sheetRow == 0) {
+            press(s, TallyListSelection::Delete);
+        } else {
+            press(s, TallyListSelection::More);
+            QVERIFY(s.chooseSheetRow(sheetRow));
+        }
+        QVERIFY(s.confirm());
+        QVERIFY(s.waitForAnswers(5)); // three steps and the reload
+        QCOMPARE(sentIds(s, 1).mid(0, 3), QList<int>({2, 1, 3}));
+        for (int i = 1; i <= 3; ++i) {
+            QCOMPARE(s.request(i).method, method);
+            QCOMPARE(s.path(i), path);
+            if (!key.isEmpty()) {
+                QCOMPARE(s.parameter(i, key), value);
+            }
+        }
+        QCOMPARE(s.path(4), QStringLiteral("/auth/tallyListByPageApi"));
+        QVERIFY(!s.table()->isEditing());
+        QVERIFY(s.selectedIds().isEmpty());
+    }
+
+    // A run refused at the third of five codes: two changed, the refusal shown, the other three
+    // still selected and marked, the mode on; the same operation goes on with them.
+    void runRefusedAtTheThirdCode() {
+        CodeListStack s;
+        QVERIFY(s.show(codePage(1, 5, 5)));
+        selectRows(s, {0, 1, 2, 3, 4});
+        s.server.enqueue(ScriptedAnswer::json(accepted));
+        s.server.enqueue(ScriptedAnswer::json(accepted));
+        s.server.enqueue(ScriptedAnswer::json(refusal("授权码已锁定")));
+        press(s, TallyListSelection::More);
+        QVERIFY(s.chooseSheetRow(1));
+        QVERIFY(s.confirm());
+        QVERIFY(s.waitForAnswers(4));
+        QCOMPARE(sentIds(s, 1), QList<int>({5, 4, 3}));
+        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
+        QCOMPARE(StatusOverlay::currentText(), QStringLiteral("授权码已锁定"));
+        QCOMPARE(s.selectedIds(), QList<int>({1, 2, 3}));
+        QCOMPARE(s.markedRows(), QList<int>({0, 1, 2}));
+        QVERIFY(s.table()->isEditing());
+        QVERIFY(!s.list->selection()->isRunning());
+        s.server.setDefaultAnswer(ScriptedAnswer::json(accepted));
+        press(s, TallyListSelection::More);
+        QVERIFY(s.chooseSheetRow(1));
+        QVERIFY(s.confirm());
+        QVERIFY(s.waitForAnswers(8));
+        QCOMPARE(sentIds(s, 4).mid(0, 3), QList<int>({3, 2, 1}));
+    }
+
+    // While a run is out, taps on rows and on the bar change nothing and a pull-down leaves the
+    // mode; the run sends exactly the codes confirmed, and a refusal leaves selected only those
+    // of them still selected and not done.
+    void runInterrupted_data() {
+        QTest::addColumn<QString>("interruption");
+        QTest::newRow("tap") << QStringLiteral("tap");
+        QTest::newRow("invert") << QStringLiteral("invert");
+        QTest::newRow("close") << QStringLiteral("close");
+        QTest::newRow("pull-down") << QStringLiteral("pull-down");
+    }
+    void runInterrupted() {
+        QFETCH(QString, interruption);
+        CodeListStack s;
+        QVERIFY(s.show(codePage(1, 5, 5)));
+        selectRows(s, {0, 1, 2});
+        s.server.enqueue(ScriptedAnswer::json(accepted).held());
+        press(s, TallyListSelection::Delete);
+        QVERIFY(s.confirm());
+        QVERIFY(s.waitForRequests(2));
+        QVERIFY(s.list->selection()->isRunning());
+        const bool pulled = interruption == QLatin1String("pull-down");
+        if (interruption == QLatin1String("tap")) {
+            s.table()->tapRowAtIndexPath(IndexPath::indexPathForRow(4, 0));
+            s.table()->tapRowAtIndexPath(IndexPath::indexPathForRow(0, 0));
+        } else if (interruption == QLatin1String("invert")) {
+            press(s, TallyListSelection::Unselect);
+        } else if (interruption == QLatin1String("close")) {
+            press(s, TallyListSelection::Close);
+        } else {
+            s.server.enqueue(ScriptedAnswer::json(codePage(1, 5, 5)));
+            s.list->loadTallyData();
+            QVERIFY(s.waitForRequests(3));
+        }
+        s.server.enqueue(ScriptedAnswer::json(refusal("拒绝")));
+        // A second confirmation while the run is out sends nothing.
+        press(s, TallyListSelection::Delete);
+        QVERIFY(!s.alert());
+        s.list->selection()->delTally();
+        if (!pulled) {
+            QCOMPARE(s.selectedIds(), QList<int>({1, 2, 3}));
+            QCOMPARE(s.markedRows(), QList<int>({0, 1, 2}));
+        }
+        s.server.releaseHeld();
+        QVERIFY(s.waitForAnswers(pulled ? 4 : 3));
+        QVERIFY(!s.list->selection()->isRunning());
+        // Sent: 3, then 2 (refused); never 5, never 1.
+        QList<int> deletes;
+        for (int i = 1; i < s.server.requestCount(); ++i) {
+            if (s.path(i) == QLatin1String("/auth/deleteTallyApi")) {
+                deletes.append(s.parameter(i, QStringLiteral("id")).toInt());
+            }
+        }
+        QCOMPARE(deletes, QList<int>({3, 2}));
+        if (pulled) {
+            QVERIFY(!s.table()->isEditing());
+            QVERIFY(s.selectedIds().isEmpty());
+        } else {
+            QVERIFY(s.table()->isEditing());
+            QCOMPARE(s.selectedIds(), QList<int>({1, 2}));
+            QCOMPARE(s.markedRows(), QList<int>({0, 1}));
+        }
+    }
+
+    // The end time may not precede the newest selected code, and goes out in the fixed form.
+    void endTimePickerBoundAndFixedText() {
+        CodeListStack s;
+        QVERIFY(s.show(codePage(1, 5, 5)));
+        s.server.setDefaultAnswer(ScriptedAnswer::json(accepted));
+        selectRows(s, {0, 4, 1}); // created in February, June and March
+        press(s, TallyListSelection::More);
+        QVERIFY(s.sheet());
+        QVERIFY(s.chooseSheetRow(3));
+        auto* picker = s.window.findChild<CHDatePickerView*>(QStringLiteral("endtimePicker"));
+        QVERIFY(picker);
+        QCOMPARE(picker->minimumDate(), QDateTime(QDate(2026, 6, 1), QTime(8, 0)));
+        s.screenshot(QStringLiteral("code-list-selection-endtime"));
+        picker->buttonConfirmClick();
+        QVERIFY(s.waitForAnswers(5));
+        const QString sent = s.parameter(1, QStringLiteral("endtime"));
+        QVERIFY(QDateTime::fromString(sent, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+        QCOMPARE(s.parameter(2, QStringLiteral("endtime")), sent);
+        QCOMPARE(s.parameter(3, QStringLiteral("endtime")), sent);
+    }
+};
+
+QTEST_MAIN(TestTallyListSelection)
+#include "tst_TallyListSelection.moc"
