@@ -1,11 +1,363 @@
 #include "codes/GenerateCodeViewController.h"
 
+#include "codes/GroupViewController.h"
+#include "codes/TallyExporter.h"
+#include "kit/models/GroupModel.h"
+#include "kit/models/ModelMapper.h"
+#include "kit/models/RootModelArray.h"
+#include "kit/models/TallyModel.h"
+#include "kit/services/AnswerOverlay.h"
+#include "kit/services/ServiceRequest.h"
+#include "kit/services/UserHandler.h"
+#include "kit/views/ActionSheetView.h"
+#include "kit/views/AlertHelper.h"
+#include "platform/foundation/HttpClient.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ParameterSet.h"
+#include "platform/uikit/StatusOverlay.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UITableViewCell.h"
 
-GenerateCodeViewController::GenerateCodeViewController(QObject* parent)
-    : platform::UIViewController(parent) {}
+using namespace platform;
+
+GenerateCodeViewController::GenerateCodeViewController(QObject* parent) : UIViewController(parent) {}
+
+GenerateCodeViewController::~GenerateCodeViewController() {
+    if (m_itemTableView) {
+        m_itemTableView->setDataSource(nullptr);
+        m_itemTableView->setDelegate(nullptr);
+    }
+}
+
+const QStringList& GenerateCodeViewController::durationArr() {
+    static const QStringList list{QStringLiteral("1"),  QStringLiteral("2"), QStringLiteral("3"),
+                                  QStringLiteral("4"),  QStringLiteral("5"), QStringLiteral("6"),
+                                  QStringLiteral("7"),  QStringLiteral("8"), QStringLiteral("9"),
+                                  QStringLiteral("10"), QStringLiteral("20")};
+    return list;
+}
+
+const QStringList& GenerateCodeViewController::unitArr() {
+    static const QStringList list{QStringLiteral("second"), QStringLiteral("minute"), QStringLiteral("hour"),
+                                  QStringLiteral("day"),    QStringLiteral("week"),   QStringLiteral("month"),
+                                  QStringLiteral("year")};
+    return list;
+}
+
+const QStringList& GenerateCodeViewController::unitNameArr() {
+    static const QStringList list{QStringLiteral("秒 - S"), QStringLiteral("分 - F"),
+                                  QStringLiteral("时 - H"), QStringLiteral("天 - D"),
+                                  QStringLiteral("周 - W"), QStringLiteral("月 - M"),
+                                  QStringLiteral("年 - Y")};
+    return list;
+}
+
+const QStringList& GenerateCodeViewController::countArr() {
+    static const QStringList list{QStringLiteral("1"),  QStringLiteral("5"),  QStringLiteral("10"),
+                                  QStringLiteral("20"), QStringLiteral("50"), QStringLiteral("100")};
+    return list;
+}
 
 void GenerateCodeViewController::viewDidLoad() {
     navigationItem()->setTitle(QStringLiteral("生成"));
-    view()->setBackgroundColor(platform::UIColor::whiteColor());
+    view()->setBackgroundColor(UIColor::whiteColor());
+
+    m_itemTableView = new UITableView(view()->bounds(), UITableView::Style::Plain);
+    m_itemTableView->setObjectName(QStringLiteral("itemTableView"));
+    m_itemTableView->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
+    m_itemTableView->setDataSource(this);
+    m_itemTableView->setDelegate(this);
+    m_itemTableView->setTableFooterView(new UIView(QRectF()));
+    m_itemTableView->setBackgroundColor(UIColor::colorWithWhite(0.95));
+    view()->addSubview(m_itemTableView);
+
+    QPointer<GenerateCodeViewController> self(this);
+    navigationItem()->setRightBarButtonItem(new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, [self] {
+        if (self) {
+            self->rightBarButtonItemAction();
+        }
+    }));
+}
+
+void GenerateCodeViewController::reloadRows() {
+    // Four rows: a full reload costs no more than reloading one.
+    if (m_itemTableView) {
+        m_itemTableView->reloadData();
+    }
+}
+
+void GenerateCodeViewController::showChoiceSheet(const QString& name, const QStringList& titles,
+                                                 std::function<void(int position)> chosen) {
+    auto* sheet = ActionSheetView::initWithCancleTitle(QStringLiteral("取消"), titles);
+    sheet->setObjectName(name);
+    sheet->show();
+    QPointer<GenerateCodeViewController> self(this);
+    const qsizetype rows = titles.size();
+    sheet->setClickBlock([self, rows, chosen = std::move(chosen)](const ActionSheetItem& item) {
+        // Rows count from 1; the cancel row (0) never gets here.
+        const int position = item.index() - 1;
+        if (!self || position < 0 || position >= rows) {
+            return;
+        }
+        chosen(position);
+        self->reloadRows();
+    });
+}
+
+void GenerateCodeViewController::durationActionSheetView() {
+    showChoiceSheet(QStringLiteral("durationSheet"), durationArr(), [this](int position) {
+        const QString entry = durationArr().at(position);
+        m_duration = entry.toLongLong();
+        Log::write(QStringLiteral("选择时长：%1-%2").arg(entry).arg(position));
+    });
+}
+
+void GenerateCodeViewController::unitActionSheetView() {
+    showChoiceSheet(QStringLiteral("unitSheet"), unitNameArr(), [this](int position) {
+        m_unitName = unitNameArr().at(position);
+        m_unit = unitArr().at(position);
+        Log::write(QStringLiteral("选择单位：%1-%2").arg(m_unitName, m_unit));
+    });
+}
+
+void GenerateCodeViewController::countActionSheetView() {
+    showChoiceSheet(QStringLiteral("countSheet"), countArr(), [this](int position) {
+        m_count = countArr().at(position).toLongLong();
+        Log::write(QStringLiteral("选择数量：%1").arg(m_count));
+    });
+}
+
+void GenerateCodeViewController::groupActionSheetView() {
+    QPointer<GenerateCodeViewController> self(this);
+    GroupViewController::openFrom(this, false, [self](const std::shared_ptr<GroupModel>& group) {
+        if (!self || !group) {
+            return;
+        }
+        const QString name = group->name().value_or(QString());
+        Log::write(QStringLiteral("GroupName:%1").arg(name));
+        self->m_groupid = group->ID();
+        self->m_groupName = name;
+        Log::write(QStringLiteral("选择分组：%1").arg(self->m_groupName));
+        self->reloadRows();
+    });
+}
+
+void GenerateCodeViewController::createAction() {
+    Log::write(QStringLiteral("开始生成"));
+    if (m_generating) {
+        // The answer of the generation that is out decides what "the last generation" is.
+        return;
+    }
+    if (m_groupid == -1) {
+        StatusOverlay::showInfoWithStatus(QStringLiteral("请选择一个分组"));
+        return;
+    }
+    QPointer<GenerateCodeViewController> self(this);
+    AlertHelper::showAlertCntrollerWithViewController(
+        this, 1, QString(), QStringLiteral("确定生成授权码吗？"),
+        [self](int index) {
+            if (index != 1 || !self) {
+                return;
+            }
+            self->insertTallyUnit(self->m_unit, self->m_duration, self->m_count, self->m_groupid,
+                                  UserHandler::shareIntance().getTallyMark(), false);
+        },
+        QStringLiteral("取消"), QStringLiteral("确定"));
+}
+
+void GenerateCodeViewController::insertTallyUnit(const QString& unit, qint64 duration, qint64 count,
+                                                 qint64 groupid, bool mark, bool hint) {
+    if (m_generating) {
+        return;
+    }
+    m_generating = true;
+    StatusOverlay::showWithStatus(QStringLiteral("正在生成..."));
+    // Nothing stored under the hint key sends the empty text, as an unset hint does.
+    const QString hintText =
+        hint ? UserHandler::shareIntance().getAlertHint().value_or(QString()) : QString();
+    const ParameterSet parameters = ParameterSet()
+                                        .setText(QStringLiteral("unit"), unit)
+                                        .setInteger(QStringLiteral("duration"), duration)
+                                        .setInteger(QStringLiteral("count"), count)
+                                        .setInteger(QStringLiteral("groupid"), groupid)
+                                        .setBool(QStringLiteral("mark"), mark)
+                                        .setText(QStringLiteral("hint"), hintText);
+    QPointer<GenerateCodeViewController> self(this);
+    ServiceRequest::post(
+        QStringLiteral("/auth/insertTallyApi"), parameters,
+        [self](const RequestAnswer& answer) {
+            if (self) {
+                self->generationAnswered(answer);
+                return;
+            }
+            // The screen went with its tab frame; the user still learns how it went, and the
+            // code list (if it comes back) shows the new codes.
+            if (AnswerOverlay::show(answer.array(), AnswerOverlay::SuccessText::serviceMessage(),
+                                    QStringLiteral("生成失败"))) {
+                NotificationCenter::defaultCenter().post(QStringLiteral("RefeshData_Tally"));
+            }
+        },
+        [self](const HttpError& error) {
+            AnswerOverlay::showFailure(error);
+            if (self) {
+                self->m_generating = false;
+            }
+        });
+}
+
+void GenerateCodeViewController::generationAnswered(const RequestAnswer& answer) {
+    m_generating = false;
+    const RootModelArray envelope = answer.array();
+    if (!AnswerOverlay::show(envelope, AnswerOverlay::SuccessText::serviceMessage(),
+                             QStringLiteral("生成失败"))) {
+        // A refusal keeps the previous generation on offer and the choices as they were.
+        return;
+    }
+    m_itemsArr = ModelMapper::arrayWithJson<TallyModel>(envelope.data()).value_or(TallyList());
+    NotificationCenter::defaultCenter().post(QStringLiteral("RefeshData_Tally"));
+    showActionSheetView();
+}
+
+void GenerateCodeViewController::rightBarButtonItemAction() {
+    if (m_itemsArr.isEmpty()) {
+        StatusOverlay::showInfoWithStatus(QStringLiteral("当前没有最近生成的授权码"));
+        return;
+    }
+    showActionSheetView();
+}
+
+void GenerateCodeViewController::showActionSheetView() {
+    auto* sheet = ActionSheetView::initWithCancleTitle(
+        QStringLiteral("取消"), QStringList{QStringLiteral("导出"), QStringLiteral("复制")});
+    sheet->setObjectName(QStringLiteral("generatedSheet"));
+    sheet->show();
+    QPointer<GenerateCodeViewController> self(this);
+    sheet->setClickBlock([self](const ActionSheetItem& item) {
+        if (!self) {
+            return;
+        }
+        // Both read the last generation when they run, not when the sheet was opened.
+        if (item.index() == 1) {
+            StatusOverlay::showWithStatus(QStringLiteral("正在导出..."));
+            MainQueue::after(handOffDelay, self, [self] { self->exportExcel(); });
+        } else if (item.index() == 2) {
+            StatusOverlay::showWithStatus(QStringLiteral("正在复制..."));
+            MainQueue::after(handOffDelay, self, [self] { self->copyTally(); });
+        }
+    });
+}
+
+void GenerateCodeViewController::exportExcel() {
+    TallyExporter::exportExcel(this, m_itemsArr, TallyExporter::Source::Generation);
+}
+
+void GenerateCodeViewController::copyTally() {
+    TallyExporter::copyTally(m_itemsArr, TallyExporter::Source::Generation);
+}
+
+int GenerateCodeViewController::numberOfRowsInSection(UITableView*, int) {
+    return 4;
+}
+
+UITableViewCell* GenerateCodeViewController::cellForRowAtIndexPath(UITableView* tableView,
+                                                                   const IndexPath& indexPath) {
+    const QString identifier = QString::fromLatin1(cellIdentifier);
+    UITableViewCell* cell = tableView->dequeueReusableCellWithIdentifier(identifier);
+    if (!cell) {
+        cell = new UITableViewCell(UITableViewCell::Style::Value1, identifier);
+        cell->setAccessoryType(UITableViewCell::AccessoryType::DisclosureIndicator);
+    }
+    cell->setAccessoryView(nullptr);
+    QString title;
+    QString detail;
+    switch (indexPath.row) {
+    case 0:
+        title = QStringLiteral("时长");
+        detail = QString::number(m_duration);
+        break;
+    case 1:
+        title = QStringLiteral("单位");
+        detail = m_unitName;
+        break;
+    case 2:
+        title = QStringLiteral("分组");
+        detail = m_groupName;
+        break;
+    default:
+        title = QStringLiteral("数量");
+        detail = QString::number(m_count);
+        break;
+    }
+    cell->textLabel()->setText(title);
+    cell->detailTextLabel()->setText(detail);
+    return cell;
+}
+
+double GenerateCodeViewController::heightForRowAtIndexPath(UITableView*, const IndexPath&) {
+    return cellHeight;
+}
+
+double GenerateCodeViewController::heightForFooterInSection(UITableView*, int) {
+    return footerHeight;
+}
+
+UIView* GenerateCodeViewController::viewForFooterInSection(UITableView* tableView, int) {
+    const double width = tableView->bounds().width();
+    auto* footer = new UIView(QRectF(0, 0, width, footerHeight));
+    footer->setBackgroundColor(UIColor::colorWithWhite(0.95));
+
+    auto* sure = new UIButton(QRectF(20, 25, width - 40, 50));
+    sure->setObjectName(QStringLiteral("createButton"));
+    sure->setTitle(QStringLiteral("确定"));
+    sure->setTitleColor(UIColor::whiteColor());
+    sure->setTitleFont(UIFont::boldSystemFontOfSize(20));
+    sure->setBackgroundImage(UIImage::imageNamed(QStringLiteral("nav_bg")));
+    sure->setCornerRadius(5);
+    sure->setClipsToBounds(true);
+    sure->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
+    QPointer<GenerateCodeViewController> self(this);
+    sure->addTarget([self] {
+        if (self) {
+            self->createAction();
+        }
+    });
+    footer->addSubview(sure);
+
+    auto* tip = new UILabel(QRectF(20, 80, width - 30, 30));
+    tip->setObjectName(QStringLiteral("tipLabel"));
+    tip->setText(QString::fromUtf8(tipText));
+    tip->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    tip->setFont(UIFont::systemFontOfSize(13));
+    tip->setAdjustsFontSizeToFitWidth(true);
+    tip->setBackgroundColor(UIColor::colorWithWhite(0.95));
+    tip->setTextColor(UIColor::colorWithWhite(0.5));
+    footer->addSubview(tip);
+    return footer;
+}
+
+void GenerateCodeViewController::didSelectRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) {
+    tableView->deselectRowAtIndexPath(indexPath, true);
+    switch (indexPath.row) {
+    case 0:
+        durationActionSheetView();
+        break;
+    case 1:
+        unitActionSheetView();
+        break;
+    case 2:
+        groupActionSheetView();
+        break;
+    case 3:
+        countActionSheetView();
+        break;
+    default:
+        break;
+    }
 }
