@@ -123,6 +123,10 @@ void HttpsServer::accept() {
                 return;
             }
             m_retryDelay = std::chrono::milliseconds(0);
+            // Answers go out as the header and the body's pieces, each written on its own: with
+            // Nagle's algorithm the last piece waits for the client's delayed ACK (40 ms on Linux).
+            boost::system::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
             auto session = std::make_shared<HttpsSession>(std::move(socket), m_tls, m_service, m_connections);
             if (m_connections.admit(session)) {
                 session->start();

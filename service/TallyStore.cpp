@@ -4,7 +4,7 @@
 #include "service/SqliteError.h"
 #include "service/TimeText.h"
 
-#include <set>
+#include <unordered_set>
 
 namespace tally::service {
 namespace {
@@ -372,9 +372,12 @@ std::optional<nlohmann::json> TallyStore::generate(const std::string& unit, std:
 
 nlohmann::json TallyStore::batchDelete(const std::vector<std::string>& lines) {
     nlohmann::json results = nlohmann::json::array();
+    results.get_ref<nlohmann::json::array_t&>().reserve(lines.size());
     m_db.transaction([&] {
         auto remove = m_db.prepare("DELETE FROM tally WHERE tally = ?1");
-        std::set<std::string> seen;
+        // Views into `lines`, which outlives the set: up to 10,000 codes, no copies.
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(lines.size());
         for (const std::string& line : lines) {
             std::string result;
             if (!seen.insert(line).second) {
