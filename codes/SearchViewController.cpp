@@ -246,18 +246,11 @@ void SearchViewController::didSelectRowAtIndexPath(UITableView* tableView, const
 }
 
 void SearchViewController::openTallyDetailPage(const std::shared_ptr<TallyModel>& model) {
-    if (!navigationController()) {
-        return;
-    }
-    auto* detail = new TallyDetailViewController;
-    detail->setHidesBottomBarWhenPushed(true);
     QPointer<SearchViewController> self(this);
     // Only a delete runs this: the search runs again and the deleted code drops out.
-    detail->setCompleteBlock([self] {
+    TallyDetailViewController::openFrom(this, model, [self] {
         if (self) {
             self->loadTallyData();
         }
     });
-    detail->setModel(model);
-    navigationController()->pushViewController(detail, true);
 }

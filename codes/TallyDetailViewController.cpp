@@ -59,6 +59,20 @@ std::optional<QDateTime> detailMoment(const std::optional<QString>& text) {
 
 TallyDetailViewController::TallyDetailViewController(QObject* parent) : UIViewController(parent) {}
 
+TallyDetailViewController* TallyDetailViewController::openFrom(UIViewController* opener,
+                                                               std::shared_ptr<TallyModel> model,
+                                                               CompleteBlock block) {
+    if (!opener || !opener->navigationController()) {
+        return nullptr;
+    }
+    auto* detail = new TallyDetailViewController;
+    detail->setHidesBottomBarWhenPushed(true);
+    detail->setCompleteBlock(std::move(block));
+    detail->setModel(std::move(model));
+    opener->navigationController()->pushViewController(detail, true);
+    return detail;
+}
+
 TallyDetailViewController::~TallyDetailViewController() {
     if (m_itemTableView) {
         m_itemTableView->setDataSource(nullptr);

@@ -50,6 +50,11 @@ public:
     explicit TallyDetailViewController(QObject* parent = nullptr);
     ~TallyDetailViewController() override;
 
+    // Pushes the record screen of one code on the opener's stack, with the tab bar hidden; the
+    // block runs after the code was deleted there. Nothing (nullptr) when the opener has no stack.
+    static TallyDetailViewController* openFrom(platform::UIViewController* opener,
+                                               std::shared_ptr<TallyModel> model, CompleteBlock block);
+
     void viewDidLoad() override;
 
     const std::shared_ptr<TallyModel>& model() const { return m_model; }

@@ -362,19 +362,12 @@ void TallyListViewController::copyTallyItem(const TallyList& codes) {
 }
 
 void TallyListViewController::openTallyDetailPage(const std::shared_ptr<TallyModel>& model) {
-    if (!navigationController()) {
-        return;
-    }
-    auto* detail = new TallyDetailViewController;
-    detail->setHidesBottomBarWhenPushed(true);
     QPointer<TallyListViewController> self(this);
-    detail->setCompleteBlock([self] {
+    TallyDetailViewController::openFrom(this, model, [self] {
         if (self) {
             self->loadTallyData();
         }
     });
-    detail->setModel(model);
-    navigationController()->pushViewController(detail, true);
 }
 
 void TallyListViewController::leftBarButtonItemAction() {
