@@ -20,14 +20,6 @@ BatchListViewController::BatchListViewController(QObject* parent) : UIViewContro
     setHidesBottomBarWhenPushed(true);
 }
 
-BatchListViewController::~BatchListViewController() {
-    // The table must not call back while we are half gone.
-    if (m_itemTableView) {
-        m_itemTableView->setDataSource(nullptr);
-        m_itemTableView->setDelegate(nullptr);
-    }
-}
-
 void BatchListViewController::viewDidLoad() {
     navigationItem()->setTitle(QStringLiteral("结果"));
     m_itemTableView = new UITableView(view()->bounds(), UITableView::Style::Plain);

@@ -20,7 +20,6 @@ public:
     using TallyList = QList<std::shared_ptr<TallyModel>>;
 
     explicit BatchListViewController(QObject* parent = nullptr);
-    ~BatchListViewController() override;
 
     void viewDidLoad() override;
 

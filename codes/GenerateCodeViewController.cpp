@@ -29,13 +29,6 @@ using namespace platform;
 
 GenerateCodeViewController::GenerateCodeViewController(QObject* parent) : UIViewController(parent) {}
 
-GenerateCodeViewController::~GenerateCodeViewController() {
-    if (m_itemTableView) {
-        m_itemTableView->setDataSource(nullptr);
-        m_itemTableView->setDelegate(nullptr);
-    }
-}
-
 const QStringList& GenerateCodeViewController::durationArr() {
     static const QStringList list{QStringLiteral("1"),  QStringLiteral("2"), QStringLiteral("3"),
                                   QStringLiteral("4"),  QStringLiteral("5"), QStringLiteral("6"),

@@ -39,7 +39,6 @@ public:
         "提示：点击右上角 + ，支持【 导出 】和【 复制 】最近一次生成的授权码。";
 
     explicit GenerateCodeViewController(QObject* parent = nullptr);
-    ~GenerateCodeViewController() override;
 
     void viewDidLoad() override;
 

@@ -25,13 +25,6 @@ using namespace platform;
 
 GroupViewController::GroupViewController(QObject* parent) : UIViewController(parent) {}
 
-GroupViewController::~GroupViewController() {
-    if (m_itemTableView) {
-        m_itemTableView->setDataSource(nullptr);
-        m_itemTableView->setDelegate(nullptr);
-    }
-}
-
 GroupViewController* GroupViewController::openFrom(UIViewController* opener, bool fromEdit,
                                                    CompleteBlock block) {
     UINavigationController* nav = opener ? opener->navigationController() : nullptr;

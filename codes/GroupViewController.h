@@ -39,7 +39,6 @@ public:
     static constexpr const char* loadFailedText = "加载失败，请稍后再试";
 
     explicit GroupViewController(QObject* parent = nullptr);
-    ~GroupViewController() override;
 
     // Pushes a group list on the opener's navigation stack, tab bar hidden. Picker mode hands the
     // chosen group to block (after the list has closed); management mode takes no block.

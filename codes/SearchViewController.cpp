@@ -35,13 +35,6 @@ constexpr double searchCountFooterHeight = 30;
 
 SearchViewController::SearchViewController(QObject* parent) : UIViewController(parent) {}
 
-SearchViewController::~SearchViewController() {
-    if (m_itemTableView) {
-        m_itemTableView->setDataSource(nullptr);
-        m_itemTableView->setDelegate(nullptr);
-    }
-}
-
 void SearchViewController::viewDidLoad() {
     view()->setBackgroundColor(UIColor::whiteColor());
     initNavSearchView();

@@ -28,7 +28,6 @@ public:
     using TallyList = QList<std::shared_ptr<TallyModel>>;
 
     explicit SearchViewController(QObject* parent = nullptr);
-    ~SearchViewController() override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

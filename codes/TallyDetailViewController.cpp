@@ -73,13 +73,6 @@ TallyDetailViewController* TallyDetailViewController::openFrom(UIViewController*
     return detail;
 }
 
-TallyDetailViewController::~TallyDetailViewController() {
-    if (m_itemTableView) {
-        m_itemTableView->setDataSource(nullptr);
-        m_itemTableView->setDelegate(nullptr);
-    }
-}
-
 void TallyDetailViewController::setModel(std::shared_ptr<TallyModel> model) {
     m_model = std::move(model);
     if (m_itemTableView) {

@@ -48,7 +48,6 @@ public:
     };
 
     explicit TallyDetailViewController(QObject* parent = nullptr);
-    ~TallyDetailViewController() override;
 
     // Pushes the record screen of one code on the opener's stack, with the tab bar hidden; the
     // block runs after the code was deleted there. Nothing (nullptr) when the opener has no stack.

@@ -21,14 +21,6 @@ constexpr double launchFooterHeight = 0.1;
 
 LaunchCountViewController::LaunchCountViewController(QObject* parent) : UIViewController(parent) {}
 
-LaunchCountViewController::~LaunchCountViewController() {
-    // The table must not ask us for rows while we are half gone.
-    if (m_itemTableView) {
-        m_itemTableView->setDataSource(nullptr);
-        m_itemTableView->setDelegate(nullptr);
-    }
-}
-
 void LaunchCountViewController::viewDidLoad() {
     navigationItem()->setTitle(QStringLiteral("授权统计"));
     m_itemsArr.reserve(16);

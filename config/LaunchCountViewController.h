@@ -28,7 +28,6 @@ public:
     using LaunchList = QList<std::shared_ptr<LaunchModel>>;
 
     explicit LaunchCountViewController(QObject* parent = nullptr);
-    ~LaunchCountViewController() override;
 
     void viewDidLoad() override;
 

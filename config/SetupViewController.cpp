@@ -44,14 +44,6 @@ constexpr SetupRowText setupEntryRows[] = {
 
 SetupViewController::SetupViewController(QObject* parent) : UIViewController(parent) {}
 
-SetupViewController::~SetupViewController() {
-    // The table must not ask us for rows while we are half gone.
-    if (m_itemTableView) {
-        m_itemTableView->setDataSource(nullptr);
-        m_itemTableView->setDelegate(nullptr);
-    }
-}
-
 void SetupViewController::viewDidLoad() {
     navigationItem()->setTitle(QStringLiteral("配置"));
     view()->setBackgroundColor(UIColor::whiteColor());

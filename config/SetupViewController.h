@@ -38,7 +38,6 @@ public:
     static constexpr const char* markInfoText = "S-秒 / F-分 / H-时 / D-天 / W-周 / M-月 / Y-年";
 
     explicit SetupViewController(QObject* parent = nullptr);
-    ~SetupViewController() override;
 
     void viewDidLoad() override;
 

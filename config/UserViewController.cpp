@@ -42,13 +42,6 @@ UserRow userRowAt(const IndexPath& indexPath) {
 
 UserViewController::UserViewController(QObject* parent) : UIViewController(parent) {}
 
-UserViewController::~UserViewController() {
-    if (m_itemTableView) {
-        m_itemTableView->setDataSource(nullptr);
-        m_itemTableView->setDelegate(nullptr);
-    }
-}
-
 void UserViewController::viewDidLoad() {
     navigationItem()->setTitle(QStringLiteral("产品"));
 

@@ -22,7 +22,6 @@ class UserViewController : public platform::UIViewController,
     Q_OBJECT
 public:
     explicit UserViewController(QObject* parent = nullptr);
-    ~UserViewController() override;
 
     void viewDidLoad() override;
 
