@@ -18,6 +18,7 @@
 #include "platform/uikit/UIViewAnimation.h"
 
 #include <QSet>
+#include <algorithm>
 
 using namespace platform;
 
@@ -32,6 +33,20 @@ QRectF TallyListSelection::shownFrame() const {
 QRectF TallyListSelection::hiddenFrame() const {
     const QRectF bounds = m_list ? m_list->view()->bounds() : QRectF();
     return QRectF(0, bounds.height(), bounds.width(), barHeight);
+}
+
+void TallyListSelection::fitTableAboveShortcutView(bool barShown) {
+    // The bar covers the table's foot: while it shows, the table ends where the bar begins, so
+    // the last rows can still be scrolled into view and tapped.
+    UITableView* table = m_list ? m_list->itemTableView() : nullptr;
+    if (!table) {
+        return;
+    }
+    QRectF frame = m_list->view()->bounds();
+    if (barShown) {
+        frame.setHeight(std::max(0.0, frame.height() - barHeight));
+    }
+    table->setFrame(frame);
 }
 
 void TallyListSelection::initShortcutView() {
@@ -113,6 +128,7 @@ void TallyListSelection::showShortcutView() {
     QPointer<ShortcutView> bar = m_shortcutView;
     bar->setHidden(false);
     bar->raise();
+    fitTableAboveShortcutView(true);
     const QRectF frame = shownFrame();
     UIViewAnimation::animate(
         slideSeconds, [bar, frame] { bar->setFrame(frame); },
@@ -129,6 +145,7 @@ void TallyListSelection::hiddenShortcutView() {
     }
     QPointer<ShortcutView> bar = m_shortcutView;
     QPointer<TallyListViewController> list = m_list;
+    fitTableAboveShortcutView(false);
     const QRectF frame = hiddenFrame();
     UIViewAnimation::animate(
         slideSeconds, [bar, frame] { bar->setFrame(frame); },

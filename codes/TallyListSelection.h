@@ -68,6 +68,7 @@ public:
     QRectF hiddenFrame() const;
 
 private:
+    void fitTableAboveShortcutView(bool barShown);
     void buttonPressed(int index);
     void confirm(const QString& message, std::function<void()> then);
     void startRun(RequestChain::Operation operation);

@@ -60,6 +60,8 @@ private slots:
         QVERIFY(!bar->isHidden());
         QCOMPARE(bar->frame().bottom(), s.list->view()->bounds().height());
         QCOMPARE(bar->frame().height(), 60.0);
+        // The table ends where the bar begins, so no row stays hidden under it.
+        QCOMPARE(s.table()->frame().bottom(), bar->frame().top());
         s.screenshot(QStringLiteral("code-list-selection-bar"));
         press(s, TallyListSelection::Copy);
         QCOMPARE(UIPasteboard::generalPasteboard().string(), QStringLiteral("CODE3\nCODE1\nCODE2\n"));
@@ -86,6 +88,7 @@ private slots:
         QVERIFY(!s.table()->isEditing());
         QVERIFY(bar->isHidden());
         QVERIFY(s.selectedIds().isEmpty());
+        QCOMPARE(s.table()->frame(), s.list->view()->bounds());
     }
 
     // The five runs through the sheet (and the delete through the bar): each sends its request
