@@ -1,6 +1,6 @@
 # Clean builds are dominated by parsing the same Qt and Boost headers again for every source, so
-# each library precompiles the heavy headers it uses and may compile its sources in batches.
-# Batching makes an incremental build of one changed file slower, so it is for whole builds (CI).
+# each library precompiles the heavy headers it uses. Compiling a library's sources in batches saves
+# more, but hides missing includes and joins file-scope names, so it is an option, off by default.
 option(TALLY_PCH "Precompile the heavy third-party headers of each library" ON)
 option(TALLY_UNITY_BUILD "Compile each library's sources in batches" OFF)
 
