@@ -127,7 +127,8 @@ private slots:
         QFETCH(QString, text);
         QLocale::setDefault(QLocale(locale));
         QCOMPARE(w.fixedDateTimeString(moment), text);
-        QCOMPARE(w.fixedDateTimeString(moment.toUTC()), text); // written in local time, whatever the spec
+        QCOMPARE(w.fixedDateTimeString(moment.toUTC()),
+                 text); // written in local time, whatever zone the moment is given in
         QCOMPARE(w.fixedDateTimeFromString(text), std::optional(moment));
     }
 
