@@ -1,6 +1,7 @@
 #include "codes/BatchListViewController.h"
 
 #include "kit/models/TallyModel.h"
+#include "kit/views/ListTableView.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationItem.h"
@@ -22,13 +23,7 @@ BatchListViewController::BatchListViewController(QObject* parent) : UIViewContro
 
 void BatchListViewController::viewDidLoad() {
     navigationItem()->setTitle(QStringLiteral("结果"));
-    m_itemTableView = new UITableView(view()->bounds(), UITableView::Style::Plain);
-    m_itemTableView->setObjectName(QStringLiteral("itemTableView"));
-    m_itemTableView->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
-    m_itemTableView->setDataSource(this);
-    m_itemTableView->setDelegate(this);
-    m_itemTableView->setTableFooterView(new UIView(QRectF()));
-    m_itemTableView->setBackgroundColor(UIColor::colorWithWhite(0.95));
+    m_itemTableView = ListTableView::make(view()->bounds(), this, this);
     view()->addSubview(m_itemTableView);
 }
 

@@ -11,6 +11,7 @@
 #include "kit/services/UserHandler.h"
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
+#include "kit/views/ListTableView.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
@@ -62,13 +63,7 @@ void GenerateCodeViewController::viewDidLoad() {
     navigationItem()->setTitle(QStringLiteral("生成"));
     view()->setBackgroundColor(UIColor::whiteColor());
 
-    m_itemTableView = new UITableView(view()->bounds(), UITableView::Style::Plain);
-    m_itemTableView->setObjectName(QStringLiteral("itemTableView"));
-    m_itemTableView->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
-    m_itemTableView->setDataSource(this);
-    m_itemTableView->setDelegate(this);
-    m_itemTableView->setTableFooterView(new UIView(QRectF()));
-    m_itemTableView->setBackgroundColor(UIColor::colorWithWhite(0.95));
+    m_itemTableView = ListTableView::make(view()->bounds(), this, this);
     view()->addSubview(m_itemTableView);
 
     QPointer<GenerateCodeViewController> self(this);

@@ -9,6 +9,7 @@
 #include "kit/services/ServiceRequest.h"
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
+#include "kit/views/ListTableView.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/ParameterSet.h"
@@ -19,7 +20,6 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
-#include "platform/uikit/UIScreen.h"
 
 using namespace platform;
 
@@ -45,15 +45,7 @@ void GroupViewController::viewDidLoad() {
     navigationItem()->setTitle(QStringLiteral("分组管理"));
     m_itemsArr.clear();
 
-    const QRectF screen = UIScreen::mainScreen().bounds();
-    m_itemTableView =
-        new UITableView(QRectF(0, 0, screen.width(), screen.height()), UITableView::Style::Plain);
-    m_itemTableView->setObjectName(QStringLiteral("groupTableView"));
-    m_itemTableView->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
-    m_itemTableView->setDataSource(this);
-    m_itemTableView->setDelegate(this);
-    m_itemTableView->setBackgroundColor(UIColor::colorWithWhite(0.95));
-    m_itemTableView->setTableFooterView(new UIView(QRectF()));
+    m_itemTableView = ListTableView::make(view()->bounds(), this, this, QStringLiteral("groupTableView"));
     // A short or empty list can still be pulled down to load again.
     m_itemTableView->setAlwaysBounceVertical(true);
     view()->addSubview(m_itemTableView);

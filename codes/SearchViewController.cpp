@@ -8,6 +8,7 @@
 #include "kit/services/AnswerOverlay.h"
 #include "kit/services/ServiceRequest.h"
 #include "kit/views/HomeCell.h"
+#include "kit/views/ListTableView.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ParameterSet.h"
 #include "platform/uikit/StatusOverlay.h"
@@ -42,14 +43,7 @@ void SearchViewController::viewDidLoad() {
 
     const QRectF screen = UIScreen::mainScreen().bounds();
     const double top = UINavigationBar::statusBarHeight + headerContentHeight;
-    m_itemTableView =
-        new UITableView(QRectF(0, top, screen.width(), screen.height() - top), UITableView::Style::Plain);
-    m_itemTableView->setObjectName(QStringLiteral("itemTableView"));
-    m_itemTableView->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
-    m_itemTableView->setDataSource(this);
-    m_itemTableView->setDelegate(this);
-    m_itemTableView->setBackgroundColor(UIColor::colorWithWhite(0.95));
-    m_itemTableView->setTableFooterView(new UIView(QRectF()));
+    m_itemTableView = ListTableView::make(QRectF(0, top, screen.width(), screen.height() - top), this, this);
     m_itemTableView->registerClass<HomeCell>(QString::fromLatin1(cellIdentifier));
     view()->addSubview(m_itemTableView);
     view()->installEventFilter(this);

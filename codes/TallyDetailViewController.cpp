@@ -15,6 +15,7 @@
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
 #include "kit/views/CHDatePickerView.h"
+#include "kit/views/ListTableView.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -85,15 +86,7 @@ void TallyDetailViewController::viewDidLoad() {
     navigationItem()->setTitle(QStringLiteral("详情"));
     view()->setBackgroundColor(UIColor::whiteColor());
 
-    const QRectF screen = UIScreen::mainScreen().bounds();
-    m_itemTableView =
-        new UITableView(QRectF(0, 0, screen.width(), screen.height()), UITableView::Style::Plain);
-    m_itemTableView->setObjectName(QStringLiteral("itemTableView"));
-    m_itemTableView->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
-    m_itemTableView->setDataSource(this);
-    m_itemTableView->setDelegate(this);
-    m_itemTableView->setBackgroundColor(UIColor::colorWithWhite(0.95));
-    m_itemTableView->setTableFooterView(new UIView(QRectF()));
+    m_itemTableView = ListTableView::make(view()->bounds(), this, this);
     view()->addSubview(m_itemTableView);
     updateTableFooterView();
 

@@ -17,6 +17,7 @@
 #include "kit/views/CHDatePickerView.h"
 #include "kit/views/CHPickerView.h"
 #include "kit/views/HomeCell.h"
+#include "kit/views/ListTableView.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ParameterSet.h"
@@ -74,13 +75,7 @@ void TallyListViewController::viewDidLoad() {
     m_menu = new TallyListMenu(this);
     m_selection = new TallyListSelection(this);
 
-    m_itemTableView = new UITableView(view()->bounds(), UITableView::Style::Plain);
-    m_itemTableView->setObjectName(QStringLiteral("itemTableView"));
-    m_itemTableView->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
-    m_itemTableView->setDataSource(this);
-    m_itemTableView->setDelegate(this);
-    m_itemTableView->setBackgroundColor(UIColor::colorWithWhite(0.95));
-    m_itemTableView->setTableFooterView(new UIView(QRectF()));
+    m_itemTableView = ListTableView::make(view()->bounds(), this, this);
     m_itemTableView->registerClass<HomeCell>(QString::fromLatin1(cellIdentifier));
     m_itemTableView->setAllowsMultipleSelectionDuringEditing(true);
     view()->addSubview(m_itemTableView);

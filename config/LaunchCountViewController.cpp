@@ -5,6 +5,7 @@
 #include "kit/models/RootModelArray.h"
 #include "kit/services/AnswerOverlay.h"
 #include "kit/services/ServiceRequest.h"
+#include "kit/views/ListTableView.h"
 #include "platform/foundation/ParameterSet.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIFont.h"
@@ -27,13 +28,7 @@ void LaunchCountViewController::viewDidLoad() {
 
     // The view's own bounds, not the screen's: below a navigation bar and above a tab bar the
     // screen's height would put the last rows out of reach.
-    m_itemTableView = new UITableView(view()->bounds(), UITableView::Style::Plain);
-    m_itemTableView->setObjectName(QStringLiteral("itemTableView"));
-    m_itemTableView->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
-    m_itemTableView->setDataSource(this);
-    m_itemTableView->setDelegate(this);
-    m_itemTableView->setTableFooterView(new UIView(QRectF()));
-    m_itemTableView->setBackgroundColor(UIColor::colorWithWhite(0.95));
+    m_itemTableView = ListTableView::make(view()->bounds(), this, this);
     view()->addSubview(m_itemTableView);
 
     QPointer<LaunchCountViewController> self(this);

@@ -14,6 +14,7 @@
 #include "kit/services/UserHandler.h"
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
+#include "kit/views/ListTableView.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ParameterSet.h"
@@ -49,13 +50,7 @@ void SetupViewController::viewDidLoad() {
     view()->setBackgroundColor(UIColor::whiteColor());
 
     // The view's own bounds: it already ends above the tab bar and starts below the bar.
-    m_itemTableView = new UITableView(view()->bounds(), UITableView::Style::Plain);
-    m_itemTableView->setObjectName(QStringLiteral("itemTableView"));
-    m_itemTableView->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
-    m_itemTableView->setDataSource(this);
-    m_itemTableView->setDelegate(this);
-    m_itemTableView->setTableFooterView(new UIView(QRectF()));
-    m_itemTableView->setBackgroundColor(UIColor::colorWithWhite(0.95));
+    m_itemTableView = ListTableView::make(view()->bounds(), this, this);
     view()->addSubview(m_itemTableView);
 
     loadCommonData();

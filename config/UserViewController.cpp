@@ -2,6 +2,7 @@
 
 #include "kit/services/UserHandler.h"
 #include "kit/services/Widgets.h"
+#include "kit/views/ListTableView.h"
 #include "platform/foundation/BuildSettings.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/StatusOverlay.h"
@@ -51,13 +52,7 @@ void UserViewController::viewDidLoad() {
         this, userRefreshName, [this](const Notification& notification) { refeshUserData(notification); });
 
     // The view's own bounds: the navigation and tab bars already take their share of the screen.
-    m_itemTableView = new UITableView(view()->bounds(), UITableView::Style::Plain);
-    m_itemTableView->setObjectName(QStringLiteral("itemTableView"));
-    m_itemTableView->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
-    m_itemTableView->setDataSource(this);
-    m_itemTableView->setDelegate(this);
-    m_itemTableView->setTableFooterView(new UIView(QRectF()));
-    m_itemTableView->setBackgroundColor(UIColor::colorWithWhite(0.95));
+    m_itemTableView = ListTableView::make(view()->bounds(), this, this);
     view()->addSubview(m_itemTableView);
 
     // Nothing to fetch: a pull only redraws what is stored.
