@@ -92,6 +92,13 @@ void TallyListViewController::viewWillAppear(bool animated) {
     }
 }
 
+bool TallyListViewController::isOutOfSight() {
+    // The window is up but the list is not in it: another tab or a pushed screen is in front. A list
+    // still being built (its first load starts before it is shown) is not out of sight.
+    const QWidget* window = view()->window();
+    return window && window != view() && window->isVisible() && !view()->isVisible();
+}
+
 void TallyListViewController::loadTallyData() {
     m_currPage = 1;
     loadTallyDataPage(m_currPage);
@@ -99,7 +106,9 @@ void TallyListViewController::loadTallyData() {
 
 void TallyListViewController::loadTallyDataPage(int page) {
     cancelMultipleSelection();
-    if (m_itemsArr.isEmpty()) {
+    // The overlay is the whole app's: a list reloading behind another tab (after a generation, say)
+    // must not replace what that tab is showing.
+    if (m_itemsArr.isEmpty() && !isOutOfSight()) {
         StatusOverlay::showWithStatus(QStringLiteral("正在努力加载..."));
     }
     QPointer<TallyListViewController> self(this);
@@ -176,8 +185,9 @@ void TallyListViewController::filterAnswered(const RequestAnswer& answer, const 
 void TallyListViewController::pageAnswered(int page, const RequestAnswer& answer) {
     const bool wasEmpty = m_itemsArr.isEmpty();
     const RootModelDictionary envelope = answer.dictionary();
-    const auto success = wasEmpty ? AnswerOverlay::SuccessText::text(QStringLiteral("加载成功"))
-                                  : AnswerOverlay::SuccessText::none();
+    const auto success = wasEmpty && !isOutOfSight()
+                             ? AnswerOverlay::SuccessText::text(QStringLiteral("加载成功"))
+                             : AnswerOverlay::SuccessText::none();
     if (!AnswerOverlay::show(envelope, success, QString::fromUtf8(loadFailedText))) {
         // A refused page is no success and no empty list: say so, keep the rows shown, and give
         // the user the pull views to try again.

@@ -109,6 +109,8 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
+    // Whether another tab or screen is in front of the list (its overlays would cover theirs).
+    bool isOutOfSight();
     // Starts a load that supersedes every load still out; the answer handlers run only while it
     // is the newest one.
     void sendLoad(const QString& path, const platform::ParameterSet& parameters, bool supersedes,

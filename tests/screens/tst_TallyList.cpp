@@ -402,6 +402,22 @@ private slots:
         QCOMPARE(s.lastPageAsked(), 1);
     }
 
+    // A generation in another tab shows its own message and then asks the list to reload: an empty
+    // list out of sight reloads without taking the app's overlay from the tab in front.
+    void listOutOfSightLeavesTheOverlayAlone() {
+        ListScreen s;
+        s.show();
+        QVERIFY(s.waitForRequests(1));
+        s.list->view()->hide();
+        StatusOverlay::showSuccessWithStatus(QStringLiteral("成功生成 1 个授权码"));
+        s.server.enqueue(ScriptedAnswer::json(page(1, 1, 1)));
+        NotificationCenter::defaultCenter().post(QStringLiteral("RefeshData_Tally"));
+        QCOMPARE(StatusOverlay::currentText(), QStringLiteral("成功生成 1 个授权码"));
+        QVERIFY(s.waitForRequests(2));
+        QCOMPARE(StatusOverlay::currentText(), QStringLiteral("成功生成 1 个授权码"));
+        QCOMPARE(s.list->itemsArr().size(), 1);
+    }
+
     void tapsWhileEditingBuildTheSelectionInTapOrder() {
         ListScreen s;
         s.server.enqueue(ScriptedAnswer::json(page(1, 20, 20)));
