@@ -22,6 +22,25 @@ QString unitsEndingInEmoji(int n) {
 
 const QString nbspAndLineSeparator = QStringLiteral("第一行\u00a0空格\u2028第二行  ");
 
+// Whether the editor's load has answered (the form is open for typing).
+bool waitUntilLoaded(ServiceTextEditorViewController* editor) {
+    return QTest::qWaitFor(
+        [&] { return editor->loadState() != ServiceTextEditorViewController::LoadState::Loading; }, 10'000);
+}
+
+// A check refused the input: its message shows as an error, nothing past the load was sent, and the
+// field at fault (by object name) has the keyboard.
+void verifyRefusedBeforeSending(ScreenStack& s, ServiceTextEditorViewController* editor, const QString& error,
+                                const QString& focus) {
+    QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
+    QCOMPARE(StatusOverlay::currentText(), error);
+    QTest::qWait(150);
+    QCOMPARE(s.server.requestCount(), 1);
+    QWidget* focused = s.window.focusWidget();
+    QVERIFY(focused);
+    QVERIFY(editor->view()->findChild<UIView*>(focus)->isAncestorOf(focused));
+}
+
 } // namespace
 
 // What the editors let through to the service, counted in UTF-16 units of the text as typed, and
@@ -66,20 +85,12 @@ private slots:
         s.server.enqueue(ScriptedAnswer::json(R"({"code":0,"message":"更新成功"})"));
         QPointer<NoticeViewController> editor = s.push(new NoticeViewController);
         QVERIFY(s.waitForRequests(1));
-        QVERIFY(QTest::qWaitFor(
-            [&] { return editor->loadState() != ServiceTextEditorViewController::LoadState::Loading; },
-            10'000));
+        QVERIFY(waitUntilLoaded(editor));
         editor->contentTV()->insertText(content);
         editor->urlTF()->insertText(url);
         editor->sureAction();
         if (!error.isEmpty()) {
-            QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
-            QCOMPARE(StatusOverlay::currentText(), error);
-            QTest::qWait(150);
-            QCOMPARE(s.server.requestCount(), 1);
-            QWidget* focused = s.window.focusWidget();
-            QVERIFY(focused);
-            QCOMPARE(editor->view()->findChild<UIView*>(focus)->isAncestorOf(focused), true);
+            verifyRefusedBeforeSending(s, editor, error, focus);
             return;
         }
         QVERIFY(s.waitForRequests(2));
@@ -116,20 +127,12 @@ private slots:
         s.server.enqueue(ScriptedAnswer::json(R"({"code":0,"message":"更新成功"})"));
         QPointer<JumpViewController> editor = s.push(new JumpViewController);
         QVERIFY(s.waitForRequests(1));
-        QVERIFY(QTest::qWaitFor(
-            [&] { return editor->loadState() != ServiceTextEditorViewController::LoadState::Loading; },
-            10'000));
+        QVERIFY(waitUntilLoaded(editor));
         editor->nameTF()->insertText(name);
         editor->urlTF()->insertText(url);
         editor->sureAction();
         if (!error.isEmpty()) {
-            QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
-            QCOMPARE(StatusOverlay::currentText(), error);
-            QTest::qWait(150);
-            QCOMPARE(s.server.requestCount(), 1);
-            QWidget* focused = s.window.focusWidget();
-            QVERIFY(focused);
-            QCOMPARE(editor->view()->findChild<UIView*>(focus)->isAncestorOf(focused), true);
+            verifyRefusedBeforeSending(s, editor, error, focus);
             return;
         }
         QVERIFY(s.waitForRequests(2));
@@ -148,9 +151,7 @@ private slots:
                 i == 0 ? s.push<ServiceTextEditorViewController>(new NoticeViewController)
                        : s.push<ServiceTextEditorViewController>(new JumpViewController);
             QVERIFY(s.waitForRequests(1));
-            QVERIFY(QTest::qWaitFor(
-                [&] { return editor->loadState() != ServiceTextEditorViewController::LoadState::Loading; },
-                10'000));
+            QVERIFY(waitUntilLoaded(editor));
             const QRectF bounds = editor->view()->bounds();
             QCOMPARE(bounds.height(), 667.0 - 64.0);
             QVERIFY(bounds.contains(editor->saveButton()->frame()));
