@@ -1,5 +1,6 @@
 #include "codes/TextEntryForm.h"
 
+#include "kit/views/FormButton.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UITextField.h"
@@ -26,14 +27,9 @@ TextEntryForm* TextEntryForm::loadFromInterfaceFile(const QRectF& frame) {
     field->setAutoresizingMask(UIView::FlexibleWidth);
     form->addSubview(field);
 
-    auto* sure = new UIButton(QRectF(margin, 20 + fieldHeight + 30, width, buttonHeight));
+    auto* sure = FormButton::make(QRectF(margin, 20 + fieldHeight + 30, width, buttonHeight),
+                                  QStringLiteral("确定"), UIFont::boldSystemFontOfSize(17));
     sure->setObjectName(QStringLiteral("sureButton"));
-    sure->setTitle(QStringLiteral("确定"));
-    sure->setTitleColor(UIColor::whiteColor());
-    sure->setTitleFont(UIFont::boldSystemFontOfSize(17));
-    sure->setBackgroundColor(UIColor::systemBlueColor());
-    sure->setCornerRadius(5);
-    sure->setAutoresizingMask(UIView::FlexibleWidth);
     form->addSubview(sure);
 
     form->m_textField = field;

@@ -4,6 +4,7 @@
 #include "kit/services/AnswerOverlay.h"
 #include "kit/services/ServiceRequest.h"
 #include "kit/services/Widgets.h"
+#include "kit/views/FormButton.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/uikit/StatusOverlay.h"
@@ -40,14 +41,9 @@ void ServiceTextEditorViewController::viewDidLoad() {
     // cut it without hiding a control.
     double y = buildFields(15);
 
-    m_saveButton = new UIButton(QRectF(fieldLeft, y + editorButtonGap, width, rowHeight));
+    m_saveButton = FormButton::make(QRectF(fieldLeft, y + editorButtonGap, width, rowHeight),
+                                    QStringLiteral("保存"), UIFont::systemFontOfSize(17));
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setTitle(QStringLiteral("保存"));
-    m_saveButton->setTitleColor(UIColor::whiteColor());
-    m_saveButton->setTitleFont(UIFont::systemFontOfSize(17));
-    m_saveButton->setBackgroundColor(UIColor::systemBlueColor());
-    m_saveButton->setCornerRadius(5);
-    m_saveButton->setAutoresizingMask(UIView::FlexibleWidth);
     m_saveButton->addTarget([this] { sureAction(); });
     view()->addSubview(m_saveButton);
     y = m_saveButton->frame().bottom() + editorTipGap;

@@ -4,6 +4,7 @@
 #include "kit/models/RootModelArray.h"
 #include "kit/services/AnswerOverlay.h"
 #include "kit/services/ServiceRequest.h"
+#include "kit/views/FormButton.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIButton.h"
@@ -46,14 +47,9 @@ void TitleViewController::viewDidLoad() {
     view()->addSubview(m_titleField);
 
     m_saveButton =
-        new UIButton(QRectF(titleFieldLeft, m_titleField->frame().bottom() + 20, width, titleRowHeight));
+        FormButton::make(QRectF(titleFieldLeft, m_titleField->frame().bottom() + 20, width, titleRowHeight),
+                         QStringLiteral("保存"), UIFont::systemFontOfSize(17));
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setTitle(QStringLiteral("保存"));
-    m_saveButton->setTitleColor(UIColor::whiteColor());
-    m_saveButton->setTitleFont(UIFont::systemFontOfSize(17));
-    m_saveButton->setBackgroundColor(UIColor::systemBlueColor());
-    m_saveButton->setCornerRadius(5);
-    m_saveButton->setAutoresizingMask(UIView::FlexibleWidth);
     m_saveButton->addTarget([this] { sureAction(); });
     view()->addSubview(m_saveButton);
 
