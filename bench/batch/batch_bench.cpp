@@ -9,15 +9,13 @@
 #include "service/TallyService.h"
 #include "service/TallyStore.h"
 #include "tests/service/HttpsTestClient.h"
+#include "tests/support/ServiceProcess.h"
 #include "tests/support/TestPki.h"
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -206,18 +204,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    QProcess service;
-    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    service.start(program, {"--listen", "127.0.0.1:0", "--db", QString::fromStdString(serviceDb), "--cert",
-                            pki.serverCertFile, "--key", pki.serverKeyFile});
-    if (!service.waitForStarted(5000) || !service.waitForReadyRead(20000)) {
+    tally::testsupport::ServiceProcess service(program, QString::fromStdString(serviceDb));
+    if (!service.running()) {
         std::fprintf(stderr, "tally-service did not start (%s)\n", qPrintable(program));
         return 1;
     }
-    const QString port =
-        QRegularExpression("(\\d+)\\s*$").match(QString::fromUtf8(service.readLine())).captured(1);
-    state.client = std::make_unique<HttpsTestClient>("https://localhost:" + port.toStdString(),
-                                                     pki.caCertFile.toStdString());
+    state.client =
+        std::make_unique<HttpsTestClient>(service.host().toStdString(), pki.caCertFile.toStdString());
     if (state.client->send("POST", "//auth/verifySecodeApi", std::string("secode=") + batchBenchSecode)
             .code() != 0) {
         std::fprintf(stderr, "the security code was refused\n");
@@ -229,8 +222,6 @@ int main(int argc, char** argv) {
     BatchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    ::kill(static_cast<pid_t>(service.processId()), SIGTERM);
-    service.waitForFinished(10000);
 
     const auto ours = reporter.times.find("ServiceBatchDelete");
     const auto bare = reporter.times.find("BareSqliteLoop");

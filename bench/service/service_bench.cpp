@@ -9,16 +9,14 @@
 #include "service/TallyService.h"
 #include "service/TallyStore.h"
 #include "tests/service/HttpsTestClient.h"
+#include "tests/support/ServiceProcess.h"
 #include "tests/support/TestPki.h"
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -187,17 +185,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    QProcess service;
-    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    service.start(program, {"--listen", "127.0.0.1:0", "--db", QString::fromStdString(db), "--cert",
-                            pki.serverCertFile, "--key", pki.serverKeyFile});
-    if (!service.waitForStarted(5000) || !service.waitForReadyRead(20000)) {
+    tally::testsupport::ServiceProcess service(program, QString::fromStdString(db));
+    if (!service.running()) {
         std::fprintf(stderr, "tally-service did not start (%s)\n", qPrintable(program));
         return 1;
     }
-    const QString port =
-        QRegularExpression("(\\d+)\\s*$").match(QString::fromUtf8(service.readLine())).captured(1);
-    const std::string base = "https://localhost:" + port.toStdString();
+    const std::string base = service.host().toStdString();
     const std::string ca = pki.caCertFile.toStdString();
     const qint64 pid = service.processId();
 
@@ -244,7 +237,5 @@ int main(int argc, char** argv) {
         static_cast<double>(peakKib - baselineKib) * 1024 /
             std::max<double>(static_cast<double>(answerBytes), 1));
 
-    ::kill(static_cast<pid_t>(pid), SIGTERM);
-    service.waitForFinished(10000);
     return alone.errors + beside.errors + largeErrors == 0 ? 0 : 1;
 }

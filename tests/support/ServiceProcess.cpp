@@ -8,7 +8,12 @@
 
 namespace tally::testsupport {
 
-ServiceProcess::ServiceProcess(const QStringList& extraArguments) : m_extraArguments(extraArguments) {
+ServiceProcess::ServiceProcess(const QStringList& extraArguments)
+    : ServiceProcess(QString(), QString(), extraArguments) {}
+
+ServiceProcess::ServiceProcess(const QString& program, const QString& databaseFile,
+                               const QStringList& extraArguments)
+    : m_program(program), m_databaseFile(databaseFile), m_extraArguments(extraArguments) {
     if (!m_dir.isValid()) {
         return;
     }
@@ -37,7 +42,7 @@ bool ServiceProcess::restart() {
 
 void ServiceProcess::start(const QString& listen) {
     m_port = 0;
-    const QString binary = qEnvironmentVariable("TALLY_SERVICE_BIN");
+    const QString binary = m_program.isEmpty() ? qEnvironmentVariable("TALLY_SERVICE_BIN") : m_program;
     if (binary.isEmpty()) {
         return;
     }
@@ -49,7 +54,10 @@ void ServiceProcess::start(const QString& listen) {
                     QStringLiteral("--secode-file"), m_dir.filePath(QStringLiteral("secode")),
                     QStringLiteral("--kdf-iterations"), QStringLiteral("1000")} +
         m_extraArguments);
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    // The service logs every request on stderr. Nothing here reads that pipe, and once full it would
+    // stall the service (a benchmark sends tens of thousands of requests), so it goes to our stderr,
+    // where a failing test's output shows it.
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
     if (!m_process.waitForStarted(10'000)) {
         return;

@@ -15,6 +15,10 @@ public:
 
     // Extra command-line arguments, e.g. {"--seed-demo"} or {"--page-size", "20"}.
     explicit ServiceProcess(const QStringList& extraArguments = {});
+    // A given program (empty: TALLY_SERVICE_BIN) over a database made beforehand (empty: a fresh one);
+    // the benchmarks fill theirs with many codes before the service starts.
+    ServiceProcess(const QString& program, const QString& databaseFile,
+                   const QStringList& extraArguments = {});
     ~ServiceProcess();
     ServiceProcess(const ServiceProcess&) = delete;
     ServiceProcess& operator=(const ServiceProcess&) = delete;
@@ -26,7 +30,10 @@ public:
     quint16 port() const { return m_port; }
     // "https://localhost:<port>" (no closing slash).
     QString host() const { return QStringLiteral("https://localhost:%1").arg(m_port); }
-    QString databaseFile() const { return m_dir.filePath(QStringLiteral("tally.db")); }
+    QString databaseFile() const {
+        return m_databaseFile.isEmpty() ? m_dir.filePath(QStringLiteral("tally.db")) : m_databaseFile;
+    }
+    qint64 processId() const { return m_process.processId(); }
 
 private:
     // Starts the binary listening on listen ("127.0.0.1:0" picks a free port) and waits for it.
@@ -34,6 +41,8 @@ private:
     void stop();
 
     QTemporaryDir m_dir;
+    QString m_program;
+    QString m_databaseFile;
     QStringList m_extraArguments;
     QProcess m_process;
     quint16 m_port = 0;
