@@ -184,7 +184,7 @@ void BatchViewController::delTallys() {
         "POST", batchDeletePath, ParameterSet().setText(QStringLiteral("tallys"), m_inputTextView->text()),
         ServiceRequest::jsonBodyOptions(),
         [self](const RequestAnswer& answer) {
-            const RootModelArray envelope = answer.array();
+            auto [envelope, records] = answer.arrayWithRecords<TallyModel>();
             if (self) {
                 self->setSending(false);
             }
@@ -193,8 +193,7 @@ void BatchViewController::delTallys() {
                                      QString::fromUtf8(refusedText), AnswerOverlay::EmptyAnswer::Refusal)) {
                 return;
             }
-            const TallyList items =
-                ModelMapper::arrayWithJson<TallyModel>(envelope.data()).value_or(TallyList());
+            const TallyList items = std::move(records).value_or(TallyList());
             if (self) {
                 self->openBatchListPage(items);
                 self->clear();

@@ -202,13 +202,13 @@ void GenerateCodeViewController::insertTallyUnit(const QString& unit, qint64 dur
 
 void GenerateCodeViewController::generationAnswered(const RequestAnswer& answer) {
     m_generating = false;
-    const RootModelArray envelope = answer.array();
+    auto [envelope, records] = answer.arrayWithRecords<TallyModel>();
     if (!AnswerOverlay::show(envelope, AnswerOverlay::SuccessText::serviceMessage(),
                              QStringLiteral("生成失败"))) {
         // A refusal keeps the previous generation on offer and the choices as they were.
         return;
     }
-    m_itemsArr = ModelMapper::arrayWithJson<TallyModel>(envelope.data()).value_or(TallyList());
+    m_itemsArr = std::move(records).value_or(TallyList());
     NotificationCenter::defaultCenter().post(QStringLiteral("RefeshData_Tally"));
     showActionSheetView();
 }

@@ -150,7 +150,7 @@ void SearchViewController::searchData(const QString& key) {
 void SearchViewController::searchAnswered(const RequestAnswer& answer) {
     const bool wasEmpty = m_itemsArr.isEmpty();
     m_itemsArr.clear();
-    const RootModelArray envelope = answer.array();
+    auto [envelope, records] = answer.arrayWithRecords<TallyModel>();
     const auto success = wasEmpty ? AnswerOverlay::SuccessText::text(QStringLiteral("搜索成功"))
                                   : AnswerOverlay::SuccessText::none();
     if (!AnswerOverlay::show(envelope, success, QString::fromUtf8(refusedText))) {
@@ -159,8 +159,8 @@ void SearchViewController::searchAnswered(const RequestAnswer& answer) {
         m_itemTableView->reloadData();
         return;
     }
-    if (auto records = ModelMapper::arrayWithJson<TallyModel>(envelope.data())) {
-        m_itemsArr = *records;
+    if (records) {
+        m_itemsArr = std::move(*records);
     }
     Log::write(QStringLiteral("itemsArr:%1 records").arg(m_itemsArr.size()));
     if (m_itemsArr.isEmpty()) {

@@ -159,14 +159,13 @@ void TallyListViewController::sendLoad(const QString& path, const ParameterSet& 
 }
 
 void TallyListViewController::filterAnswered(const RequestAnswer& answer, const QString& emptyText) {
-    // The code comes from the object reading; the rows from the list reading of the same body.
-    if (!AnswerOverlay::show(answer.dictionary(),
-                             AnswerOverlay::SuccessText::text(QStringLiteral("加载成功")),
+    // The list reading gives the rows, and the same code and message as the object reading.
+    auto [envelope, records] = answer.arrayWithRecords<TallyModel>();
+    if (!AnswerOverlay::show(envelope, AnswerOverlay::SuccessText::text(QStringLiteral("加载成功")),
                              QString::fromUtf8(filterFailedText))) {
         return;
     }
-    const RootModelArray envelope = answer.array();
-    m_itemsArr = ModelMapper::arrayWithJson<TallyModel>(envelope.data()).value_or(TallyList());
+    m_itemsArr = std::move(records).value_or(TallyList());
     redraw(0);
     // No pull-up while a filter's result is shown: the next page of all codes does not belong here.
     if (m_footer) {
@@ -184,7 +183,7 @@ void TallyListViewController::filterAnswered(const RequestAnswer& answer, const 
 
 void TallyListViewController::pageAnswered(int page, const RequestAnswer& answer) {
     const bool wasEmpty = m_itemsArr.isEmpty();
-    const RootModelDictionary envelope = answer.dictionary();
+    auto [envelope, records] = answer.dictionaryWithRecords<TallyModel>("list");
     const auto success = wasEmpty && !isOutOfSight()
                              ? AnswerOverlay::SuccessText::text(QStringLiteral("加载成功"))
                              : AnswerOverlay::SuccessText::none();
@@ -204,8 +203,8 @@ void TallyListViewController::pageAnswered(int page, const RequestAnswer& answer
     }
     const int appendedFrom = page == 1 ? 0 : int(m_itemsArr.size());
     const JsonValue data = envelope.data();
-    if (auto records = ModelMapper::arrayWithJson<TallyModel>(data[std::string_view("list")])) {
-        m_itemsArr.append(*records);
+    if (records) {
+        m_itemsArr.append(std::move(*records));
     }
     if (!m_isPullRefreshAdded) {
         addPullRefresh();

@@ -108,11 +108,10 @@ int AnswerPeak::runChild(const QStringList& arguments) {
         QStringLiteral("/auth/tallyListByPageApi"), platform::ParameterSet().setInteger("pageNum", 1),
         [&](const RequestAnswer& answer) {
             atHandler = statusKb("VmHWM:");
-            // What the code list does with a page: read the envelope, then the records of "list".
-            const RootModelDictionary envelope = answer.dictionary();
+            // What the code list does with a page: the envelope and the records of "list".
+            const auto page = answer.dictionaryWithRecords<TallyModel>("list");
             atEnvelope = statusKb("VmHWM:");
-            const auto list = ModelMapper::arrayWithJson<TallyModel>(envelope.data()["list"]);
-            records = list ? list->size() : 0;
+            records = page.records && page.envelope.isSuccess() ? page.records->size() : 0;
             done = true;
         },
         [&](const platform::HttpError& error) {
@@ -158,7 +157,7 @@ void AnswerPeak::report(const QString& program, const QList<int>& sizesMiB) {
         const double before = fields[0].toDouble() * 1024;
         const auto times = [&](int field) { return (fields[field].toDouble() * 1024 - before) / bytes; };
         std::printf("  answer %6.1f MiB (%d codes): peak %7.1f MiB over the idle client = %.2fx the answer, "
-                    "%lld ms (peak %.2fx when the handler starts, %.2fx after the envelope)\n",
+                    "%lld ms (peak %.2fx when the handler starts, %.2fx after the records)\n",
                     bytes / kMiB, codes, (fields[1].toDouble() * 1024 - before) / kMiB, times(1),
                     fields[3].toLongLong(), times(4), times(5));
     }

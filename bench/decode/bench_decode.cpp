@@ -6,6 +6,7 @@
 
 #include "AnswerPeak.h"
 #include "kit/models/ModelMapper.h"
+#include "kit/models/RecordListReading.h"
 #include "kit/models/RootModelDictionary.h"
 #include "kit/models/TallyModel.h"
 
@@ -116,11 +117,11 @@ QList<std::shared_ptr<TallyModel>> decodeWithQJson(const QByteArray& bytes) {
     return list;
 }
 
+// What the code list does with a page answer.
 QList<std::shared_ptr<TallyModel>> decodeOurs(const QByteArray& bytes) {
-    const RootModelDictionary envelope = RootModelDictionary::decode(bytes);
-    benchmark::DoNotOptimize(envelope.code());
-    return ModelMapper::arrayWithJson<TallyModel>(envelope.data()["list"])
-        .value_or(QList<std::shared_ptr<TallyModel>>());
+    auto page = RecordListReading::dictionary<TallyModel>(bytes, "list");
+    benchmark::DoNotOptimize(page.envelope.code());
+    return std::move(page.records).value_or(QList<std::shared_ptr<TallyModel>>());
 }
 
 void checkCount(benchmark::State& state, qsizetype count) {

@@ -44,6 +44,12 @@ QString AnswerEnvelope::unreadableAnswerText() {
     return QStringLiteral("服务器的回答无法识别，请稍后再试");
 }
 
+void AnswerEnvelope::fillUnreadable() {
+    *this = AnswerEnvelope();
+    m_code = std::nullopt;
+    m_message = unreadableAnswerText();
+}
+
 void AnswerEnvelope::fill(std::shared_ptr<const JsonDocument> document, JsonValue::Type dataKind) {
     if (!document || document->isBlank()) {
         m_code = 0;
@@ -51,8 +57,7 @@ void AnswerEnvelope::fill(std::shared_ptr<const JsonDocument> document, JsonValu
     }
     const JsonValue root = document->root();
     if (!root.isObject()) {
-        m_code = std::nullopt;
-        m_message = unreadableAnswerText();
+        fillUnreadable();
         return;
     }
     m_isEnvelope = true;

@@ -37,6 +37,8 @@ public:
 
 protected:
     void fill(std::shared_ptr<const platform::JsonDocument> document, platform::JsonValue::Type dataKind);
+    // No envelope: the body was found not to be JSON after all (a refusal, as above).
+    void fillUnreadable();
 
 private:
     std::shared_ptr<const platform::JsonDocument> m_document;

@@ -16,6 +16,8 @@ public:
     const std::optional<QString>& appid() const { return m_appid; }
     void setAppid(std::optional<QString> value) { m_appid = std::move(value); }
 
+    bool operator==(const AppInfoModel&) const = default;
+
     // JSON key and reader of every field, in declaration order.
     static std::span<const ModelMapper::Key<AppInfoModel>> keyMap();
 

@@ -16,6 +16,8 @@ public:
     const std::optional<QString>& name() const { return m_name; }
     void setName(std::optional<QString> value) { m_name = std::move(value); }
 
+    bool operator==(const GroupModel&) const = default;
+
     // JSON key and reader of every field, in declaration order.
     static std::span<const ModelMapper::Key<GroupModel>> keyMap();
 

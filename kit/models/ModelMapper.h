@@ -84,13 +84,19 @@ public:
                 if (k >= count) {
                     k -= count;
                 }
-                if (keys[k].json == name) {
+                if (sameKey(keys[k].json, name)) {
                     keys[k].apply(model, value);
                     cursor = k + 1 < count ? k + 1 : 0;
                     return;
                 }
             }
         });
+    }
+
+    // Keys are short and mostly differ in length or first letter: those are told apart without a
+    // call to compare the bytes.
+    static bool sameKey(std::string_view wanted, std::string_view name) {
+        return wanted.size() == name.size() && (name.empty() || (wanted[0] == name[0] && wanted == name));
     }
 
     // Field readers for key maps: ModelMapper::integer<&TallyModel::m_state>, and so on.
@@ -101,8 +107,21 @@ public:
         thread_local TextCache cache;
         model.*Field = textValue(value, cache);
     }
+    // Codes of one page mostly share a few apps and groups: a nested record equal to the last one
+    // read into the same field is shared instead of made again. Nested records are never changed
+    // in place once read.
     template <auto Field, class Model> static void record(Model& model, const platform::JsonValue& value) {
         using Nested = typename std::remove_reference_t<decltype(model.*Field)>::element_type;
-        model.*Field = objectWithJson<Nested>(value);
+        if (!value.isObject()) {
+            model.*Field = nullptr;
+            return;
+        }
+        thread_local std::shared_ptr<Nested> last;
+        Nested nested;
+        fill(nested, value);
+        if (!last || !(*last == nested)) {
+            last = std::make_shared<Nested>(std::move(nested));
+        }
+        model.*Field = last;
     }
 };

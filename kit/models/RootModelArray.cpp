@@ -12,3 +12,9 @@ RootModelArray RootModelArray::decode(std::shared_ptr<const JsonDocument> docume
     envelope.fill(std::move(document), JsonValue::Type::Array);
     return envelope;
 }
+
+RootModelArray RootModelArray::unreadable() {
+    RootModelArray envelope;
+    envelope.fillUnreadable();
+    return envelope;
+}

@@ -10,4 +10,6 @@ public:
     static RootModelArray decode(const QByteArray& body);
     // Reads an answer already parsed (one parse for both readings of the same body).
     static RootModelArray decode(std::shared_ptr<const platform::JsonDocument> document);
+    // The reading of a body that turned out not to be JSON.
+    static RootModelArray unreadable();
 };

@@ -12,3 +12,9 @@ RootModelDictionary RootModelDictionary::decode(std::shared_ptr<const JsonDocume
     envelope.fill(std::move(document), JsonValue::Type::Object);
     return envelope;
 }
+
+RootModelDictionary RootModelDictionary::unreadable() {
+    RootModelDictionary envelope;
+    envelope.fillUnreadable();
+    return envelope;
+}

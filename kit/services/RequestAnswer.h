@@ -1,15 +1,24 @@
 #pragma once
 
+#include "kit/models/RecordListReading.h"
 #include "kit/models/RootModelArray.h"
 #include "kit/models/RootModelDictionary.h"
 
 #include <QByteArray>
 #include <memory>
+#include <optional>
+#include <string_view>
 
-// The answer of one request as a screen's handler receives it: the raw body and its one parse.
-// Both readings of the envelope come from that parse, so a handler that needs both (the code
-// through the object reading, the list through the array reading) pays for one parse, and so do
-// the request steps that look at the code after the handler.
+// The answer of one request as a screen's handler receives it: the raw body and its readings.
+//
+// The plain readings share one parse of the whole body, made when first asked for, so a handler
+// that needs both (the code through the object reading, the data through the array reading) pays
+// for one parse. An answer that carries a list of records is read with the record readings
+// instead: they never parse the whole body into a tree, which for a large page would take about
+// three times the answer on top of it and its records.
+//
+// The request steps ask for the result code after the handler: it comes from whichever reading
+// the handler made, so an answer is parsed once however it was read.
 class RequestAnswer {
 public:
     explicit RequestAnswer(QByteArray body);
@@ -18,10 +27,31 @@ public:
     // Handlers that only log or ignore the body may keep taking it as bytes.
     operator const QByteArray&() const { return m_body; }
 
-    RootModelDictionary dictionary() const { return RootModelDictionary::decode(m_document); }
-    RootModelArray array() const { return RootModelArray::decode(m_document); }
+    RootModelDictionary dictionary() const;
+    RootModelArray array() const;
+
+    // The object reading with the records under data[listKey], and the list reading with the
+    // records under data.
+    template <class Model>
+    RecordListAnswer<RootModelDictionary, Model> dictionaryWithRecords(std::string_view listKey) const {
+        auto answer = RecordListReading::dictionary<Model>(m_body, listKey);
+        m_code = answer.envelope.code();
+        return answer;
+    }
+    template <class Model> RecordListAnswer<RootModelArray, Model> arrayWithRecords() const {
+        auto answer = RecordListReading::array<Model>(m_body);
+        m_code = answer.envelope.code();
+        return answer;
+    }
+
+    // The result code, as every reading gives it (nothing for a refusal without a readable code).
+    std::optional<qint32> code() const;
 
 private:
+    const std::shared_ptr<const platform::JsonDocument>& document() const;
+
     QByteArray m_body;
-    std::shared_ptr<const platform::JsonDocument> m_document;
+    mutable std::shared_ptr<const platform::JsonDocument> m_document;
+    // Set by the first reading; the outer optional says whether one was made.
+    mutable std::optional<std::optional<qint32>> m_code;
 };

@@ -93,7 +93,7 @@ void ServiceRequest::send(const QByteArray& method, const QString& path, const P
                 success(answer);
             }
             // After the handler, whose overlay has shown the service's message by now.
-            SessionGuard::answerHandled(session, answer.dictionary());
+            SessionGuard::answerHandled(session, answer.code());
         },
         [failure = std::move(failure)](const HttpError& error) {
             platform::Log::write(QStringLiteral("Error: ") + error.fullDescription());

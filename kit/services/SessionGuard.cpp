@@ -28,8 +28,8 @@ quint64 SessionGuard::currentSession() {
     return session;
 }
 
-void SessionGuard::answerHandled(quint64 sentInSession, const AnswerEnvelope& answer) {
-    if (!open || sentInSession != session || answer.code() != lostSessionCode) {
+void SessionGuard::answerHandled(quint64 sentInSession, std::optional<qint32> code) {
+    if (!open || sentInSession != session || code != lostSessionCode) {
         return;
     }
     open = false;

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "kit/models/AnswerEnvelope.h"
-
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 // Leads back to the lock screen when the service has lost the session (after 12 hours, or when
 // the service restarts): then every operation but the liveness check and the verification answers
@@ -29,5 +28,5 @@ public:
 
     // The request steps: the session a request goes out in, and its answer once handled.
     static quint64 currentSession();
-    static void answerHandled(quint64 sentInSession, const AnswerEnvelope& answer);
+    static void answerHandled(quint64 sentInSession, std::optional<qint32> code);
 };

@@ -1,5 +1,6 @@
 #include "platform/foundation/JsonDocument.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <simdjson.h>
@@ -123,6 +124,35 @@ JsonDocument JsonDocument::parse(std::string_view bytes) {
         s.tree, reinterpret_cast<const uint8_t*>(s.bytes.data()), s.length, false);
     s.error = result.get(s.root);
     return document;
+}
+
+void JsonDocument::assign(std::initializer_list<std::string_view> parts) {
+    std::size_t length = 0;
+    for (const std::string_view part : parts) {
+        length += part.size();
+    }
+    Storage& s = *d;
+    s.shared = QByteArray();
+    if (s.bytes.size() < length || !s.bytes.data()) {
+        // Grown with room to spare, so that pieces of about one size settle on one buffer.
+        s.bytes = simdjson::padded_string(std::max<std::size_t>(length + length / 2, 4096));
+    }
+    s.length = length;
+    s.root = simdjson::dom::element();
+    if (!s.bytes.data()) {
+        s.error = simdjson::MEMALLOC;
+        return;
+    }
+    char* out = s.bytes.data();
+    for (const std::string_view part : parts) {
+        if (!part.empty()) {
+            std::memcpy(out, part.data(), part.size());
+            out += part.size();
+        }
+    }
+    const auto result = threadParser().parse_into_document(
+        s.tree, reinterpret_cast<const uint8_t*>(s.bytes.data()), s.length, false);
+    s.error = result.get(s.root);
 }
 
 std::shared_ptr<const JsonDocument> JsonDocument::parseShared(const QByteArray& bytes) {

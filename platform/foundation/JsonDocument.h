@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -31,6 +32,10 @@ public:
     static JsonDocument parse(const char* text) { return parse(std::string_view(text)); }
     // Same, ready to be shared by several readers of one answer.
     static std::shared_ptr<const JsonDocument> parseShared(const QByteArray& bytes);
+    // Parses the text made of `parts` in their order into this document, in place of what it held
+    // (values read from it before are no longer valid). Its buffers are reused, so a reader that
+    // parses many small texts one after another allocates for the first only.
+    void assign(std::initializer_list<std::string_view> parts);
 
     bool isValid() const;
     // Whether the text held nothing but JSON's blanks (space, tab, line feed, carriage return):
