@@ -10,6 +10,7 @@
 #include "kit/models/ModelMapper.h"
 #include "kit/models/NoticeGroupModel.h"
 #include "kit/models/NoticeModel.h"
+#include "kit/models/RecordListReading.h"
 #include "kit/models/RootModelArray.h"
 #include "kit/models/RootModelDictionary.h"
 #include "kit/models/TallyModel.h"
@@ -30,6 +31,44 @@ template <class Model> void decodeAll(const platform::JsonValue& object, const p
         __builtin_trap();
     }
     (void)fromList;
+}
+
+bool sameRecords(const std::optional<QList<std::shared_ptr<TallyModel>>>& a,
+                 const std::optional<QList<std::shared_ptr<TallyModel>>>& b) {
+    if (a.has_value() != b.has_value() || (a && a->size() != b->size())) {
+        return false;
+    }
+    for (qsizetype i = 0; a && i < a->size(); ++i) {
+        const TallyModel& x = *a->at(i);
+        const TallyModel& y = *b->at(i);
+        if (x.ID() != y.ID() || x.tally() != y.tally() || x.remark() != y.remark() ||
+            x.state() != y.state() || bool(x.group()) != bool(y.group()) ||
+            (x.group() && !(*x.group() == *y.group()))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool sameEnvelope(const AnswerEnvelope& a, const AnswerEnvelope& b) {
+    return a.isEnvelope() == b.isEnvelope() && a.code() == b.code() && a.message() == b.message();
+}
+
+// The record readings, which cut the list out and parse it in pieces, must come to what the tree of
+// the whole body gives; the first byte picks the piece size, so that small bodies are cut often.
+void compareRecordReadings(const QByteArray& body, const RootModelDictionary& dictionary,
+                           const RootModelArray& array) {
+    const std::size_t pieceBytes = body.isEmpty() ? 1 : 1 + static_cast<unsigned char>(body[0]) % 48;
+    const auto page = RecordListReading::dictionary<TallyModel>(body, "list", pieceBytes);
+    if (!sameEnvelope(page.envelope, dictionary) ||
+        !sameRecords(page.records, ModelMapper::arrayWithJson<TallyModel>(dictionary.data()["list"]))) {
+        __builtin_trap();
+    }
+    const auto list = RecordListReading::array<TallyModel>(body, pieceBytes);
+    if (!sameEnvelope(list.envelope, array) ||
+        !sameRecords(list.records, ModelMapper::arrayWithJson<TallyModel>(array.data()))) {
+        __builtin_trap();
+    }
 }
 
 template <class... Models>
@@ -53,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                      dictionary.message().has_value() == document->isBlank())) {
         __builtin_trap();
     }
+    compareRecordReadings(body, dictionary, array);
     decodeEvery<TallyModel, AppInfoModel, GroupModel, NoticeModel, NoticeGroupModel, JumpModel,
                 JumpGroupModel, CommonModel, LaunchModel>(dictionary.data(), array.data());
     // The log text must never carry a security code, whatever the body holds.
