@@ -93,10 +93,17 @@ public:
         });
     }
 
-    // Keys are short and mostly differ in length or first letter: those are told apart without a
-    // call to compare the bytes.
+    // Keys are a few letters long: compared in place, without a call per key.
     static bool sameKey(std::string_view wanted, std::string_view name) {
-        return wanted.size() == name.size() && (name.empty() || (wanted[0] == name[0] && wanted == name));
+        if (wanted.size() != name.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            if (wanted[i] != name[i]) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // Field readers for key maps: ModelMapper::integer<&TallyModel::m_state>, and so on.
