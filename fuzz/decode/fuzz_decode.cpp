@@ -15,6 +15,7 @@
 #include "kit/models/RootModelDictionary.h"
 #include "kit/models/TallyModel.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -62,6 +63,15 @@ void compareRecordReadings(const QByteArray& body, const RootModelDictionary& di
     const auto page = RecordListReading::dictionary<TallyModel>(body, "list", pieceBytes);
     if (!sameEnvelope(page.envelope, dictionary) ||
         !sameRecords(page.records, ModelMapper::arrayWithJson<TallyModel>(dictionary.data()["list"]))) {
+        __builtin_trap();
+    }
+    // The code of an answer nobody read comes from its outline, with the list under data or data.list.
+    const std::array<std::string_view, 2> path = {"data", "list"};
+    const auto outline =
+        platform::JsonListReader::outline(std::string_view(body.constData(), std::size_t(body.size())), path);
+    if ((outline.outcome == platform::JsonListReader::Outcome::Read &&
+         RootModelDictionary::decode(outline.outline).code() != dictionary.code()) ||
+        (outline.outcome == platform::JsonListReader::Outcome::NotJson && dictionary.code().has_value())) {
         __builtin_trap();
     }
     const auto list = RecordListReading::array<TallyModel>(body, pieceBytes);

@@ -1,5 +1,9 @@
 #include "kit/services/RequestAnswer.h"
 
+#include "platform/foundation/JsonListReader.h"
+
+#include <array>
+
 RequestAnswer::RequestAnswer(QByteArray body) : m_body(std::move(body)) {}
 
 const std::shared_ptr<const platform::JsonDocument>& RequestAnswer::document() const {
@@ -22,8 +26,23 @@ RootModelArray RequestAnswer::array() const {
 }
 
 std::optional<qint32> RequestAnswer::code() const {
-    if (!m_code) {
-        return dictionary().code();
+    if (m_code) {
+        return *m_code;
     }
-    return *m_code;
+    // No handler read the answer (a stale one, say): its code without a tree of its list.
+    using platform::JsonListReader;
+    const std::array<std::string_view, 2> path = {"data", "list"};
+    const JsonListReader::Result outline =
+        JsonListReader::outline(std::string_view(m_body.constData(), std::size_t(m_body.size())), path);
+    switch (outline.outcome) {
+    case JsonListReader::Outcome::Read:
+        m_code = RootModelDictionary::decode(outline.outline).code();
+        return *m_code;
+    case JsonListReader::Outcome::NotJson:
+        m_code = RootModelDictionary::unreadable().code();
+        return *m_code;
+    case JsonListReader::Outcome::Unsplit:
+        break;
+    }
+    return dictionary().code();
 }

@@ -21,9 +21,10 @@ bool isBlank(char c) {
 class ListSplitter {
 public:
     ListSplitter(std::string_view text, std::span<const std::string_view> path,
-                 void (*visitor)(void*, const JsonValue&), void* context, std::size_t pieceBytes)
+                 void (*visitor)(void*, const JsonValue&), void* context, std::size_t pieceBytes,
+                 bool firstArrayOnPath)
         : m_text(text), m_path(path), m_visitor(visitor), m_context(context),
-          m_pieceBytes(std::max<std::size_t>(pieceBytes, 1)) {}
+          m_pieceBytes(std::max<std::size_t>(pieceBytes, 1)), m_firstArrayOnPath(firstArrayOnPath) {}
 
     JsonListReader::Result run() {
         JsonListReader::Result result;
@@ -174,7 +175,7 @@ private:
                     keySeen = true;
                     const bool last = pathIndex + 1 == m_path.size();
                     const char c = m_text[m_at];
-                    if (last && c == '[') {
+                    if ((last || m_firstArrayOnPath) && c == '[') {
                         if (!list(depth + 1)) {
                             return false;
                         }
@@ -294,6 +295,7 @@ private:
     void (*m_visitor)(void*, const JsonValue&);
     void* m_context;
     std::size_t m_pieceBytes;
+    bool m_firstArrayOnPath;
     std::size_t m_at = 0;
     std::size_t m_listOpen = std::string_view::npos;
     std::size_t m_listClose = std::string_view::npos;
@@ -306,7 +308,13 @@ private:
 JsonListReader::Result JsonListReader::readWith(std::string_view text, std::span<const std::string_view> path,
                                                 ElementVisitor visitor, void* context,
                                                 std::size_t pieceBytes) {
-    return ListSplitter(text, path, visitor, context, pieceBytes).run();
+    return ListSplitter(text, path, visitor, context, pieceBytes, false).run();
+}
+
+JsonListReader::Result JsonListReader::outline(std::string_view text,
+                                               std::span<const std::string_view> path) {
+    const auto ignore = [](void*, const JsonValue&) {};
+    return ListSplitter(text, path, ignore, nullptr, defaultPieceBytes, true).run();
 }
 
 } // namespace platform

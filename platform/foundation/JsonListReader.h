@@ -55,6 +55,11 @@ public:
             &visit, pieceBytes);
     }
 
+    // The outline alone, for a look at what lies beside the list of a text whose shape is not
+    // known: the list is the first array met on the path (under "data" of {"data", "list"} when
+    // "data" is an array). Its elements are parsed, not visited.
+    static Result outline(std::string_view text, std::span<const std::string_view> path);
+
 private:
     using ElementVisitor = void (*)(void*, const JsonValue&);
     static Result readWith(std::string_view text, std::span<const std::string_view> path,

@@ -3,6 +3,7 @@
 #include "kit/models/RootModelArray.h"
 #include "kit/models/RootModelDictionary.h"
 #include "kit/models/TallyModel.h"
+#include "kit/services/RequestAnswer.h"
 
 #include <QtTest>
 
@@ -116,6 +117,21 @@ private slots:
             const auto read = RecordListReading::array<TallyModel>(body, pieceBytes);
             QCOMPARE(describe(read.envelope), describe(plain));
             QCOMPARE(describe(read.records), describe(plainRecords));
+        }
+    }
+
+    // The request steps ask for the code of every answer, also of one its handler never read: it
+    // is read beside the list, whichever of the two places the list takes.
+    void codeOfAnUnreadAnswer_data() { addBodies(); }
+    void codeOfAnUnreadAnswer() {
+        QFETCH(QByteArray, body);
+        QByteArray listShaped = body;
+        listShaped.replace(R"("data":{"list":)", R"("data":)");
+        for (const QByteArray& b : {body, listShaped}) {
+            QCOMPARE(RequestAnswer(b).code(), RootModelDictionary::decode(b).code());
+            const RequestAnswer read(b);
+            const auto page = read.dictionaryWithRecords<TallyModel>("list");
+            QCOMPARE(read.code(), page.envelope.code());
         }
     }
 
