@@ -3,15 +3,19 @@
 #include "kit/services/SessionGuard.h"
 #include "platform/foundation/BuildSettings.h"
 #include "platform/foundation/JsonDocument.h"
+#include "platform/foundation/JsonListReader.h"
 #include "platform/foundation/Log.h"
 
 #include <QMutex>
 #include <QMutexLocker>
 #include <algorithm>
+#include <array>
+#include <optional>
 
 using platform::HttpError;
 using platform::HttpRequestOptions;
 using platform::JsonDocument;
+using platform::JsonValue;
 using platform::ParameterSet;
 
 namespace {
@@ -56,6 +60,69 @@ QString loggedText(const QByteArray& text, qint64 answerSize) {
     }
     return QString::fromUtf8(text.constData(), cut) +
            QStringLiteral("… (cut after %1 bytes; the answer has %2)").arg(cut).arg(answerSize);
+}
+
+// The masked text of a JSON answer for the log, written a little past what the log keeps; nothing
+// when the answer is not JSON. The list of a page is not made into one tree with the rest (that
+// would take about three times the answer): its elements are masked one by one while they still
+// reach the log, and only parsed after that. What comes out is the text a tree of the whole answer
+// would give, up to past the log's cut.
+struct MaskedAnswer {
+    QByteArray text;
+    bool carriesSecret = false; // the key is somewhere in the answer, logged or not
+};
+
+std::optional<MaskedAnswer> maskedText(const QByteArray& body) {
+    using platform::JsonListReader;
+    const auto write = [](const JsonValue& value) {
+        return value.toCompactJson({kSecretKey}, ServiceRequest::kLoggedBodyBytes + 1);
+    };
+    const std::string_view text(body.constData(), static_cast<std::size_t>(body.size()));
+    const std::array<std::string_view, 2> path = {"data", "list"};
+    QByteArray elements;
+    bool elementCut = false;
+    bool secretInList = false;
+    const JsonListReader::Result result = JsonListReader::read(
+        text, path,
+        [&](const JsonValue& element) {
+            secretInList = secretInList || element.containsKeyAnywhere(kSecretKey);
+            if (elements.size() > ServiceRequest::kLoggedBodyBytes || elementCut) {
+                return;
+            }
+            const QByteArray written = write(element);
+            elementCut = written.size() > ServiceRequest::kLoggedBodyBytes;
+            elements += (elements.isEmpty() ? "" : ",") + written;
+        },
+        JsonListReader::defaultPieceBytes, JsonListReader::PathEnd::FirstArray);
+    switch (result.outcome) {
+    case JsonListReader::Outcome::NotJson:
+        return std::nullopt;
+    case JsonListReader::Outcome::Read: {
+        const JsonValue outline = result.outline->root();
+        const bool carriesSecret = secretInList || outline.containsKeyAnywhere(kSecretKey);
+        if (!result.foundList) {
+            return MaskedAnswer{write(outline), carriesSecret};
+        }
+        if (!elementCut) {
+            // The answer with the list's elements as far as the log reaches.
+            JsonDocument shown;
+            shown.assign({text.substr(0, result.listOpen + 1),
+                          std::string_view(elements.constData(), static_cast<std::size_t>(elements.size())),
+                          text.substr(result.listClose)});
+            if (shown.isValid()) {
+                return MaskedAnswer{write(shown.root()), carriesSecret};
+            }
+        }
+        break;
+    }
+    case JsonListReader::Outcome::Unsplit:
+        break;
+    }
+    const JsonDocument document = JsonDocument::parse(body);
+    if (!document.isValid()) {
+        return std::nullopt;
+    }
+    return MaskedAnswer{write(document.root()), document.root().containsKeyAnywhere(kSecretKey)};
 }
 
 } // namespace
@@ -134,28 +201,18 @@ QString ServiceRequest::responseLogLine(const QByteArray& body, bool parsedAnswe
     const QString prefix = QStringLiteral("response:");
     // Masked first, then cut: the part left out is never read for the log at all. The masked text
     // is written only a little past the cut, so a large answer costs no copy of itself.
-    const auto masked = [&](const JsonDocument& document) {
-        const QByteArray text = document.root().toCompactJson({kSecretKey}, kLoggedBodyBytes + 1);
-        return prefix + loggedText(text, body.size());
-    };
     if (parsedAnswer) {
         if (isBlank(body)) {
             return prefix + QStringLiteral("(null)");
         }
-        const JsonDocument document = JsonDocument::parse(body);
-        if (document.isValid()) {
-            return masked(document);
+        if (const auto masked = maskedText(body)) {
+            return prefix + loggedText(masked->text, body.size());
         }
     } else if (!mayNameSecret(body)) {
         return prefix + loggedText(body, body.size());
-    } else {
-        const JsonDocument document = JsonDocument::parse(body);
-        if (document.isValid()) {
-            if (!document.root().containsKeyAnywhere(kSecretKey)) {
-                return prefix + loggedText(body, body.size());
-            }
-            return masked(document);
-        }
+    } else if (const auto masked = maskedText(body)) {
+        // An answer without the key is logged as it came.
+        return prefix + loggedText(masked->carriesSecret ? masked->text : body, body.size());
     }
     // Not JSON: the key cannot be found reliably, so a text that names it is not written at all.
     if (namesSecret(body)) {

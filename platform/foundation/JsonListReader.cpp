@@ -41,6 +41,8 @@ public:
         } else {
             outline->assign({m_text.substr(0, m_listOpen + 1), m_text.substr(m_listClose)});
             result.foundList = true;
+            result.listOpen = m_listOpen;
+            result.listClose = m_listClose;
         }
         result.outcome =
             outline->isValid() ? JsonListReader::Outcome::Read : JsonListReader::Outcome::NotJson;
@@ -306,9 +308,9 @@ private:
 } // namespace
 
 JsonListReader::Result JsonListReader::readWith(std::string_view text, std::span<const std::string_view> path,
-                                                ElementVisitor visitor, void* context,
-                                                std::size_t pieceBytes) {
-    return ListSplitter(text, path, visitor, context, pieceBytes, false).run();
+                                                ElementVisitor visitor, void* context, std::size_t pieceBytes,
+                                                PathEnd end) {
+    return ListSplitter(text, path, visitor, context, pieceBytes, end == PathEnd::FirstArray).run();
 }
 
 JsonListReader::Result JsonListReader::outline(std::string_view text,

@@ -33,10 +33,18 @@ public:
         Unsplit, // read the whole text instead
     };
 
+    // Which array the path leads to: the value at its end, or the first array met on the way
+    // (for a look at an answer whose shape is not known: with {"data", "list"}, "data" itself when
+    // it is an array).
+    enum class PathEnd { Exact, FirstArray };
+
     struct Result {
         Outcome outcome = Outcome::Unsplit;
         // Whether the path led to an array, whose elements were then visited.
         bool foundList = false;
+        // Where the array lies in the text: the offsets of its '[' and of its ']' (when found).
+        std::size_t listOpen = 0;
+        std::size_t listClose = 0;
         // The text with the array emptied (the whole text when there was no array); set on Read.
         std::shared_ptr<const JsonDocument> outline;
     };
@@ -46,24 +54,22 @@ public:
 
     template <class F>
     static Result read(std::string_view text, std::span<const std::string_view> path, F&& visit,
-                       std::size_t pieceBytes = defaultPieceBytes) {
+                       std::size_t pieceBytes = defaultPieceBytes, PathEnd end = PathEnd::Exact) {
         return readWith(
             text, path,
             [](void* context, const JsonValue& element) {
                 (*static_cast<std::remove_reference_t<F>*>(context))(element);
             },
-            &visit, pieceBytes);
+            &visit, pieceBytes, end);
     }
 
-    // The outline alone, for a look at what lies beside the list of a text whose shape is not
-    // known: the list is the first array met on the path (under "data" of {"data", "list"} when
-    // "data" is an array). Its elements are parsed, not visited.
+    // The outline alone (the elements are parsed, not visited), with the first array on the path.
     static Result outline(std::string_view text, std::span<const std::string_view> path);
 
 private:
     using ElementVisitor = void (*)(void*, const JsonValue&);
     static Result readWith(std::string_view text, std::span<const std::string_view> path,
-                           ElementVisitor visitor, void* context, std::size_t pieceBytes);
+                           ElementVisitor visitor, void* context, std::size_t pieceBytes, PathEnd end);
 };
 
 } // namespace platform
