@@ -74,10 +74,11 @@ QByteArray AnswerPeak::pageAnswer(int codes) {
 }
 
 int AnswerPeak::runChild(const QStringList& arguments) {
-    // arguments: CA file, base URL
-    if (arguments.size() < 2) {
+    // arguments: CA file, base URL, road
+    if (arguments.size() < 3) {
         return 2;
     }
+    const bool readAnswer = arguments[2] != QLatin1String("unread");
     int argc = 1;
     char name[] = "answer-peak";
     char* argv[] = {name, nullptr};
@@ -108,10 +109,15 @@ int AnswerPeak::runChild(const QStringList& arguments) {
         QStringLiteral("/auth/tallyListByPageApi"), platform::ParameterSet().setInteger("pageNum", 1),
         [&](const RequestAnswer& answer) {
             atHandler = statusKb("VmHWM:");
-            // What the code list does with a page: the envelope and the records of "list".
-            const auto page = answer.dictionaryWithRecords<TallyModel>("list");
-            atEnvelope = statusKb("VmHWM:");
-            records = page.records && page.envelope.isSuccess() ? page.records->size() : 0;
+            if (readAnswer) {
+                // What the code list does with a page: the envelope and the records of "list".
+                const auto page = answer.dictionaryWithRecords<TallyModel>("list");
+                atEnvelope = statusKb("VmHWM:");
+                records = page.records && page.envelope.isSuccess() ? page.records->size() : 0;
+            } else {
+                atEnvelope = atHandler;
+                records = 1; // the request steps still read its code after this
+            }
             done = true;
         },
         [&](const platform::HttpError& error) {
@@ -128,12 +134,20 @@ int AnswerPeak::runChild(const QStringList& arguments) {
     return records > 0 ? 0 : 1;
 }
 
-void AnswerPeak::report(const QString& program, const QList<int>& sizesMiB) {
-    std::printf("peak resident size of one page answer (received, logged, decoded into records):\n");
+void AnswerPeak::report(const QString& program, const QList<int>& sizesMiB, Road road) {
+    const char* roads[] = {"received, logged, decoded into records",
+                           "received, searched for the security code for the log, decoded into records",
+                           "received, logged, dropped unread; its code read by the request steps"};
+    std::printf("peak resident size of one page answer (%s):\n", roads[int(road)]);
     const double bytesPerCode = static_cast<double>(pageAnswer(1000).size()) / 1000;
     for (const int mib : sizesMiB) {
         const int codes = static_cast<int>(mib * kMiB / bytesPerCode);
         QByteArray body = pageAnswer(codes);
+        if (road == Road::ReadAfterSecretCheck) {
+            // One remark near the end names the key; the log must then look through the answer.
+            const qsizetype remark = body.lastIndexOf("备注 ");
+            body.insert(remark, "SECODE ");
+        }
         const double bytes = static_cast<double>(body.size());
         ScriptedServer server;
         // The warm-up request gets a small answer: a large one would leave the reader's buffers
@@ -144,7 +158,8 @@ void AnswerPeak::report(const QString& program, const QList<int>& sizesMiB) {
         QProcess child;
         child.setStandardErrorFile(QProcess::nullDevice()); // the log lines are written, not shown
         child.start(program,
-                    {QString::fromLatin1(childSwitch), TestPki::shared().caCertFile, server.baseUrl()});
+                    {QString::fromLatin1(childSwitch), TestPki::shared().caCertFile, server.baseUrl(),
+                     road == Road::Unread ? QStringLiteral("unread") : QStringLiteral("read")});
         if (!child.waitForFinished(600'000)) {
             std::printf("  %4d MiB: the child did not finish\n", mib);
             continue;
@@ -157,7 +172,7 @@ void AnswerPeak::report(const QString& program, const QList<int>& sizesMiB) {
         const double before = fields[0].toDouble() * 1024;
         const auto times = [&](int field) { return (fields[field].toDouble() * 1024 - before) / bytes; };
         std::printf("  answer %6.1f MiB (%d codes): peak %7.1f MiB over the idle client = %.2fx the answer, "
-                    "%lld ms (peak %.2fx when the handler starts, %.2fx after the records)\n",
+                    "%lld ms (peak %.2fx when the handler starts, %.2fx after the handler's reading)\n",
                     bytes / kMiB, codes, (fields[1].toDouble() * 1024 - before) / kMiB, times(1),
                     fields[3].toLongLong(), times(4), times(5));
     }

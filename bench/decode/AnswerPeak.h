@@ -11,8 +11,11 @@ class AnswerPeak {
 public:
     // The page answer of `codes` codes, as the service writes it.
     static QByteArray pageAnswer(int codes);
+    // The roads an answer can take: read by the code list; read, after the log had to look for the
+    // security code in it (a remark names it); dropped unread by a screen that asked again since.
+    enum class Road { Read, ReadAfterSecretCheck, Unread };
     // Runs one child per size in MiB and prints peak resident size over the answer size.
-    static void report(const QString& program, const QList<int>& sizesMiB);
+    static void report(const QString& program, const QList<int>& sizesMiB, Road road = Road::Read);
     // The child's side: arguments after the mode switch. Returns the exit code.
     static int runChild(const QStringList& arguments);
     // The switch that makes the program a child.

@@ -201,10 +201,15 @@ int main(int argc, char** argv) {
     }
     const QString program = QString::fromLocal8Bit(argv[0]);
     const QList<int> peakSizesMiB = {16, 48};
-    if (argc > 1 && std::strcmp(argv[1], "--answer-peak-only") == 0) {
+    const auto reportPeaks = [&] {
         int appArgc = 1;
         QCoreApplication app(appArgc, argv);
         AnswerPeak::report(program, peakSizesMiB);
+        AnswerPeak::report(program, {48}, AnswerPeak::Road::ReadAfterSecretCheck);
+        AnswerPeak::report(program, {48}, AnswerPeak::Road::Unread);
+    };
+    if (argc > 1 && std::strcmp(argv[1], "--answer-peak-only") == 0) {
+        reportPeaks();
         return 0;
     }
     benchmark::Initialize(&argc, argv);
@@ -224,10 +229,6 @@ int main(int argc, char** argv) {
     std::printf("ours/bare = %.2f (limit 3.00), qjson/ours = %.2f (at least 3.00)\n",
                 ours->second / bare->second, qjson->second / ours->second);
     benchmark::Shutdown();
-    {
-        int appArgc = 1;
-        QCoreApplication app(appArgc, argv);
-        AnswerPeak::report(program, peakSizesMiB);
-    }
+    reportPeaks();
     return 0;
 }
