@@ -252,10 +252,14 @@ private:
             // following the text. Such a place can also lie inside a text or a nested array; the
             // piece then does not parse, and is split again by following the text.
             bool guessed = false;
+            // The search stays within one more piece, so a list without such places (objects
+            // written with blanks between them) costs no search through the rest of the text for
+            // every piece.
             if (m_text[start] == '{' && m_text.size() - start > 2 * m_pieceBytes) {
-                const std::size_t cut = m_text.find("},{", start + m_pieceBytes);
+                const std::size_t from = start + m_pieceBytes;
+                const std::size_t cut = m_text.substr(from, m_pieceBytes).find("},{");
                 if (cut != std::string_view::npos) {
-                    m_at = cut + 1;
+                    m_at = from + cut + 1;
                     guessed = true;
                 }
             }
