@@ -234,9 +234,23 @@ private:
         }
     }
 
-    bool parsePiece(std::size_t start, std::size_t end) {
-        m_piece.assign({"[", m_text.substr(start, end - start), "]"});
+    // A piece is parsed inside as many arrays as the list lies deep in the text, so that its
+    // elements meet the parser's depth limit as they would in a parse of the whole.
+    bool parsePiece(std::size_t start, std::size_t end, int depth) {
+        const std::string opens(static_cast<std::size_t>(depth), '[');
+        const std::string closes(static_cast<std::size_t>(depth), ']');
+        m_piece.assign({opens, m_text.substr(start, end - start), closes});
         return m_piece.isValid();
+    }
+
+    void visitPiece(int depth) {
+        JsonValue list = m_piece.root();
+        for (int level = 1; level < depth; ++level) {
+            JsonValue inner;
+            list.forEachElement([&inner](const JsonValue& element) { inner = element; });
+            list = inner;
+        }
+        list.forEachElement([this](const JsonValue& element) { m_visitor(m_context, element); });
     }
 
     // At the array's '['.
@@ -266,19 +280,18 @@ private:
             if (!guessed && !exactPiece(depth, start)) {
                 return false;
             }
-            if (!parsePiece(start, m_at)) {
+            if (!parsePiece(start, m_at, depth)) {
                 if (!guessed) {
                     return notJson();
                 }
                 if (!exactPiece(depth, start)) {
                     return false;
                 }
-                if (!parsePiece(start, m_at)) {
+                if (!parsePiece(start, m_at, depth)) {
                     return notJson();
                 }
             }
-            m_piece.root().forEachElement(
-                [this](const JsonValue& element) { m_visitor(m_context, element); });
+            visitPiece(depth);
             if (!blanks()) {
                 return giveUp();
             }

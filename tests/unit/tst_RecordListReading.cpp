@@ -251,6 +251,16 @@ void addBodies() {
         << QByteArray(R"({"code":0,"data":{"list":[)" + codes(3) + R"(]},"x":)" + QByteArray(1100, '[') +
                       QByteArray(1100, ']') + "}")
         << -1;
+    // A code among many, nested to just within and just past the parser's limit: the piece that
+    // holds it must be refused exactly when the whole answer is (the code itself lies 4 deep).
+    const auto deepCode = [](int levels) {
+        return QByteArray(R"({"id":1,"a":)") + QByteArray(levels - 1, '[') + QByteArray(levels - 1, ']') +
+               "}";
+    };
+    QTest::newRow("a code nested to the parser's limit")
+        << page(codes(1500) + "," + deepCode(1021) + "," + codes(1500)) << 3001;
+    QTest::newRow("a code nested one past the parser's limit")
+        << page(codes(1500) + "," + deepCode(1022) + "," + codes(1500)) << -1;
 }
 
 } // namespace
