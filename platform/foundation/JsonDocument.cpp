@@ -131,6 +131,9 @@ void JsonDocument::assign(std::initializer_list<std::string_view> parts) {
     for (const std::string_view part : parts) {
         length += part.size();
     }
+    if (!d) { // moved from
+        d = std::make_unique<Storage>();
+    }
     Storage& s = *d;
     s.shared = QByteArray();
     if (s.bytes.size() < length || !s.bytes.data()) {
