@@ -66,9 +66,8 @@ void compareRecordReadings(const QByteArray& body, const RootModelDictionary& di
         __builtin_trap();
     }
     // The code of an answer nobody read comes from its outline, with the list under data or data.list.
-    const std::array<std::string_view, 2> path = {"data", "list"};
-    const auto outline =
-        platform::JsonListReader::outline(std::string_view(body.constData(), std::size_t(body.size())), path);
+    const auto outline = platform::JsonListReader::outline(
+        std::string_view(body.constData(), std::size_t(body.size())), AnswerEnvelope::listPath);
     if ((outline.outcome == platform::JsonListReader::Outcome::Read &&
          RootModelDictionary::decode(outline.outline).code() != dictionary.code()) ||
         (outline.outcome == platform::JsonListReader::Outcome::NotJson && dictionary.code().has_value())) {

@@ -4,8 +4,10 @@
 #include "platform/foundation/JsonValue.h"
 
 #include <QString>
+#include <array>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 // What both readings of an answer share: `code` (0 = success), `message` and `data` of the kind the
 // reading expects. `data` of another kind is absent. The envelope keeps the parsed answer alive, so
@@ -34,6 +36,11 @@ public:
 
     // The message of an answer that could not be read as an envelope.
     static QString unreadableAnswerText();
+
+    // Where an answer carries its list: under "data" (the list reading) or under "data"."list" (a
+    // page). For a JsonListReader look at an answer whose shape is not known, taking the first array
+    // on the way.
+    static constexpr std::array<std::string_view, 2> listPath = {"data", "list"};
 
 protected:
     void fill(std::shared_ptr<const platform::JsonDocument> document, platform::JsonValue::Type dataKind);

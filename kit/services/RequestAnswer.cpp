@@ -31,9 +31,8 @@ std::optional<qint32> RequestAnswer::code() const {
     }
     // No handler read the answer (a stale one, say): its code without a tree of its list.
     using platform::JsonListReader;
-    const std::array<std::string_view, 2> path = {"data", "list"};
-    const JsonListReader::Result outline =
-        JsonListReader::outline(std::string_view(m_body.constData(), std::size_t(m_body.size())), path);
+    const JsonListReader::Result outline = JsonListReader::outline(
+        std::string_view(m_body.constData(), std::size_t(m_body.size())), AnswerEnvelope::listPath);
     switch (outline.outcome) {
     case JsonListReader::Outcome::Read:
         m_code = RootModelDictionary::decode(outline.outline).code();

@@ -78,12 +78,11 @@ std::optional<MaskedAnswer> maskedText(const QByteArray& body) {
         return value.toCompactJson({kSecretKey}, ServiceRequest::kLoggedBodyBytes + 1);
     };
     const std::string_view text(body.constData(), static_cast<std::size_t>(body.size()));
-    const std::array<std::string_view, 2> path = {"data", "list"};
     QByteArray elements;
     bool elementCut = false;
     bool secretInList = false;
     const JsonListReader::Result result = JsonListReader::read(
-        text, path,
+        text, AnswerEnvelope::listPath,
         [&](const JsonValue& element) {
             secretInList = secretInList || element.containsKeyAnywhere(kSecretKey);
             if (elements.size() > ServiceRequest::kLoggedBodyBytes || elementCut) {

@@ -28,6 +28,18 @@ bool waitUntilLoaded(ServiceTextEditorViewController* editor) {
         [&] { return editor->loadState() != ServiceTextEditorViewController::LoadState::Loading; }, 10'000);
 }
 
+// An editor pushed on a stack whose service has not set its text yet (the load's answer) and
+// accepts the next save; null when its load did not answer.
+template <class Editor> QPointer<Editor> openUnsetEditor(ScreenStack& s, const QByteArray& loadAnswer) {
+    s.server.enqueue(ScriptedAnswer::json(loadAnswer));
+    s.server.enqueue(ScriptedAnswer::json(R"({"code":0,"message":"更新成功"})"));
+    QPointer<Editor> editor = s.push(new Editor);
+    if (!s.waitForRequests(1) || !waitUntilLoaded(editor)) {
+        return nullptr;
+    }
+    return editor;
+}
+
 // A check refused the input: its message shows as an error, nothing past the load was sent, and the
 // field at fault (by object name) has the keyboard.
 void verifyRefusedBeforeSending(ScreenStack& s, ServiceTextEditorViewController* editor, const QString& error,
@@ -81,11 +93,9 @@ private slots:
         QFETCH(QString, error);
         QFETCH(QString, focus);
         ScreenStack s;
-        s.server.enqueue(ScriptedAnswer::json(R"({"code":2,"message":"尚未设置公告"})"));
-        s.server.enqueue(ScriptedAnswer::json(R"({"code":0,"message":"更新成功"})"));
-        QPointer<NoticeViewController> editor = s.push(new NoticeViewController);
-        QVERIFY(s.waitForRequests(1));
-        QVERIFY(waitUntilLoaded(editor));
+        QPointer<NoticeViewController> editor =
+            openUnsetEditor<NoticeViewController>(s, R"({"code":2,"message":"尚未设置公告"})");
+        QVERIFY(editor);
         editor->contentTV()->insertText(content);
         editor->urlTF()->insertText(url);
         editor->sureAction();
@@ -123,11 +133,9 @@ private slots:
         QFETCH(QString, error);
         QFETCH(QString, focus);
         ScreenStack s;
-        s.server.enqueue(ScriptedAnswer::json(R"({"code":2,"message":"尚未设置跳转"})"));
-        s.server.enqueue(ScriptedAnswer::json(R"({"code":0,"message":"更新成功"})"));
-        QPointer<JumpViewController> editor = s.push(new JumpViewController);
-        QVERIFY(s.waitForRequests(1));
-        QVERIFY(waitUntilLoaded(editor));
+        QPointer<JumpViewController> editor =
+            openUnsetEditor<JumpViewController>(s, R"({"code":2,"message":"尚未设置跳转"})");
+        QVERIFY(editor);
         editor->nameTF()->insertText(name);
         editor->urlTF()->insertText(url);
         editor->sureAction();
