@@ -1,12 +1,11 @@
 #include "codes/CodeTextEditorViewController.h"
 
+#include "codes/TallySelectionRun.h"
 #include "codes/TextEntryForm.h"
-#include "kit/models/RootModelArray.h"
+#include "kit/models/TallyListModel.h"
 #include "kit/models/TallyModel.h"
-#include "kit/services/AnswerOverlay.h"
 #include "kit/services/RequestChain.h"
-#include "kit/services/ServiceRequest.h"
-#include "platform/foundation/HttpClient.h"
+#include "kit/services/ScreenRequests.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
@@ -20,12 +19,15 @@ const QString codeTextRefusedFallback = QStringLiteral("设置失败");
 }
 
 CodeTextEditorViewController::CodeTextEditorViewController(Field field, QObject* parent)
-    : UIViewController(parent), m_field(std::move(field)) {}
+    : UIViewController(parent), m_field(std::move(field)), m_requests(new ScreenRequests(this)) {}
+
+void CodeTextEditorViewController::setListModel(TallyListModel* list) {
+    m_list = list;
+}
 
 void CodeTextEditorViewController::viewDidLoad() {
     navigationItem()->setTitle(m_field.title);
-    const auto selection = m_selection.lock();
-    if (selection && !selection->isEmpty()) {
+    if (m_list && !m_list->selection().isEmpty()) {
         m_mode = Mode::Selection;
     } else if (m_model) {
         m_mode = Mode::OneCode;
@@ -51,7 +53,7 @@ UITextField* CodeTextEditorViewController::textField() const {
 }
 
 bool CodeTextEditorViewController::isSending() const {
-    return m_oneCodeOut || (m_chain && m_chain->isRunning());
+    return m_requests->isChanging() || (m_chain && m_chain->isRunning());
 }
 
 void CodeTextEditorViewController::sureAction() {
@@ -80,41 +82,18 @@ void CodeTextEditorViewController::sureAction() {
 }
 
 void CodeTextEditorViewController::updateOneCode(const QString& text) {
-    m_oneCodeOut = true;
-    StatusOverlay::showWithStatus(QString::fromUtf8(waitingText));
     ParameterSet parameters;
     parameters.setInteger(QStringLiteral("id"), m_model->ID());
     parameters.setText(m_field.key, text);
+    ScreenRequests::Feedback feedback;
+    feedback.waitingText = QString::fromUtf8(waitingText);
+    feedback.refusalFallback = codeTextRefusedFallback;
     QPointer<CodeTextEditorViewController> self(this);
-    ServiceRequest::put(
-        m_field.path, parameters,
-        [self](const RequestAnswer& answer) {
-            const bool accepted = AnswerOverlay::show(
-                answer.array(), AnswerOverlay::SuccessText::serviceMessage(), codeTextRefusedFallback);
-            if (!self) {
-                return;
-            }
-            self->m_oneCodeOut = false;
-            if (accepted) {
-                self->finishEdit();
-            }
-        },
-        [self](const HttpError& error) {
-            AnswerOverlay::showFailure(error);
-            if (self) {
-                self->m_oneCodeOut = false;
-            }
-        });
+    m_requests->change(ScreenRequests::Request::put(m_field.path, parameters), feedback,
+                       [self](const RequestAnswer&) { self->finishEdit(); });
 }
 
 void CodeTextEditorViewController::updateSelection(const QString& text) {
-    const std::shared_ptr<TallyList> live = m_selection.lock();
-    const TallyList snapshot = live ? *live : TallyList();
-    if (snapshot.isEmpty()) {
-        // The list dropped its selection since the editor opened (it reloaded): nothing to change.
-        StatusOverlay::showInfoWithStatus(QString::fromUtf8(noCodeText));
-        return;
-    }
     RequestChain::Operation operation;
     operation.waitingText = QString::fromUtf8(waitingText);
     operation.logLine = m_field.chainLogLine;
@@ -127,19 +106,15 @@ void CodeTextEditorViewController::updateSelection(const QString& text) {
         parameters.setText(key, text);
         return RequestChain::Step{"PUT", path, parameters};
     };
-    std::weak_ptr<TallyList> selection = m_selection;
+    // The list dropped its selection since the editor opened (it reloaded): the run says there is
+    // nothing to change.
     QPointer<CodeTextEditorViewController> self(this);
-    m_chain = RequestChain::start(snapshot, std::move(operation),
-                                  [selection, self](const RequestChain::Outcome& outcome) {
-                                      // The list's selection follows the run whether or not the
-                                      // editor is still there.
-                                      if (const auto live = selection.lock()) {
-                                          *live = RequestChain::withoutDone(*live, outcome);
-                                      }
-                                      if (self && outcome.result == RequestChain::Result::Finished) {
-                                          self->finishEdit();
-                                      }
-                                  });
+    m_chain =
+        TallySelectionRun::start(m_list, std::move(operation), [self](const RequestChain::Outcome& outcome) {
+            if (self && outcome.result == RequestChain::Result::Finished) {
+                self->finishEdit();
+            }
+        });
 }
 
 void CodeTextEditorViewController::finishEdit() {

@@ -10,6 +10,8 @@
 #include <optional>
 
 class RequestChain;
+class ScreenRequests;
+class TallyListModel;
 class TallyModel;
 class TextEntryForm;
 namespace platform {
@@ -17,8 +19,8 @@ class UITextField;
 }
 
 // An editor of one text field of codes (the hint, the remark), for one code or for the code
-// list's selection. The opener sets either the code (setModel) or the list's selection
-// (setTempMultipleArray) and the complete block, then pushes it.
+// list's selection. The opener sets either the code (setModel) and the complete block, or the
+// list (setListModel), then pushes it.
 //
 // The mode is decided once, when the view is built: the selection when it holds a code then,
 // else the one code. Emptying the selection later does not turn the editor into a one-code
@@ -26,9 +28,11 @@ class UITextField;
 //
 // Confirming takes the text as typed (no trimming, up to 50 UTF-16 units) and, in selection
 // mode, a snapshot of the selection; a run then sends that text whatever the field shows later.
-// A second confirm while a request or run is out is ignored. Only a full success calls the
-// complete block and closes the editor; a refusal or failure shows it and keeps the text. After a
-// run the selection holds exactly the codes not yet changed, also when the editor is gone by then.
+// A second confirm while a request or run is out is ignored. Only a full success closes the
+// editor (and, for one code, calls the complete block); a refusal or failure shows it and keeps the
+// text. A run over the selection holds the list's run slot like the list's own runs, so the list
+// takes no taps meanwhile; the list follows its end (the selection keeps exactly the codes not yet
+// changed, a full run reloads the list and leaves selection mode), also when the editor is gone.
 class CodeTextEditorViewController : public platform::UIViewController {
     Q_OBJECT
 public:
@@ -41,9 +45,8 @@ public:
 
     void setModel(std::shared_ptr<TallyModel> model) { m_model = std::move(model); }
     const std::shared_ptr<TallyModel>& model() const { return m_model; }
-    // The code list's own selection: the editor reads it when confirmed and leaves in it the codes
-    // not yet changed. It does not keep the list alive.
-    void setTempMultipleArray(const std::shared_ptr<TallyList>& selection) { m_selection = selection; }
+    // The code list whose selection the editor changes. It does not keep the list alive.
+    void setListModel(TallyListModel* list);
     void setCompleteBlock(std::function<void()> block) { m_completeBlock = std::move(block); }
 
     void viewDidLoad() override;
@@ -75,10 +78,10 @@ private:
 
     Field m_field;
     std::shared_ptr<TallyModel> m_model;
-    std::weak_ptr<TallyList> m_selection;
+    QPointer<TallyListModel> m_list;
     std::function<void()> m_completeBlock;
     QPointer<TextEntryForm> m_form;
     Mode m_mode = Mode::NoCode;
-    bool m_oneCodeOut = false;
+    ScreenRequests* m_requests = nullptr;
     std::shared_ptr<RequestChain> m_chain;
 };

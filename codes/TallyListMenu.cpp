@@ -1,15 +1,14 @@
 #include "codes/TallyListMenu.h"
 
+#include "codes/BatchViewController.h"
 #include "codes/GroupViewController.h"
-#include "codes/TallyListViewController.h"
+#include "codes/TallyExporter.h"
 #include "kit/models/GroupModel.h"
-#include "kit/models/RootModelDictionary.h"
-#include "kit/services/AnswerOverlay.h"
-#include "kit/services/ServiceRequest.h"
+#include "kit/models/TallyListModel.h"
+#include "kit/services/ScreenRequests.h"
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
 #include "kit/views/HEMenu.h"
-#include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/uikit/StatusOverlay.h"
@@ -30,7 +29,12 @@ constexpr double menuArrowInset = 35;
 constexpr double menuArrowGap = 5;
 } // namespace
 
-TallyListMenu::TallyListMenu(TallyListViewController* list) : QObject(list), m_list(list) {}
+TallyListMenu::TallyListMenu(UIViewController* host, TallyListModel* model)
+    : QObject(host), m_host(host), m_model(model), m_requests(new ScreenRequests(this)) {}
+
+bool TallyListMenu::isOperationOut() const {
+    return m_requests->isChanging();
+}
 
 QStringList TallyListMenu::itemTitles() {
     return {QStringLiteral("分组查询"), QStringLiteral("分组还原"), QStringLiteral("分组删除"),
@@ -39,15 +43,15 @@ QStringList TallyListMenu::itemTitles() {
 }
 
 void TallyListMenu::showMenu() {
-    if (!m_list) {
+    if (!m_host || !m_model) {
         return;
     }
-    m_list->cancelMultipleSelection();
+    m_model->setSelecting(false);
     // The screen's view starts below the navigation bar, so the arrow's tip sits just under the
     // bar, below the plus button's centre, in the view's own coordinates.
-    UIView* view = m_list->view();
+    UIView* view = m_host->view();
     QPointF point(view->bounds().width() - menuArrowInset, menuArrowGap);
-    if (UINavigationController* nav = m_list->navigationController()) {
+    if (UINavigationController* nav = m_host->navigationController()) {
         UINavigationBar* bar = nav->navigationBar();
         if (UIButton* plus = bar ? bar->rightButton() : nullptr) {
             const QPointF below = view->mapFromGlobal(
@@ -60,7 +64,7 @@ void TallyListMenu::showMenu() {
     }
     QPointer<TallyListMenu> self(this);
     HEMenu::shareManager().showPopMenuSelecteWithFrameWidth(menuWidth, menuHeight, point, itemTitles(), {},
-                                                            m_list, [self](int index) {
+                                                            m_host, [self](int index) {
                                                                 if (self) {
                                                                     self->handleMenu(index);
                                                                 }
@@ -68,7 +72,7 @@ void TallyListMenu::showMenu() {
 }
 
 void TallyListMenu::handleMenu(qint64 index) {
-    if (!m_list) {
+    if (!m_host || !m_model) {
         return;
     }
     switch (index) {
@@ -88,10 +92,10 @@ void TallyListMenu::handleMenu(qint64 index) {
         exportOrCopy(Item(index));
         return;
     case MultipleSelection:
-        m_list->editMultipleSelection();
+        m_model->setSelecting(!m_model->isSelecting());
         return;
     case BatchDelete:
-        m_list->openBatchPage();
+        openBatchPage();
         return;
     default:
         return;
@@ -101,7 +105,7 @@ void TallyListMenu::handleMenu(qint64 index) {
 void TallyListMenu::pickGroup(Item item) {
     QPointer<TallyListMenu> self(this);
     // The picker has closed itself when it hands over the group, so the question shows over the list.
-    GroupViewController::openFrom(m_list, false, [self, item](const std::shared_ptr<GroupModel>& group) {
+    GroupViewController::openFrom(m_host, false, [self, item](const std::shared_ptr<GroupModel>& group) {
         if (!self || !group) {
             return;
         }
@@ -164,8 +168,17 @@ void TallyListMenu::stateSheet(bool deleting) {
     sheet->show();
 }
 
+void TallyListMenu::openBatchPage() {
+    if (!m_host->navigationController()) {
+        return;
+    }
+    auto* batch = new BatchViewController;
+    batch->setHidesBottomBarWhenPushed(true);
+    m_host->navigationController()->pushViewController(batch, true);
+}
+
 void TallyListMenu::exportOrCopy(Item item) {
-    if (m_list->itemsArr().isEmpty()) {
+    if (m_model->rows().isEmpty()) {
         StatusOverlay::showErrorWithStatus(QString::fromUtf8(noRecordsText));
         return;
     }
@@ -178,27 +191,28 @@ void TallyListMenu::exportOrCopy(Item item) {
                                                 : QStringLiteral("正在复制..."));
         // The codes are read when the step runs: what the list shows then.
         MainQueue::after(menuConfirmDelay, self, [self, exporting] {
-            if (!self->m_list) {
+            if (!self->m_model || !self->m_host) {
                 return;
             }
-            if (self->m_list->itemsArr().isEmpty()) {
+            const auto& codes = self->m_model->rows();
+            if (codes.isEmpty()) {
                 StatusOverlay::showErrorWithStatus(QString::fromUtf8(noRecordsText));
             } else if (exporting) {
-                self->m_list->exportExcel();
+                TallyExporter::exportExcel(self->m_host, codes, TallyExporter::Source::List);
             } else {
-                self->m_list->copyTallyItem(self->m_list->itemsArr());
+                TallyExporter::copyTally(codes, TallyExporter::Source::List);
             }
         });
     });
 }
 
 void TallyListMenu::confirm(const QString& message, std::function<void()> then) {
-    if (!m_list) {
+    if (!m_host) {
         return;
     }
     QPointer<TallyListMenu> self(this);
     AlertHelper::showAlertCntrollerWithViewController(
-        m_list, 1, QString(), message,
+        m_host, 1, QString(), message,
         [self, then = std::move(then)](int index) {
             if (self && index == 1) {
                 then();
@@ -207,36 +221,31 @@ void TallyListMenu::confirm(const QString& message, std::function<void()> then) 
         QStringLiteral("取消"), QStringLiteral("确定"));
 }
 
-void TallyListMenu::loadTallyDataGroup(const std::shared_ptr<GroupModel>& group) {
-    if (!m_list || !group) {
-        return;
+void TallyListMenu::filter(const QString& path, const ParameterSet& parameters, const char* emptyText) {
+    if (m_model) {
+        m_model->applyFilter({path, parameters, QString::fromUtf8(emptyText)});
     }
-    m_list->loadTallyDataFilter(QStringLiteral("/auth/tallyListByGroupIDApi"),
-                                ParameterSet().setInteger(QStringLiteral("groupid"), group->ID()),
-                                QString::fromUtf8(groupEmptyText));
+}
+
+void TallyListMenu::loadTallyDataGroup(const std::shared_ptr<GroupModel>& group) {
+    if (group) {
+        filter(QStringLiteral("/auth/tallyListByGroupIDApi"),
+               ParameterSet().setInteger(QStringLiteral("groupid"), group->ID()), groupEmptyText);
+    }
 }
 
 void TallyListMenu::loadTallyExpire() {
-    if (m_list) {
-        m_list->loadTallyDataFilter(QStringLiteral("/auth/tallyListByExpireApi"), ParameterSet(),
-                                    QString::fromUtf8(stateEmptyText));
-    }
+    filter(QStringLiteral("/auth/tallyListByExpireApi"), ParameterSet(), stateEmptyText);
 }
 
 void TallyListMenu::loadTallyDataOpen() {
-    if (m_list) {
-        m_list->loadTallyDataFilter(QStringLiteral("/auth/tallyListByOpenApi"),
-                                    ParameterSet().setInteger(QStringLiteral("open"), 0),
-                                    QString::fromUtf8(stateEmptyText));
-    }
+    filter(QStringLiteral("/auth/tallyListByOpenApi"), ParameterSet().setInteger(QStringLiteral("open"), 0),
+           stateEmptyText);
 }
 
 void TallyListMenu::loadTallyDataState(int state) {
-    if (m_list) {
-        m_list->loadTallyDataFilter(QStringLiteral("/auth/tallyListByStateApi"),
-                                    ParameterSet().setInteger(QStringLiteral("state"), state),
-                                    QString::fromUtf8(stateEmptyText));
-    }
+    filter(QStringLiteral("/auth/tallyListByStateApi"),
+           ParameterSet().setInteger(QStringLiteral("state"), state), stateEmptyText);
 }
 
 void TallyListMenu::deleteTallyGroup(const std::shared_ptr<GroupModel>& group) {
@@ -276,36 +285,20 @@ void TallyListMenu::deleteTallyState(int state) {
 
 void TallyListMenu::sendCriterion(const Criterion& criterion) {
     // One criterion operation at a time: a second confirmation while one is out sends nothing.
-    if (m_operationOut) {
+    if (isOperationOut()) {
         return;
     }
-    m_operationOut = true;
-    StatusOverlay::showWithStatus(criterion.waitingText);
     QPointer<TallyListMenu> self(this);
     const double reloadDelay = criterion.reloadDelay;
-    const QString fallback = criterion.refusalFallback;
-    ServiceRequest::send(
-        criterion.method, criterion.path, criterion.parameters, HttpRequestOptions(),
-        [self, reloadDelay, fallback](const RequestAnswer& answer) {
-            if (self) {
-                self->m_operationOut = false;
-            }
-            if (!AnswerOverlay::show(answer.dictionary(), AnswerOverlay::SuccessText::serviceMessage(),
-                                     fallback)) {
-                return;
-            }
-            if (self) {
-                MainQueue::after(reloadDelay, self, [self] {
-                    if (self->m_list) {
-                        self->m_list->loadTallyData();
-                    }
-                });
-            }
-        },
-        [self](const HttpError& error) {
-            if (self) {
-                self->m_operationOut = false;
-            }
-            AnswerOverlay::showFailure(error);
-        });
+    ScreenRequests::Feedback feedback;
+    feedback.waitingText = criterion.waitingText;
+    feedback.refusalFallback = criterion.refusalFallback;
+    m_requests->change({criterion.method, criterion.path, criterion.parameters, {}}, feedback,
+                       [self, reloadDelay](const RequestAnswer&) {
+                           MainQueue::after(reloadDelay, self, [self] {
+                               if (self->m_model) {
+                                   self->m_model->reload();
+                               }
+                           });
+                       });
 }

@@ -8,15 +8,20 @@
 #include <memory>
 
 class GroupModel;
-class TallyListViewController;
+class ScreenRequests;
+class TallyListModel;
+namespace platform {
+class UIViewController;
+}
 
 // The code list's menu behind its plus button: the filters by group, expiry, switch and state,
 // the deletes by the same criteria and the group's state reset, the export and copy of the codes
 // shown, and the ways into multiple selection and the batch delete page.
 //
-// A filter replaces the list's rows through the list's own load (the newest load wins, pages and
-// filters alike). A criterion operation is confirmed first, sends one request, and only an
-// accepted one reloads the list; while it is out, another confirmation is ignored.
+// It works on the list's model: a filter is a load of the model (the newest load wins, pages and
+// filters alike), multiple selection is the model's mode. A criterion operation is confirmed
+// first, sends one request, and only an accepted one reloads the list; while it is out, another
+// confirmation is ignored.
 class TallyListMenu : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +43,8 @@ public:
     static constexpr const char* groupEmptyText = "暂无该组的授权码，下拉加载全部";
     static constexpr const char* stateEmptyText = "暂无此状态授权码，下拉加载全部";
 
-    explicit TallyListMenu(TallyListViewController* list);
+    // host: the list's screen, over which the menu, sheets and alerts show.
+    TallyListMenu(platform::UIViewController* host, TallyListModel* model);
 
     static QStringList itemTitles();
 
@@ -62,7 +68,7 @@ public:
     void deleteTallyState(int state);
 
     // A criterion operation was confirmed and has not been answered yet.
-    bool isOperationOut() const { return m_operationOut; }
+    bool isOperationOut() const;
 
 private:
     struct Criterion {
@@ -79,7 +85,10 @@ private:
     void pickGroup(Item item);
     void stateSheet(bool deleting);
     void exportOrCopy(Item item);
+    void filter(const QString& path, const platform::ParameterSet& parameters, const char* emptyText);
+    void openBatchPage();
 
-    QPointer<TallyListViewController> m_list;
-    bool m_operationOut = false;
+    QPointer<platform::UIViewController> m_host;
+    QPointer<TallyListModel> m_model;
+    ScreenRequests* m_requests = nullptr;
 };

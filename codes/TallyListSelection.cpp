@@ -1,10 +1,12 @@
 #include "codes/TallyListSelection.h"
 
 #include "codes/GroupViewController.h"
-#include "codes/TallyListViewController.h"
+#include "codes/TallyExporter.h"
+#include "codes/TallySelectionRun.h"
 #include "codes/UpdateHintViewController.h"
 #include "codes/UpdateRemarkViewController.h"
 #include "kit/models/GroupModel.h"
+#include "kit/models/TallyListModel.h"
 #include "kit/services/Widgets.h"
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
@@ -15,6 +17,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewAnimation.h"
 
 #include <QSet>
@@ -22,35 +25,48 @@
 
 using namespace platform;
 
-TallyListSelection::TallyListSelection(TallyListViewController* list) : QObject(list), m_list(list) {}
+TallyListSelection::TallyListSelection(UIViewController* host, TallyListModel* model, UITableView* table)
+    : QObject(host), m_host(host), m_model(model), m_table(table) {
+    connect(model, &TallyListModel::selectingChanged, this, &TallyListSelection::selectingChanged);
+    connect(model, &TallyListModel::runningChanged, this, &TallyListSelection::setLocked);
+    // A run that stopped early leaves the codes it did not change selected: mark exactly those.
+    connect(model, &TallyListModel::runEnded, this, [this](bool finished) {
+        if (!finished) {
+            syncMarks();
+        }
+    });
+}
+
+bool TallyListSelection::isRunning() const {
+    return m_model && m_model->isRunning();
+}
 
 QRectF TallyListSelection::shownFrame() const {
     // The list's view ends on the tab bar's top edge: the bar sits on it.
-    const QRectF bounds = m_list ? m_list->view()->bounds() : QRectF();
+    const QRectF bounds = m_host ? m_host->view()->bounds() : QRectF();
     return QRectF(0, bounds.height() - barHeight, bounds.width(), barHeight);
 }
 
 QRectF TallyListSelection::hiddenFrame() const {
-    const QRectF bounds = m_list ? m_list->view()->bounds() : QRectF();
+    const QRectF bounds = m_host ? m_host->view()->bounds() : QRectF();
     return QRectF(0, bounds.height(), bounds.width(), barHeight);
 }
 
 void TallyListSelection::fitTableAboveShortcutView(bool barShown) {
     // The bar covers the table's foot: while it shows, the table ends where the bar begins, so
     // the last rows can still be scrolled into view and tapped.
-    UITableView* table = m_list ? m_list->itemTableView() : nullptr;
-    if (!table) {
+    if (!m_table || !m_host) {
         return;
     }
-    QRectF frame = m_list->view()->bounds();
+    QRectF frame = m_host->view()->bounds();
     if (barShown) {
         frame.setHeight(std::max(0.0, frame.height() - barHeight));
     }
-    table->setFrame(frame);
+    m_table->setFrame(frame);
 }
 
 void TallyListSelection::initShortcutView() {
-    if (!m_list || m_shortcutView) {
+    if (!m_host || m_shortcutView) {
         return;
     }
     auto* bar = new ShortcutView(hiddenFrame());
@@ -61,7 +77,7 @@ void TallyListSelection::initShortcutView() {
             self->buttonPressed(index);
         }
     });
-    m_list->view()->addSubview(bar);
+    m_host->view()->addSubview(bar);
     bar->setHidden(true);
     m_shortcutView = bar;
 }
@@ -87,38 +103,27 @@ void TallyListSelection::buttonPressed(int index) {
         moreOperationMultipleSelection();
         return;
     case Close:
-        cancelMultipleSelection();
+        if (m_model) {
+            m_model->setSelecting(false);
+        }
         return;
     default:
         return;
     }
 }
 
-void TallyListSelection::editMultipleSelection() {
-    if (!m_list || !m_list->itemTableView()) {
+void TallyListSelection::selectingChanged(bool selecting) {
+    if (!m_table) {
         return;
     }
-    UITableView* table = m_list->itemTableView();
-    const bool editing = !table->isEditing();
-    table->setEditing(editing, true);
-    m_list->tempMultipleArray()->clear();
-    table->reloadData();
-    if (editing) {
+    m_table->setEditing(selecting, true);
+    if (selecting) {
+        // Marks left from an earlier round go: the selection starts empty.
+        m_table->reloadData();
         showShortcutView();
     } else {
         hiddenShortcutView();
     }
-}
-
-void TallyListSelection::cancelMultipleSelection() {
-    if (!m_list) {
-        return;
-    }
-    if (m_list->itemTableView()) {
-        m_list->itemTableView()->setEditing(false, true);
-    }
-    m_list->tempMultipleArray()->clear();
-    hiddenShortcutView();
 }
 
 void TallyListSelection::showShortcutView() {
@@ -144,42 +149,41 @@ void TallyListSelection::hiddenShortcutView() {
         return;
     }
     QPointer<ShortcutView> bar = m_shortcutView;
-    QPointer<TallyListViewController> list = m_list;
+    QPointer<TallyListModel> model = m_model;
     fitTableAboveShortcutView(false);
     const QRectF frame = hiddenFrame();
     UIViewAnimation::animate(
         slideSeconds, [bar, frame] { bar->setFrame(frame); },
-        [bar, list] {
+        [bar, model] {
             // Shown again meanwhile (the menu's "多选操作" right after leaving): stays shown.
-            if (bar && !(list && list->itemTableView() && list->itemTableView()->isEditing())) {
+            if (bar && !(model && model->isSelecting())) {
                 bar->setHidden(true);
             }
         });
 }
 
 void TallyListSelection::multipleSelectionSelecteAll() {
-    if (!m_list || !m_list->itemTableView()) {
+    if (!m_model || !m_table) {
         return;
     }
-    UITableView* table = m_list->itemTableView();
-    const auto& items = m_list->itemsArr();
-    for (int row = 0; row < items.size(); ++row) {
-        table->selectRowAtIndexPath(IndexPath::indexPathForRow(row, 0), false,
-                                    UITableView::ScrollPosition::None);
+    const int rows = int(m_model->rows().size());
+    for (int row = 0; row < rows; ++row) {
+        m_table->selectRowAtIndexPath(IndexPath::indexPathForRow(row, 0), false,
+                                      UITableView::ScrollPosition::None);
     }
-    *m_list->tempMultipleArray() = items;
+    m_model->selectAll();
 }
 
 void TallyListSelection::multipleSelectionAllUnselect() {
-    if (!m_list || !m_list->itemTableView()) {
+    if (!m_model || !m_table) {
         return;
     }
-    m_list->itemTableView()->reloadData();
-    m_list->tempMultipleArray()->clear();
+    m_table->reloadData();
+    m_model->clearSelection();
 }
 
 bool TallyListSelection::hasSelection() {
-    if (m_list && !m_list->tempMultipleArray()->isEmpty()) {
+    if (m_model && !m_model->selection().isEmpty()) {
         return true;
     }
     StatusOverlay::showInfoWithStatus(QString::fromUtf8(noSelectionText));
@@ -188,7 +192,7 @@ bool TallyListSelection::hasSelection() {
 
 void TallyListSelection::copyMultipleSelection() {
     if (hasSelection()) {
-        m_list->copyTallyItem(*m_list->tempMultipleArray());
+        TallyExporter::copyTally(m_model->selection(), TallyExporter::Source::List);
     }
 }
 
@@ -220,7 +224,7 @@ void TallyListSelection::moreOperationMultipleSelection() {
 }
 
 void TallyListSelection::actionSheetItemIndex(int index) {
-    if (!m_list || isRunning()) {
+    if (!m_host || isRunning()) {
         return;
     }
     QPointer<TallyListSelection> self(this);
@@ -238,7 +242,7 @@ void TallyListSelection::actionSheetItemIndex(int index) {
         confirm(QStringLiteral("确定还原状态码为：未用 吗？"), [self] { self->updateState(); });
         return;
     case 5:
-        GroupViewController::openFrom(m_list, false, [self](const std::shared_ptr<GroupModel>& group) {
+        GroupViewController::openFrom(m_host, false, [self](const std::shared_ptr<GroupModel>& group) {
             if (!self || !group) {
                 return;
             }
@@ -258,7 +262,7 @@ void TallyListSelection::actionSheetItemIndex(int index) {
 }
 
 void TallyListSelection::openEditor(bool hint) {
-    UINavigationController* nav = m_list->navigationController();
+    UINavigationController* nav = m_host->navigationController();
     if (!nav) {
         return;
     }
@@ -269,18 +273,13 @@ void TallyListSelection::openEditor(bool hint) {
         editor = new UpdateRemarkViewController;
     }
     editor->setHidesBottomBarWhenPushed(true);
-    // The editor takes the selection itself and leaves in it the codes it did not change.
-    editor->setTempMultipleArray(m_list->tempMultipleArray());
-    QPointer<TallyListViewController> list = m_list;
-    editor->setCompleteBlock([list] {
-        if (list) {
-            list->loadTallyData();
-        }
-    });
+    // The editor runs over the list's selection; the list follows the run through its model.
+    editor->setListModel(m_model);
     nav->pushViewController(editor, true);
 }
 
-std::optional<QDateTime> TallyListSelection::latestCreatetime(const RequestChain::CodeList& codes) {
+std::optional<QDateTime>
+TallyListSelection::latestCreatetime(const QList<std::shared_ptr<TallyModel>>& codes) {
     std::optional<QDateTime> latest;
     for (const auto& code : codes) {
         if (!code || !code->createtime()) {
@@ -295,10 +294,10 @@ std::optional<QDateTime> TallyListSelection::latestCreatetime(const RequestChain
 }
 
 void TallyListSelection::showDatePickerView() {
-    if (!m_list || m_list->tempMultipleArray()->isEmpty()) {
+    if (!m_model || m_model->selection().isEmpty()) {
         return;
     }
-    const RequestChain::CodeList& selection = *m_list->tempMultipleArray();
+    const QList<std::shared_ptr<TallyModel>> selection = m_model->selection();
     auto* picker = new CHDatePickerView;
     picker->setObjectName(QStringLiteral("endtimePicker"));
     picker->setDateTextShowType(0);
@@ -336,12 +335,12 @@ void TallyListSelection::showDatePickerView() {
 }
 
 void TallyListSelection::confirm(const QString& message, std::function<void()> then) {
-    if (!m_list) {
+    if (!m_host) {
         return;
     }
     QPointer<TallyListSelection> self(this);
     AlertHelper::showAlertCntrollerWithViewController(
-        m_list, 1, QString(), message,
+        m_host, 1, QString(), message,
         [self, then = std::move(then)](int index) {
             if (self && index == 1) {
                 then();
@@ -408,43 +407,8 @@ void TallyListSelection::updateGroupName(const std::shared_ptr<GroupModel>& grou
 }
 
 void TallyListSelection::startRun(RequestChain::Operation operation) {
-    // One run at a time; the codes are those selected at this moment, whatever happens later.
-    if (!m_list || isRunning()) {
-        return;
-    }
-    if (m_list->tempMultipleArray()->isEmpty()) {
-        StatusOverlay::showInfoWithStatus(QString::fromUtf8(noSelectionText));
-        return;
-    }
-    setLocked(true);
-    QPointer<TallyListSelection> self(this);
-    auto chain = RequestChain::start(*m_list->tempMultipleArray(), std::move(operation),
-                                     [self](const RequestChain::Outcome& outcome) {
-                                         if (self) {
-                                             self->runEnded(outcome);
-                                         }
-                                     });
-    // A run that ended at once has already unlocked; keep only one still out.
-    if (chain->isRunning()) {
-        m_chain = std::move(chain);
-    }
-}
-
-void TallyListSelection::runEnded(const RequestChain::Outcome& outcome) {
-    m_chain.reset();
-    setLocked(false);
-    if (!m_list) {
-        return;
-    }
-    if (outcome.result == RequestChain::Result::Finished) {
-        m_list->tempMultipleArray()->clear();
-        m_list->loadTallyData();
-        return;
-    }
-    // Stopped early: the codes not changed stay selected (those the list still shows), so the
-    // same operation can go on with them.
-    *m_list->tempMultipleArray() = RequestChain::withoutDone(*m_list->tempMultipleArray(), outcome);
-    syncMarks();
+    // The codes are those selected at this moment, whatever happens later.
+    TallySelectionRun::start(m_model, std::move(operation));
 }
 
 void TallyListSelection::setLocked(bool locked) {
@@ -458,27 +422,23 @@ void TallyListSelection::setLocked(bool locked) {
 }
 
 void TallyListSelection::syncMarks() {
-    if (!m_list || !m_list->itemTableView()) {
-        return;
-    }
-    UITableView* table = m_list->itemTableView();
-    if (!table->isEditing()) {
+    if (!m_model || !m_table || !m_table->isEditing()) {
         return;
     }
     QSet<const TallyModel*> selected;
-    for (const auto& code : *m_list->tempMultipleArray()) {
+    for (const auto& code : m_model->selection()) {
         selected.insert(code.get());
     }
-    const auto& items = m_list->itemsArr();
-    for (const IndexPath& path : table->indexPathsForSelectedRows()) {
+    const auto& items = m_model->rows();
+    for (const IndexPath& path : m_table->indexPathsForSelectedRows()) {
         if (path.row < 0 || path.row >= items.size() || !selected.contains(items.at(path.row).get())) {
-            table->deselectRowAtIndexPath(path, false);
+            m_table->deselectRowAtIndexPath(path, false);
         }
     }
     for (int row = 0; row < items.size(); ++row) {
         if (selected.contains(items.at(row).get())) {
-            table->selectRowAtIndexPath(IndexPath::indexPathForRow(row, 0), false,
-                                        UITableView::ScrollPosition::None);
+            m_table->selectRowAtIndexPath(IndexPath::indexPathForRow(row, 0), false,
+                                          UITableView::ScrollPosition::None);
         }
     }
 }

@@ -10,16 +10,21 @@
 #include <optional>
 
 class GroupModel;
-class TallyListViewController;
+class TallyListModel;
+namespace platform {
+class UITableView;
+class UIViewController;
+} // namespace platform
 
-// The code list's multiple selection: the bar of six buttons above the tab bar, the selection in
-// tap order (the list's tempMultipleArray), and the changes of every selected code.
+// The code list's multiple selection: the bar of six buttons above the tab bar, the marks of the
+// selected rows, and the changes of every selected code. The selection itself, in tap order, and
+// selection mode are the list model's; this shows them and works on them.
 //
-// The service changes codes one at a time, so each change is a run of single-code requests
-// (RequestChain) over the codes selected when the user confirmed, from the last selected one. One
-// run at a time: while it is out, the bar and the rows take no taps and a further confirmation
-// sends nothing. A run that ends early leaves selected, and marked, exactly the codes it did not
-// change; a full run reloads the list.
+// The service changes codes one at a time, so each change is a run of single-code requests over
+// the codes selected when the user confirmed, from the last selected one (TallySelectionRun). One
+// run at a time, the editors' included: while it is out, the bar and the rows take no taps and a
+// further confirmation sends nothing. A run that ends early leaves selected, and marked, exactly
+// the codes it did not change; the list reloads after a full run.
 class TallyListSelection : public QObject {
     Q_OBJECT
 public:
@@ -30,14 +35,13 @@ public:
     static constexpr double slideSeconds = 0.51;
     static constexpr const char* noSelectionText = "当前没有选中记录";
 
-    explicit TallyListSelection(TallyListViewController* list);
+    // host: the list's screen, over which the bar, alerts and editors show.
+    TallyListSelection(platform::UIViewController* host, TallyListModel* model, platform::UITableView* table);
 
     // Makes the bar, hidden below the list's view.
     void initShortcutView();
     ShortcutView* shortcutView() const { return m_shortcutView; }
 
-    void editMultipleSelection();
-    void cancelMultipleSelection();
     void showShortcutView();
     void hiddenShortcutView();
     void multipleSelectionSelecteAll();
@@ -56,28 +60,29 @@ public:
     void updateState();
     void updateGroupName(const std::shared_ptr<GroupModel>& group);
 
-    // A run is out: the bar and the rows are locked.
-    bool isRunning() const { return m_chain && m_chain->isRunning(); }
+    // A run is out (the list's own or an editor's): the bar and the rows are locked.
+    bool isRunning() const;
     // Marks exactly the selected codes' rows (after a run, or when the list shows again).
     void syncMarks();
     // The end-time picker's lower bound: the latest creation time among the codes (none readable:
     // no bound).
-    static std::optional<QDateTime> latestCreatetime(const RequestChain::CodeList& codes);
+    static std::optional<QDateTime> latestCreatetime(const QList<std::shared_ptr<TallyModel>>& codes);
     // The frames of the bar, in the list's view.
     QRectF shownFrame() const;
     QRectF hiddenFrame() const;
 
 private:
     void fitTableAboveShortcutView(bool barShown);
+    void selectingChanged(bool selecting);
     void buttonPressed(int index);
     void confirm(const QString& message, std::function<void()> then);
     void startRun(RequestChain::Operation operation);
-    void runEnded(const RequestChain::Outcome& outcome);
     void setLocked(bool locked);
     bool hasSelection();
     void openEditor(bool hint);
 
-    QPointer<TallyListViewController> m_list;
+    QPointer<platform::UIViewController> m_host;
+    QPointer<TallyListModel> m_model;
+    QPointer<platform::UITableView> m_table;
     QPointer<ShortcutView> m_shortcutView;
-    std::shared_ptr<RequestChain> m_chain;
 };

@@ -1,18 +1,15 @@
 #include "codes/TallyListViewController.h"
 
-#include "codes/BatchViewController.h"
 #include "codes/SearchViewController.h"
 #include "codes/TallyCellContent.h"
 #include "codes/TallyDetailViewController.h"
-#include "codes/TallyExporter.h"
 #include "codes/TallyListMenu.h"
 #include "codes/TallyListSelection.h"
 #include "kit/models/ModelMapper.h"
 #include "kit/models/RootModelArray.h"
 #include "kit/models/RootModelDictionary.h"
 #include "kit/models/TallyModel.h"
-#include "kit/services/AnswerOverlay.h"
-#include "kit/services/ServiceRequest.h"
+#include "kit/services/ScreenRequests.h"
 #include "kit/services/UserHandler.h"
 #include "kit/views/CHDatePickerView.h"
 #include "kit/views/CHPickerView.h"
@@ -43,7 +40,11 @@ constexpr double footerHeight = 0.1;
 constexpr double retrySeconds = 3;
 } // namespace
 
-TallyListViewController::TallyListViewController(QObject* parent) : UIViewController(parent) {}
+TallyListViewController::TallyListViewController(QObject* parent)
+    : UIViewController(parent), m_model(new TallyListModel(this)), m_requests(new ScreenRequests(this)) {
+    connect(m_model, &TallyListModel::loadStarted, this, &TallyListViewController::sendLoad);
+    connect(m_model, &TallyListModel::runEnded, this, &TallyListViewController::runEnded);
+}
 
 TallyListViewController::~TallyListViewController() {
     // The table outlives nothing of ours, but it must not call back while we are half gone.
@@ -72,13 +73,13 @@ void TallyListViewController::viewDidLoad() {
     navigationItem()->setRightBarButtonItem(
         new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, [this] { rightBarButtonItemAction(); }));
 
-    m_menu = new TallyListMenu(this);
-    m_selection = new TallyListSelection(this);
-
     m_itemTableView = ListTableView::make(view()->bounds(), this, this);
     m_itemTableView->registerClass<HomeCell>(QString::fromLatin1(cellIdentifier));
     m_itemTableView->setAllowsMultipleSelectionDuringEditing(true);
     view()->addSubview(m_itemTableView);
+
+    m_menu = new TallyListMenu(this, m_model);
+    m_selection = new TallyListSelection(this, m_model, m_itemTableView);
 
     loadTallyData();
     m_selection->initShortcutView();
@@ -100,89 +101,80 @@ bool TallyListViewController::isOutOfSight() {
 }
 
 void TallyListViewController::loadTallyData() {
-    m_currPage = 1;
-    loadTallyDataPage(m_currPage);
+    m_model->reload();
 }
 
-void TallyListViewController::loadTallyDataPage(int page) {
+void TallyListViewController::loadNextPage() {
+    // Nothing to ask for (the rows are a filter's, or another load is out whose answer decides
+    // what comes next): the footer goes back to what the rows allow.
+    if (!m_model->loadNextPage()) {
+        stopPullViews();
+    }
+}
+
+void TallyListViewController::sendLoad(const TallyListModel::Load& load) {
     cancelMultipleSelection();
+    ScreenRequests::Feedback feedback;
+    QPointer<TallyListViewController> self(this);
+    if (load.source == TallyListModel::Source::Filter) {
+        feedback.waitingText = QStringLiteral("正在努力查询...");
+        feedback.success = AnswerOverlay::SuccessText::text(QStringLiteral("加载成功"));
+        feedback.refusalFallback = QString::fromUtf8(filterFailedText);
+        m_requests->load(
+            ScreenRequests::Request::get(load.filter.path, load.filter.parameters), feedback,
+            [self, load](const RequestAnswer& answer) { self->filterAnswered(load, answer); },
+            [self, load, feedback](const HttpError& error) {
+                feedback.showFailure(error);
+                self->filterFailed(load);
+            });
+        return;
+    }
     // The overlay is the whole app's: a list reloading behind another tab (after a generation, say)
     // must not replace what that tab is showing.
-    if (m_itemsArr.isEmpty() && !isOutOfSight()) {
-        StatusOverlay::showWithStatus(QStringLiteral("正在努力加载..."));
+    if (m_model->rows().isEmpty() && !isOutOfSight()) {
+        feedback.waitingText = QStringLiteral("正在努力加载...");
     }
-    QPointer<TallyListViewController> self(this);
-    sendLoad(
-        pagePath, ParameterSet().setInteger(QStringLiteral("pageNum"), page), page == 1,
-        [self, page](const RequestAnswer& answer) { self->pageAnswered(page, answer); },
-        [self](const HttpError& error) { self->pageFailed(error); });
+    feedback.refusalFallback = QString::fromUtf8(loadFailedText);
+    feedback.failureText = QString::fromUtf8(loadFailedText);
+    m_requests->load(
+        ScreenRequests::Request::get(pagePath,
+                                     ParameterSet().setInteger(QStringLiteral("pageNum"), load.page)),
+        feedback, [self, load](const RequestAnswer& answer) { self->pageAnswered(load, answer); },
+        [self, load](const HttpError& error) { self->pageFailed(load, error); });
 }
 
-void TallyListViewController::loadTallyDataFilter(const QString& path, const ParameterSet& parameters,
-                                                  const QString& emptyText) {
-    StatusOverlay::showWithStatus(QStringLiteral("正在努力查询..."));
-    QPointer<TallyListViewController> self(this);
-    sendLoad(
-        path, parameters, true,
-        [self, emptyText](const RequestAnswer& answer) { self->filterAnswered(answer, emptyText); },
-        // A failed filter keeps the rows and the pull views; the user may simply ask again.
-        [](const HttpError& error) { AnswerOverlay::showFailure(error); });
-}
-
-void TallyListViewController::sendLoad(const QString& path, const ParameterSet& parameters, bool supersedes,
-                                       std::function<void(const RequestAnswer&)> answered,
-                                       std::function<void(const HttpError&)> failed) {
-    if (supersedes) {
-        ++m_loadGeneration;
-    }
-    const quint64 generation = m_loadGeneration;
-    QPointer<TallyListViewController> self(this);
-    ++m_loadsOut;
-    ServiceRequest::get(
-        path, parameters,
-        [self, generation, answered = std::move(answered)](const RequestAnswer& answer) {
-            if (self) {
-                --self->m_loadsOut;
-            }
-            if (self && generation == self->m_loadGeneration) {
-                answered(answer);
-            }
-        },
-        [self, generation, failed = std::move(failed)](const HttpError& error) {
-            if (self) {
-                --self->m_loadsOut;
-            }
-            if (self && generation == self->m_loadGeneration) {
-                failed(error);
-            }
-        });
-}
-
-void TallyListViewController::filterAnswered(const RequestAnswer& answer, const QString& emptyText) {
+void TallyListViewController::filterAnswered(const TallyListModel::Load& load, const RequestAnswer& answer) {
     // The list reading gives the rows, and the same code and message as the object reading.
     auto [envelope, records] = answer.arrayWithRecords<TallyModel>();
     if (!AnswerOverlay::show(envelope, AnswerOverlay::SuccessText::text(QStringLiteral("加载成功")),
                              QString::fromUtf8(filterFailedText))) {
+        filterFailed(load);
         return;
     }
-    m_itemsArr = std::move(records).value_or(TallyList());
+    if (m_model->filterLoaded(load, std::move(records).value_or(TallyList())) ==
+        TallyListModel::Applied::Dropped) {
+        return;
+    }
     redraw(0);
     // No pull-up while a filter's result is shown: the next page of all codes does not belong here.
-    if (m_footer) {
-        m_footer->endRefreshingWithNoMoreData();
-    }
-    if (m_header) {
-        m_header->endRefreshing();
-    }
-    if (m_itemsArr.isEmpty()) {
-        showEmptyLabel(emptyText);
+    stopPullViews();
+    if (m_model->rows().isEmpty()) {
+        showEmptyLabel(load.filter.emptyText);
     } else {
         m_itemTableView->setTableFooterView(nullptr);
     }
 }
 
-void TallyListViewController::pageAnswered(int page, const RequestAnswer& answer) {
-    const bool wasEmpty = m_itemsArr.isEmpty();
+void TallyListViewController::filterFailed(const TallyListModel::Load& load) {
+    // The rows stay, and so do their paging and the pull views: the user may simply ask again. A
+    // page that was out when the filter started was dropped; the footer may ask for it again.
+    if (m_model->loadFailed(load)) {
+        stopPullViews();
+    }
+}
+
+void TallyListViewController::pageAnswered(const TallyListModel::Load& load, const RequestAnswer& answer) {
+    const bool wasEmpty = m_model->rows().isEmpty();
     auto [envelope, records] = answer.dictionaryWithRecords<TallyModel>("list");
     const auto success = wasEmpty && !isOutOfSight()
                              ? AnswerOverlay::SuccessText::text(QStringLiteral("加载成功"))
@@ -190,6 +182,7 @@ void TallyListViewController::pageAnswered(int page, const RequestAnswer& answer
     if (!AnswerOverlay::show(envelope, success, QString::fromUtf8(loadFailedText))) {
         // A refused page is no success and no empty list: say so, keep the rows shown, and give
         // the user the pull views to try again.
+        m_model->loadFailed(load);
         stopPullViews();
         if (!m_isPullRefreshAdded) {
             addPullRefresh();
@@ -198,61 +191,57 @@ void TallyListViewController::pageAnswered(int page, const RequestAnswer& answer
         updateEmptyState(false);
         return;
     }
-    if (page == 1) {
-        m_itemsArr.clear();
-    }
-    const int appendedFrom = page == 1 ? 0 : int(m_itemsArr.size());
-    const JsonValue data = envelope.data();
-    if (records) {
-        m_itemsArr.append(std::move(*records));
+    const int shownBefore = int(m_model->rows().size());
+    // "total" reads as an integer field of a record does; missing or malformed is 0.
+    const int total = ModelMapper::integerValue(envelope.data()[std::string_view("total")]).value_or(0);
+    const TallyListModel::Applied applied =
+        m_model->pageLoaded(load, std::move(records).value_or(TallyList()), total);
+    if (applied == TallyListModel::Applied::Dropped) {
+        return;
     }
     if (!m_isPullRefreshAdded) {
         addPullRefresh();
     }
-    // "total" reads as an integer field of a record does; missing or malformed is 0.
-    m_total = ModelMapper::integerValue(data[std::string_view("total")]).value_or(0);
     // The table learns of the new rows before the pull views stop: stopping moves the table,
     // which then lays out its visible rows and must not ask for rows the list no longer has.
-    redraw(appendedFrom);
-    if (m_header) {
-        m_header->endRefreshing();
-    }
-    if (m_footer) {
-        if (m_itemsArr.size() < m_total) {
-            m_footer->resetNoMoreData();
-            m_footer->endRefreshing();
-        } else {
-            m_footer->endRefreshingWithNoMoreData();
-        }
-    }
-    ++m_currPage;
-    UserHandler::shareIntance().cacheTallyCount(m_total);
+    redraw(applied == TallyListModel::Applied::Appended ? shownBefore : 0);
+    stopPullViews();
+    UserHandler::shareIntance().cacheTallyCount(total);
     NotificationCenter::defaultCenter().post(refreshUserName);
     updateEmptyState(true);
 }
 
-void TallyListViewController::pageFailed(const HttpError& error) {
+void TallyListViewController::pageFailed(const TallyListModel::Load& load, const HttpError& error) {
     StatusOverlay::dismiss();
+    m_model->loadFailed(load);
     stopPullViews();
-    scheduleRetry();
+    scheduleRetry(load);
     AnswerOverlay::showFailure(error, QString::fromUtf8(loadFailedText));
     // An empty table must not claim there are no codes; a pull tries again at once.
-    if (m_itemsArr.isEmpty()) {
+    if (m_model->rows().isEmpty()) {
         addPullRefresh();
         updateEmptyState(false);
     }
 }
 
-void TallyListViewController::scheduleRetry() {
+void TallyListViewController::runEnded(bool finished) {
+    // A full run (the list's own or an editor's, also one whose editor is gone) changed every
+    // selected code: the list shows them anew, out of selection mode.
+    if (finished) {
+        loadTallyData();
+    }
+}
+
+void TallyListViewController::scheduleRetry(const TallyListModel::Load& failed) {
     // One retry at a time; it reloads from page 1 unless a newer load has started meanwhile.
-    m_retryGeneration = m_loadGeneration;
+    m_retryAfter = failed;
     if (m_retryPending) {
         return;
     }
     m_retryPending = true;
     MainQueue::after(retrySeconds, this, [this] {
         m_retryPending = false;
-        if (m_retryGeneration == m_loadGeneration) {
+        if (m_retryAfter && !m_model->hasLoadAfter(*m_retryAfter)) {
             loadTallyData();
         }
     });
@@ -262,7 +251,13 @@ void TallyListViewController::stopPullViews() {
     if (m_header) {
         m_header->endRefreshing();
     }
-    if (m_footer) {
+    if (!m_footer) {
+        return;
+    }
+    if (m_model->hasLoaded() && !m_model->hasMorePages()) {
+        m_footer->endRefreshingWithNoMoreData();
+    } else {
+        m_footer->resetNoMoreData();
         m_footer->endRefreshing();
     }
 }
@@ -278,11 +273,11 @@ void TallyListViewController::addPullRefresh() {
             self->loadTallyData();
         }
     });
-    // A pull while a page is out would drop that page's answer: it waits until the answer is in.
-    m_header->setRefreshAllowed([self] { return self && self->m_loadsOut == 0; });
+    // A pull while a load is out would drop that load's answer: it waits until the answer is in.
+    m_header->setRefreshAllowed([self] { return self && !self->m_model->isLoading(); });
     m_footer = RefreshAutoFooter::attach(m_itemTableView, [self] {
         if (self) {
-            self->loadTallyDataPage(self->m_currPage);
+            self->loadNextPage();
         }
     });
 }
@@ -291,11 +286,12 @@ void TallyListViewController::redraw(int appendedFrom) {
     if (!m_itemTableView) {
         return;
     }
+    const int rows = int(m_model->rows().size());
     if (appendedFrom > 0 && appendedFrom == m_itemTableView->numberOfRowsInSection(0)) {
         // A further page: only its rows are laid out, however long the list already is.
         QList<IndexPath> added;
-        added.reserve(m_itemsArr.size() - appendedFrom);
-        for (int row = appendedFrom; row < m_itemsArr.size(); ++row) {
+        added.reserve(rows - appendedFrom);
+        for (int row = appendedFrom; row < rows; ++row) {
             added.append(IndexPath::indexPathForRow(row, 0));
         }
         m_itemTableView->insertRowsAtIndexPaths(added, false);
@@ -311,7 +307,7 @@ void TallyListViewController::updateEmptyState(bool loaded) {
     if (!m_itemTableView) {
         return;
     }
-    if (!m_itemsArr.isEmpty()) {
+    if (!m_model->rows().isEmpty()) {
         m_itemTableView->setTableFooterView(nullptr);
         return;
     }
@@ -334,35 +330,11 @@ void TallyListViewController::showEmptyLabel(const QString& text) {
 }
 
 void TallyListViewController::cancelMultipleSelection() {
-    if (m_selection) {
-        m_selection->cancelMultipleSelection();
-    } else {
-        // Before the view is built (no bar yet).
-        m_tempMultipleArray->clear();
-    }
+    m_model->setSelecting(false);
 }
 
 void TallyListViewController::editMultipleSelection() {
-    if (m_selection) {
-        m_selection->editMultipleSelection();
-    }
-}
-
-void TallyListViewController::openBatchPage() {
-    if (!navigationController()) {
-        return;
-    }
-    auto* batch = new BatchViewController;
-    batch->setHidesBottomBarWhenPushed(true);
-    navigationController()->pushViewController(batch, true);
-}
-
-void TallyListViewController::exportExcel() {
-    TallyExporter::exportExcel(this, m_itemsArr, TallyExporter::Source::List);
-}
-
-void TallyListViewController::copyTallyItem(const TallyList& codes) {
-    TallyExporter::copyTally(codes, TallyExporter::Source::List);
+    m_model->setSelecting(!m_model->isSelecting());
 }
 
 void TallyListViewController::openTallyDetailPage(const std::shared_ptr<TallyModel>& model) {
@@ -391,16 +363,16 @@ void TallyListViewController::rightBarButtonItemAction() {
 }
 
 QString TallyListViewController::sectionHeaderText() const {
-    if (m_itemsArr.isEmpty()) {
+    if (m_model->rows().isEmpty()) {
         return QString();
     }
     return QStringLiteral("总共 %1 条记录，已加载 %2 条记录（ 红色代表：到期 或 已用 或 关闭）")
-        .arg(m_total)
-        .arg(m_itemsArr.size());
+        .arg(m_model->total())
+        .arg(m_model->rows().size());
 }
 
 int TallyListViewController::numberOfRowsInSection(UITableView*, int) {
-    return int(m_itemsArr.size());
+    return int(m_model->rows().size());
 }
 
 UITableViewCell* TallyListViewController::cellForRowAtIndexPath(UITableView* tableView,
@@ -409,7 +381,7 @@ UITableViewCell* TallyListViewController::cellForRowAtIndexPath(UITableView* tab
         tableView->dequeueReusableCellWithIdentifier(QString::fromLatin1(cellIdentifier), indexPath));
     cell->setAccessoryType(UITableViewCell::AccessoryType::None);
     cell->setSelectionStyle(UITableViewCell::SelectionStyle::Default);
-    TallyCellContent::forModel(*m_itemsArr.at(indexPath.row)).fill(cell);
+    TallyCellContent::forModel(*m_model->rows().at(indexPath.row)).fill(cell);
     return cell;
 }
 
@@ -448,17 +420,16 @@ void TallyListViewController::willDisplayCell(UITableView*, UITableViewCell* cel
 }
 
 void TallyListViewController::didSelectRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) {
-    if (indexPath.row < 0 || indexPath.row >= m_itemsArr.size()) {
+    const TallyList& rows = m_model->rows();
+    if (indexPath.row < 0 || indexPath.row >= rows.size()) {
         return;
     }
-    const std::shared_ptr<TallyModel> model = m_itemsArr.at(indexPath.row);
+    const std::shared_ptr<TallyModel> model = rows.at(indexPath.row);
     if (tableView->isEditing()) {
-        if (m_selection && m_selection->isRunning()) {
-            // The rows are locked while a run is out: the mark goes back, the selection stays.
+        // The rows are locked while a run is out: the mark goes back, the selection stays.
+        if (!m_model->select(model)) {
             tableView->deselectRowAtIndexPath(indexPath, false);
-            return;
         }
-        m_tempMultipleArray->append(model);
         return;
     }
     tableView->deselectRowAtIndexPath(indexPath, true);
@@ -466,14 +437,13 @@ void TallyListViewController::didSelectRowAtIndexPath(UITableView* tableView, co
 }
 
 void TallyListViewController::didDeselectRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) {
-    if (!tableView->isEditing() || indexPath.row < 0 || indexPath.row >= m_itemsArr.size()) {
+    const TallyList& rows = m_model->rows();
+    if (!tableView->isEditing() || indexPath.row < 0 || indexPath.row >= rows.size()) {
         return;
     }
-    if (m_selection && m_selection->isRunning()) {
+    if (!m_model->deselect(rows.at(indexPath.row))) {
         tableView->selectRowAtIndexPath(indexPath, false, UITableView::ScrollPosition::None);
-        return;
     }
-    m_tempMultipleArray->removeOne(m_itemsArr.at(indexPath.row));
 }
 
 UITableViewDelegate::EditingStyle TallyListViewController::editingStyleForRowAtIndexPath(UITableView*,

@@ -5,16 +5,19 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
 
-#include "codes/TallyListMenu.h"
-#include "codes/TallyListSelection.h"
+#include "kit/models/TallyListModel.h"
 #include "platform/foundation/ParameterSet.h"
 
 #include <QList>
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class RequestAnswer;
+class ScreenRequests;
+class TallyListMenu;
+class TallyListSelection;
 class TallyModel;
 namespace platform {
 struct HttpError;
@@ -24,11 +27,14 @@ class UILabel;
 // The "管理" tab: every code of the customer, loaded page by page, with a pull-down header that
 // reloads from page 1 and a footer that loads the next page by itself.
 //
-// Loads never mix: a load from page 1 or a filter supersedes every answer still on its way, so
-// rows are never duplicated, reordered or mixed with a filter's, and at most one retry is pending.
+// What the list shows, pages and filters and the selection alike, is its TallyListModel; this screen
+// sends the model's loads, hands their answers back and draws the rows. Loads never mix: every load
+// supersedes the one out, so rows are never duplicated, reordered or mixed with a filter's, and at
+// most one retry is pending.
 //
 // The plus button's menu (filters and operations by criterion) is TallyListMenu; multiple
-// selection with its bar and its runs is TallyListSelection.
+// selection with its bar and its runs is TallyListSelection. Both work on the model, not on this
+// screen.
 class TallyListViewController : public platform::UIViewController,
                                 public platform::UITableViewDataSource,
                                 public platform::UITableViewDelegate {
@@ -43,7 +49,8 @@ public:
 
     // Reloads the list from page 1.
     void loadTallyData();
-    void loadTallyDataPage(int page);
+    // The next page of every code, unless the rows are a filter's or a load is out.
+    void loadNextPage();
     void addPullRefresh();
     void openTallyDetailPage(const std::shared_ptr<TallyModel>& model);
     void leftBarButtonItemAction();
@@ -52,26 +59,17 @@ public:
     void cancelMultipleSelection();
     // Turns multiple selection on (or off), with an empty selection.
     void editMultipleSelection();
-    // The batch delete page.
-    void openBatchPage();
-    // Replaces the rows by the codes the service finds by a criterion; emptyText fills an empty
-    // result. A refusal or failure keeps the rows as they are.
-    void loadTallyDataFilter(const QString& path, const platform::ParameterSet& parameters,
-                             const QString& emptyText);
-    // The workbook of the codes shown; the pasteboard copy of codes.
-    void exportExcel();
-    void copyTallyItem(const TallyList& codes);
 
+    TallyListModel* model() const { return m_model; }
     TallyListMenu* menu() const { return m_menu; }
     TallyListSelection* selection() const { return m_selection; }
 
     platform::UITableView* itemTableView() const { return m_itemTableView; }
-    const TallyList& itemsArr() const { return m_itemsArr; }
-    int currPage() const { return m_currPage; }
-    int total() const { return m_total; }
+    const TallyList& itemsArr() const { return m_model->rows(); }
+    // The page the footer asks for next.
+    int currPage() const { return m_model->nextPage(); }
+    int total() const { return m_model->total(); }
     bool isPullRefreshAdded() const { return m_isPullRefreshAdded; }
-    // The selection in tap order. The editors of several codes take this very list and consume it.
-    const std::shared_ptr<TallyList>& tempMultipleArray() const { return m_tempMultipleArray; }
     platform::RefreshHeader* refreshHeader() const { return m_header; }
     platform::RefreshAutoFooter* refreshFooter() const { return m_footer; }
     // The count line above the rows.
@@ -111,39 +109,33 @@ protected:
 private:
     // Whether another tab or screen is in front of the list (its overlays would cover theirs).
     bool isOutOfSight();
-    // Starts a load that supersedes every load still out; the answer handlers run only while it
-    // is the newest one.
-    void sendLoad(const QString& path, const platform::ParameterSet& parameters, bool supersedes,
-                  std::function<void(const RequestAnswer&)> answered,
-                  std::function<void(const platform::HttpError&)> failed);
-    void filterAnswered(const RequestAnswer& answer, const QString& emptyText);
-    void pageAnswered(int page, const RequestAnswer& answer);
-    void pageFailed(const platform::HttpError& error);
+    // Sends a load the model started.
+    void sendLoad(const TallyListModel::Load& load);
+    void filterAnswered(const TallyListModel::Load& load, const RequestAnswer& answer);
+    void filterFailed(const TallyListModel::Load& load);
+    void pageAnswered(const TallyListModel::Load& load, const RequestAnswer& answer);
+    void pageFailed(const TallyListModel::Load& load, const platform::HttpError& error);
+    void runEnded(bool finished);
+    // The pull views after a load ended: the header stops, the footer shows whether there is more.
     void stopPullViews();
-    void scheduleRetry();
+    void scheduleRetry(const TallyListModel::Load& failed);
     // Shows the rows; appended rows only cost their own layout.
     void redraw(int appendedFrom);
     // loaded: the rows are what the service gave (an empty list is then really empty).
     void updateEmptyState(bool loaded);
     void showEmptyLabel(const QString& text);
 
+    TallyListModel* m_model = nullptr;
+    ScreenRequests* m_requests = nullptr;
     QPointer<platform::UITableView> m_itemTableView;
-    TallyList m_itemsArr;
-    int m_currPage = 1;
-    int m_total = 0;
     bool m_isPullRefreshAdded = false;
-    std::shared_ptr<TallyList> m_tempMultipleArray = std::make_shared<TallyList>();
     QPointer<platform::UILabel> m_countLabel;
     QPointer<platform::RefreshHeader> m_header;
     QPointer<platform::RefreshAutoFooter> m_footer;
-    QPointer<TallyListMenu> m_menu;
-    QPointer<TallyListSelection> m_selection;
+    TallyListMenu* m_menu = nullptr;
+    TallyListSelection* m_selection = nullptr;
 
-    // Every load from page 1 and every filter starts a new generation; answers of older ones are
-    // dropped.
-    quint64 m_loadGeneration = 0;
+    // A failed page is retried once after a pause, unless another load has started by then.
     bool m_retryPending = false;
-    quint64 m_retryGeneration = 0;
-    // Page and filter requests sent and not yet answered.
-    int m_loadsOut = 0;
+    std::optional<TallyListModel::Load> m_retryAfter;
 };

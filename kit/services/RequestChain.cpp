@@ -79,17 +79,3 @@ void RequestChain::finish(Result result) {
         finished(outcome);
     }
 }
-
-RequestChain::CodeList RequestChain::withoutDone(const CodeList& selection, const Outcome& outcome) {
-    QSet<const TallyModel*> done;
-    for (const auto& code : outcome.done) {
-        done.insert(code.get());
-    }
-    CodeList left;
-    for (const auto& code : selection) {
-        if (!done.contains(code.get())) {
-            left.append(code);
-        }
-    }
-    return left;
-}

@@ -64,10 +64,6 @@ public:
 
     bool isRunning() const { return m_running; }
 
-    // The codes of a live selection left after a run: those the run did not change. Codes the
-    // selection lost meanwhile (the list was reloaded) stay lost; its order is kept.
-    static CodeList withoutDone(const CodeList& selection, const Outcome& outcome);
-
 private:
     RequestChain(CodeList codes, Operation operation, Finished finished);
     void sendNext();

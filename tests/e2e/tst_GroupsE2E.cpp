@@ -172,10 +172,12 @@ private slots:
         QVERIFY(AppJourney::waitUntil([&] { return hintDone; }));
         QCOMPARE(StatusOverlay::currentText(), QStringLiteral("修改成功"));
 
-        auto selection = std::make_shared<TallyListViewController::TallyList>(
-            TallyListViewController::TallyList{codes->itemsArr().at(1), codes->itemsArr().at(2)});
+        TallyListModel* list = codes->model();
+        list->setSelecting(true);
+        list->select(codes->itemsArr().at(1));
+        list->select(codes->itemsArr().at(2));
         auto* remark = new UpdateRemarkViewController;
-        remark->setTempMultipleArray(selection);
+        remark->setListModel(list);
         remark->setHidesBottomBarWhenPushed(true);
         bool remarkDone = false;
         remark->setCompleteBlock([&] { remarkDone = true; });
@@ -185,8 +187,10 @@ private slots:
         app.screenshot(QStringLiteral("remark-editor"));
         remark->sureAction();
         QVERIFY(AppJourney::waitUntil([&] { return remarkDone; }));
-        QVERIFY(selection->isEmpty());
         QCOMPARE(stack->topViewController(), codes);
+        // The list follows the full run: it reloads and leaves selection mode.
+        QVERIFY(list->selection().isEmpty());
+        QVERIFY(AppJourney::waitUntil([&] { return !list->isSelecting() && !list->isLoading(); }));
     }
 };
 

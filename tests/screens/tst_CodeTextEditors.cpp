@@ -1,5 +1,6 @@
 #include "codes/UpdateHintViewController.h"
 #include "codes/UpdateRemarkViewController.h"
+#include "kit/models/TallyListModel.h"
 #include "kit/models/TallyModel.h"
 #include "kit/services/SessionGuard.h"
 #include "platform/foundation/HttpClient.h"
@@ -40,6 +41,17 @@ QList<int> idsOf(const TallyList& list) {
         ids << c->ID();
     }
     return ids;
+}
+
+// A code list that shows these codes and has them selected, in this order.
+std::unique_ptr<TallyListModel> listSelecting(const TallyList& codes) {
+    auto list = std::make_unique<TallyListModel>();
+    list->pageLoaded(list->reload(), codes, int(codes.size()));
+    list->setSelecting(true);
+    for (const auto& c : codes) {
+        list->select(c);
+    }
+    return list;
 }
 
 QByteArray answer(int code, const QString& message) {
@@ -106,12 +118,12 @@ private slots:
                                                         [&](const Notification&) { ++locks; });
         SessionGuard::sessionOpened();
 
-        auto live = std::make_shared<TallyList>(TallyList{code(1), code(2)});
+        auto live = listSelecting({code(1), code(2)});
         auto* editor = new UpdateHintViewController;
         int completed = 0;
         editor->setCompleteBlock([&] { ++completed; });
         if (selection) {
-            editor->setTempMultipleArray(live);
+            editor->setListModel(live.get());
         } else {
             editor->setModel(code(7, QStringLiteral("旧提示")));
         }
@@ -134,10 +146,10 @@ private slots:
         if (!closes) {
             // Nothing typed or selected is lost, and confirming again sends again.
             QCOMPARE(shown->textField()->text(), QStringLiteral("新的 提示&语"));
-            QCOMPARE(idsOf(*live), QList<int>({1, 2}));
+            QCOMPARE(idsOf(live->selection()), QList<int>({1, 2}));
             QVERIFY(!shown->isSending());
         } else {
-            QCOMPARE(idsOf(*live), selection ? QList<int>() : QList<int>({1, 2}));
+            QCOMPARE(idsOf(live->selection()), selection ? QList<int>() : QList<int>({1, 2}));
         }
         SessionGuard::sessionClosed();
     }
@@ -153,11 +165,11 @@ private slots:
         QStringList logged;
         Log::setSink([&](const QString& line) { logged << line; });
 
-        auto live = std::make_shared<TallyList>(TallyList{code(1), code(2), code(3), code(4), code(5)});
+        auto live = listSelecting({code(1), code(2), code(3), code(4), code(5)});
         auto* editor = new UpdateRemarkViewController;
         int completed = 0;
         editor->setCompleteBlock([&] { ++completed; });
-        editor->setTempMultipleArray(live);
+        editor->setListModel(live.get());
         QPointer<UpdateRemarkViewController> shown = s.push(editor);
         typeAndConfirm(shown, QStringLiteral("确认时的备注"));
         // The field stays editable; what it shows now must not reach the run, nor may a second tap
@@ -172,7 +184,7 @@ private slots:
             QCOMPARE(s.parameter(i, QStringLiteral("id")), QString::number(5 - i));
             QCOMPARE(s.parameter(i, QStringLiteral("remark")), QStringLiteral("确认时的备注"));
         }
-        QCOMPARE(idsOf(*live), QList<int>({1, 2, 3}));
+        QCOMPARE(idsOf(live->selection()), QList<int>({1, 2, 3}));
         QVERIFY(logged.contains(QStringLiteral("批量修改备注：5")));
         QVERIFY(logged.contains(QStringLiteral("批量修改备注：4")));
         QCOMPARE(completed, 0);
@@ -185,7 +197,7 @@ private slots:
             QCOMPARE(s.parameter(i, QStringLiteral("id")), QString::number(6 - i));
             QCOMPARE(s.parameter(i, QStringLiteral("remark")), QStringLiteral("后来改的"));
         }
-        QVERIFY(live->isEmpty());
+        QVERIFY(live->selection().isEmpty());
         QCOMPARE(StatusOverlay::currentText(), QStringLiteral("全部完成"));
         QCOMPARE(completed, 1);
         QVERIFY(s.top() != shown.data());
@@ -198,11 +210,12 @@ private slots:
         ScreenStack s;
         s.server.enqueue(ScriptedAnswer::json(answer(0, QStringLiteral("修改成功"))).held());
         s.server.setDefaultAnswer(ScriptedAnswer::json(answer(404, QStringLiteral("授权码不存在"))));
-        auto live = std::make_shared<TallyList>(TallyList{code(1), code(2), code(3)});
+        auto live = listSelecting({code(1), code(2), code(3)});
+        QSignalSpy ended(live.get(), &TallyListModel::runEnded);
         auto* editor = new UpdateHintViewController;
         bool completed = false;
         editor->setCompleteBlock([&] { completed = true; });
-        editor->setTempMultipleArray(live);
+        editor->setListModel(live.get());
         QPointer<UpdateHintViewController> shown = s.push(editor);
         typeAndConfirm(shown, QStringLiteral("x"));
         QVERIFY(QTest::qWaitFor([&] { return s.server.requestCount() == 1; }, 10'000));
@@ -213,20 +226,23 @@ private slots:
         QVERIFY(s.waitForRequests(2));
         QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
         QCOMPARE(StatusOverlay::currentText(), QStringLiteral("授权码不存在"));
-        QCOMPARE(idsOf(*live), QList<int>({1, 2}));
+        QCOMPARE(idsOf(live->selection()), QList<int>({1, 2}));
         QVERIFY(!completed);
+        // The list learns that the run is over, although its editor is gone.
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(!live->isRunning());
     }
 
     // The mode is fixed when the editor opens: a selection emptied afterwards sends nothing and
     // never turns into an edit of no code.
     void modeIsDecidedWhenTheEditorOpens() {
         ScreenStack s;
-        auto live = std::make_shared<TallyList>(TallyList{code(4)});
+        auto live = listSelecting({code(4)});
         auto* editor = new UpdateHintViewController;
-        editor->setTempMultipleArray(live);
+        editor->setListModel(live.get());
         QPointer<UpdateHintViewController> shown = s.push(editor);
         QCOMPARE(shown->hintTextField()->placeholder(), QStringLiteral("输入提示语"));
-        live->clear(); // the list reloaded under the editor
+        live->clearSelection(); // the list reloaded under the editor
         typeAndConfirm(shown, QStringLiteral("x"));
         s.settle();
         QCOMPARE(shown->mode(), CodeTextEditorViewController::Mode::Selection);

@@ -278,7 +278,8 @@ private slots:
         QCOMPARE(StatusOverlay::currentText(), QStringLiteral("服务维护中"));
         QCOMPARE(s.list->itemsArr().size(), 20);
         QCOMPARE(s.table()->numberOfRowsInSection(0), 20);
-        QCOMPARE(s.list->currPage(), 1);
+        // The paging follows the rows still shown: the footer goes on with page 2, not page 1 again.
+        QCOMPARE(s.list->currPage(), 2);
     }
 
     void refusedFirstPageIsNoEmptySuccess() {
@@ -423,19 +424,19 @@ private slots:
         s.server.enqueue(ScriptedAnswer::json(page(1, 20, 20)));
         s.show();
         QVERIFY(s.waitForRequests(1));
-        s.table()->setEditing(true, false);
+        s.list->editMultipleSelection();
         for (int row : {3, 1, 5}) {
             s.table()->tapRowAtIndexPath(IndexPath::indexPathForRow(row, 0));
         }
         s.table()->tapRowAtIndexPath(IndexPath::indexPathForRow(1, 0)); // deselects
-        const auto& selection = *s.list->tempMultipleArray();
+        const auto& selection = s.list->model()->selection();
         QCOMPARE(selection.size(), 2);
         QCOMPARE(selection.at(0)->ID(), 4);
         QCOMPARE(selection.at(1)->ID(), 6);
         // Out of editing a tap selects nothing.
         s.list->cancelMultipleSelection();
         s.table()->tapRowAtIndexPath(IndexPath::indexPathForRow(2, 0));
-        QVERIFY(s.list->tempMultipleArray()->isEmpty());
+        QVERIFY(s.list->model()->selection().isEmpty());
         QVERIFY(s.table()->indexPathsForSelectedRows().isEmpty());
     }
 

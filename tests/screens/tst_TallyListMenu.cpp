@@ -300,7 +300,7 @@ private slots:
             QVERIFY(s.show(codePage(1, 20, 45)));
             s.server.enqueue(ScriptedAnswer::json(codePage(21, 20, 45)).held());
             s.server.enqueue(ScriptedAnswer::json(codeFilter(501, 2)));
-            s.list->loadTallyDataPage(2);
+            s.list->loadNextPage();
             QVERIFY(s.waitForRequests(2));
             s.list->menu()->loadTallyExpire();
             QVERIFY(s.waitForRequests(3));

@@ -102,7 +102,7 @@ struct CodeListStack {
     }
     QList<int> selectedIds() const {
         QList<int> ids;
-        for (const auto& code : *list->tempMultipleArray()) {
+        for (const auto& code : list->model()->selection()) {
             ids.append(code->ID());
         }
         return ids;

@@ -1,0 +1,34 @@
+#include "codes/TallySelectionRun.h"
+
+#include "kit/models/TallyListModel.h"
+#include "platform/uikit/StatusOverlay.h"
+
+#include <QPointer>
+
+namespace {
+const QString noSelectionText = QStringLiteral("当前没有选中记录");
+}
+
+std::shared_ptr<RequestChain> TallySelectionRun::start(TallyListModel* list,
+                                                       RequestChain::Operation operation,
+                                                       RequestChain::Finished finished) {
+    if (list && list->isRunning()) {
+        return nullptr;
+    }
+    if (!list || list->selection().isEmpty()) {
+        platform::StatusOverlay::showInfoWithStatus(noSelectionText);
+        return nullptr;
+    }
+    list->beginRun();
+    QPointer<TallyListModel> model(list);
+    return RequestChain::start(list->selection(), std::move(operation),
+                               [model, finished = std::move(finished)](const RequestChain::Outcome& outcome) {
+                                   if (model) {
+                                       model->endRun(outcome.result == RequestChain::Result::Finished,
+                                                     outcome.done);
+                                   }
+                                   if (finished) {
+                                       finished(outcome);
+                                   }
+                               });
+}

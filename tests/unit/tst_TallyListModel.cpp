@@ -1,0 +1,246 @@
+#include "kit/models/TallyListModel.h"
+
+#include <QSet>
+#include <QtTest>
+#include <algorithm>
+
+namespace {
+
+using TallyList = TallyListModel::TallyList;
+
+TallyList codes(int firstId, int count) {
+    TallyList list;
+    for (int id = firstId; id < firstId + count; ++id) {
+        auto code = std::make_shared<TallyModel>();
+        code->setID(id);
+        list.append(code);
+    }
+    return list;
+}
+
+// What the user does while answers are out.
+enum class Step { NextPage, Filter, Pull };
+// How the service answers one load.
+enum class Reply { Accept, Refuse };
+
+constexpr int pageSize = 20;
+constexpr int total = 60;
+constexpr int pullFirstId = 101;
+constexpr int filterFirstId = 1001;
+constexpr int filterCount = 5;
+
+// A list that shows page 1 of 60 codes (ids 1-20), as after the first load.
+struct LoadedList {
+    TallyListModel model;
+    LoadedList() { model.pageLoaded(model.reload(), codes(1, pageSize), total); }
+
+    // Starts the load of one step; nothing when the model starts none.
+    std::optional<TallyListModel::Load> start(Step step) {
+        switch (step) {
+        case Step::NextPage:
+            return model.loadNextPage();
+        case Step::Filter:
+            return model.applyFilter({QStringLiteral("/auth/tallyListByStateApi"), {}, QStringLiteral("无")});
+        case Step::Pull:
+            return model.reload();
+        }
+        return std::nullopt;
+    }
+
+    // The service's answer to one load.
+    TallyListModel::Applied answer(const TallyListModel::Load& load, Reply reply) {
+        if (reply == Reply::Refuse) {
+            model.loadFailed(load);
+            return TallyListModel::Applied::Dropped;
+        }
+        if (load.source == TallyListModel::Source::Filter) {
+            return model.filterLoaded(load, codes(filterFirstId, filterCount));
+        }
+        const int firstId = load.page == 1 ? pullFirstId : (load.page - 1) * pageSize + 1;
+        return model.pageLoaded(load, codes(firstId, pageSize), total);
+    }
+
+    QList<int> ids() const {
+        QList<int> list;
+        for (const auto& code : model.rows()) {
+            list.append(code->ID());
+        }
+        return list;
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Step>)
+Q_DECLARE_METATYPE(QList<Reply>)
+Q_DECLARE_METATYPE(TallyListModel::Source)
+
+// The code list's rows, paging and selection, without any view: loads that overlap are answered
+// in every order, and the rows must always come from one source only.
+class TestTallyListModel : public QObject {
+    Q_OBJECT
+private slots:
+    void overlappingLoads_data() {
+        QTest::addColumn<QList<Step>>("steps");
+        QTest::addColumn<QList<Reply>>("replies"); // one per step, for the loads that started
+        QTest::addColumn<TallyListModel::Source>("source");
+        QTest::addColumn<int>("firstId");
+        QTest::addColumn<int>("rowCount");
+        QTest::addColumn<bool>("morePages");
+        using S = Step;
+        using R = Reply;
+        using Src = TallyListModel::Source;
+        const QList<Reply> both{R::Accept, R::Accept};
+
+        QTest::newRow("page then filter") << QList<Step>{S::NextPage, S::Filter} << both << Src::Filter
+                                          << filterFirstId << filterCount << false;
+        // While the filter is out the footer asks for nothing: its answer decides what comes next.
+        QTest::newRow("filter then page") << QList<Step>{S::Filter, S::NextPage} << both << Src::Filter
+                                          << filterFirstId << filterCount << false;
+        QTest::newRow("filter then pull")
+            << QList<Step>{S::Filter, S::Pull} << both << Src::Pages << pullFirstId << pageSize << true;
+        QTest::newRow("pull then filter") << QList<Step>{S::Pull, S::Filter} << both << Src::Filter
+                                          << filterFirstId << filterCount << false;
+        QTest::newRow("pull then page")
+            << QList<Step>{S::Pull, S::NextPage} << both << Src::Pages << pullFirstId << pageSize << true;
+        QTest::newRow("page then pull")
+            << QList<Step>{S::NextPage, S::Pull} << both << Src::Pages << pullFirstId << pageSize << true;
+        // A failed filter leaves page 1 and its paging: the footer may ask for page 2 again.
+        QTest::newRow("failed filter with a page out")
+            << QList<Step>{S::NextPage, S::Filter} << QList<Reply>{R::Accept, R::Refuse} << Src::Pages << 1
+            << pageSize << true;
+        QTest::newRow("refused page while a filter is out")
+            << QList<Step>{S::NextPage, S::Filter} << QList<Reply>{R::Refuse, R::Accept} << Src::Filter
+            << filterFirstId << filterCount << false;
+        QTest::newRow("refused pull after a filter")
+            << QList<Step>{S::Filter, S::Pull} << QList<Reply>{R::Accept, R::Refuse} << Src::Pages << 1
+            << pageSize << true;
+        QTest::newRow("page, filter, pull")
+            << QList<Step>{S::NextPage, S::Filter, S::Pull} << QList<Reply>{R::Accept, R::Accept, R::Accept}
+            << Src::Pages << pullFirstId << pageSize << true;
+    }
+    void overlappingLoads() {
+        QFETCH(QList<Step>, steps);
+        QFETCH(QList<Reply>, replies);
+        QFETCH(TallyListModel::Source, source);
+        QFETCH(int, firstId);
+        QFETCH(int, rowCount);
+        QFETCH(bool, morePages);
+
+        // Which loads start does not depend on the answers: find them once.
+        QList<int> order;
+        {
+            LoadedList probe;
+            for (int i = 0; i < steps.size(); ++i) {
+                if (probe.start(steps.at(i))) {
+                    order.append(i);
+                }
+            }
+        }
+        do {
+            LoadedList list;
+            QList<std::optional<TallyListModel::Load>> loads;
+            for (const Step step : steps) {
+                loads.append(list.start(step));
+            }
+            int applied = 0;
+            for (const int i : order) {
+                if (list.answer(*loads.at(i), replies.at(i)) != TallyListModel::Applied::Dropped) {
+                    ++applied;
+                }
+            }
+            const QByteArray where = QByteArray("answers in step order ") +
+                                     QByteArray::number(order.value(0)) + QByteArray::number(order.value(1)) +
+                                     QByteArray::number(order.value(2));
+            QVERIFY2(applied <= 1, where);
+            QVERIFY2(!list.model.isLoading(), where);
+            QCOMPARE(list.model.source(), source);
+            QCOMPARE(list.model.rows().size(), rowCount);
+            QCOMPARE(list.ids().first(), firstId);
+            QCOMPARE(list.model.hasMorePages(), morePages);
+            QCOMPARE(list.model.total(), total);
+            const QList<int> ids = list.ids();
+            QCOMPARE(QSet<int>(ids.cbegin(), ids.cend()).size(), ids.size());
+            // The rows are of one source: every id in one contiguous run.
+            QCOMPARE(ids.last() - ids.first() + 1, ids.size());
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
+
+    void pagesFollowOneAnother() {
+        LoadedList list;
+        const auto page2 = list.model.loadNextPage();
+        QVERIFY(page2);
+        QCOMPARE(page2->page, 2);
+        // The footer fires again while page 2 is out: no second request for it.
+        QVERIFY(!list.model.loadNextPage());
+        QCOMPARE(list.answer(*page2, Reply::Accept), TallyListModel::Applied::Appended);
+        QCOMPARE(list.model.rows().size(), 40);
+        QCOMPARE(list.model.nextPage(), 3);
+        const auto page3 = list.model.loadNextPage();
+        QVERIFY(page3);
+        QCOMPARE(list.answer(*page3, Reply::Accept), TallyListModel::Applied::Appended);
+        QCOMPARE(list.model.rows().size(), 60);
+        QVERIFY(!list.model.hasMorePages());
+        QVERIFY(!list.model.loadNextPage());
+        // The same answer handed in twice is appended once.
+        QCOMPARE(list.answer(*page3, Reply::Accept), TallyListModel::Applied::Dropped);
+        QCOMPARE(list.model.rows().size(), 60);
+    }
+
+    void filterStopsPaging() {
+        LoadedList list;
+        const auto filter = list.start(Step::Filter);
+        list.answer(*filter, Reply::Accept);
+        QVERIFY(!list.model.loadNextPage());
+        QCOMPARE(list.model.filter().emptyText, QStringLiteral("无"));
+        // A pull shows every code again, paged from 1.
+        list.answer(list.model.reload(), Reply::Accept);
+        QCOMPARE(list.model.source(), TallyListModel::Source::Pages);
+        QVERIFY(list.model.loadNextPage());
+    }
+
+    void emptyMeansNoCodesOnlyOnceLoaded() {
+        TallyListModel model;
+        const auto first = model.reload();
+        model.loadFailed(first);
+        QVERIFY(!model.hasLoaded());
+        model.pageLoaded(model.reload(), {}, 0);
+        QVERIFY(model.hasLoaded());
+        QVERIFY(model.rows().isEmpty());
+    }
+
+    void selectionKeepsTapOrderAndIsLockedDuringARun() {
+        LoadedList list;
+        TallyListModel& model = list.model;
+        QSignalSpy ended(&model, &TallyListModel::runEnded);
+        model.setSelecting(true);
+        const TallyList rows = model.rows();
+        QVERIFY(model.select(rows.at(5)));
+        QVERIFY(model.select(rows.at(2)));
+        QVERIFY(model.select(rows.at(9)));
+        QVERIFY(model.select(rows.at(2))); // a second tap on a selected code adds nothing
+        QCOMPARE(model.selection(), (TallyList{rows.at(5), rows.at(2), rows.at(9)}));
+
+        QVERIFY(model.beginRun());
+        QVERIFY(!model.beginRun()); // an editor's run cannot start beside the list's
+        QVERIFY(!model.select(rows.at(0)));
+        QVERIFY(!model.deselect(rows.at(5)));
+        model.selectAll();
+        QCOMPARE(model.selection().size(), 3);
+
+        // Refused at the second code (runs go from the last selected): the codes not done stay.
+        model.endRun(false, {rows.at(9)});
+        QCOMPARE(model.selection(), (TallyList{rows.at(5), rows.at(2)}));
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.at(0).at(0).toBool(), false);
+        QVERIFY(!model.isRunning());
+        QVERIFY(model.deselect(rows.at(5)));
+        QCOMPARE(model.selection(), TallyList{rows.at(2)});
+
+        model.setSelecting(false);
+        QVERIFY(model.selection().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTallyListModel)
+#include "tst_TallyListModel.moc"
