@@ -6,6 +6,7 @@
 #include "kit/models/TallyModel.h"
 #include "kit/services/RequestChain.h"
 #include "kit/services/ScreenRequests.h"
+#include "kit/views/AlertHelper.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
@@ -70,7 +71,11 @@ void CodeTextEditorViewController::sureAction() {
     }
     switch (m_mode) {
     case Mode::OneCode:
-        updateOneCode(text);
+        if (text.isEmpty() && !m_field.currentValue(*m_model).value_or(QString()).isEmpty()) {
+            confirmClear();
+        } else {
+            updateOneCode(text);
+        }
         break;
     case Mode::Selection:
         updateSelection(text);
@@ -79,6 +84,18 @@ void CodeTextEditorViewController::sureAction() {
         StatusOverlay::showInfoWithStatus(QString::fromUtf8(noCodeText));
         break;
     }
+}
+
+void CodeTextEditorViewController::confirmClear() {
+    QPointer<CodeTextEditorViewController> self(this);
+    AlertHelper::showAlertCntrollerWithViewController(
+        this, 1, QString(), m_field.clearQuestion,
+        [self](int index) {
+            if (self && index == 1) {
+                self->updateOneCode(QString());
+            }
+        },
+        QStringLiteral("取消"), QStringLiteral("确定"));
 }
 
 void CodeTextEditorViewController::updateOneCode(const QString& text) {

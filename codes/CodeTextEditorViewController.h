@@ -28,6 +28,8 @@ class UITextField;
 //
 // Confirming takes the text as typed (no trimming, up to 50 UTF-16 units) and, in selection
 // mode, a snapshot of the selection; a run then sends that text whatever the field shows later.
+// The one code's value shows only as the field's placeholder, so an empty field looks filled:
+// confirming it empty asks first when that would erase a value.
 // A second confirm while a request or run is out is ignored. Only a full success closes the
 // editor (and, for one code, calls the complete block); a refusal or failure shows it and keeps the
 // text. A run over the selection holds the list's run slot like the list's own runs, so the list
@@ -67,11 +69,14 @@ protected:
         QString key;
         // Logged after each accepted step of a run, with the codes left before it.
         QString chainLogLine;
+        // Asked before an empty text erases the one code's value.
+        QString clearQuestion;
         std::function<std::optional<QString>(const TallyModel&)> currentValue;
     };
     CodeTextEditorViewController(Field field, QObject* parent);
 
 private:
+    void confirmClear();
     void updateOneCode(const QString& text);
     void updateSelection(const QString& text);
     void finishEdit();

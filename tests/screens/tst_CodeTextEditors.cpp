@@ -7,6 +7,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/StatusOverlay.h"
+#include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UITextField.h"
 #include "tests/support/ScreenStack.h"
@@ -256,6 +257,71 @@ private slots:
         typeAndConfirm(empty, QStringLiteral("x"));
         s.settle();
         QCOMPARE(s.server.requestCount(), 0);
+    }
+
+    // One code's value shows only as the placeholder, so an empty field looks filled: confirming it
+    // empty asks before the value is erased, and sends only on "确定".
+    void emptyTextAsksBeforeErasing_data() {
+        QTest::addColumn<bool>("remark");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("question"); // empty: sent without asking
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("sent");
+        const QString remarkQuestion = QStringLiteral("确定清空备注吗？");
+        const QString hintQuestion = QStringLiteral("确定清空提示语吗？");
+        const QString ok = QStringLiteral("确定");
+        const QString cancel = QStringLiteral("取消");
+        QTest::newRow("remark erased, confirmed")
+            << true << QStringLiteral("很长的备注") << QString() << remarkQuestion << ok << true;
+        QTest::newRow("remark erased, cancelled")
+            << true << QStringLiteral("很长的备注") << QString() << remarkQuestion << cancel << false;
+        QTest::newRow("hint erased, confirmed")
+            << false << QStringLiteral("旧提示") << QString() << hintQuestion << ok << true;
+        QTest::newRow("hint erased, cancelled")
+            << false << QStringLiteral("旧提示") << QString() << hintQuestion << cancel << false;
+        QTest::newRow("nothing to erase") << true << QString() << QString() << QString() << QString() << true;
+        QTest::newRow("new text") << true << QStringLiteral("旧备注") << QStringLiteral("新备注") << QString()
+                                  << QString() << true;
+    }
+    void emptyTextAsksBeforeErasing() {
+        QFETCH(bool, remark);
+        QFETCH(QString, current);
+        QFETCH(QString, typed);
+        QFETCH(QString, question);
+        QFETCH(QString, button);
+        QFETCH(bool, sent);
+        ScreenStack s;
+        s.server.setDefaultAnswer(ScriptedAnswer::json(answer(0, QStringLiteral("修改成功"))));
+        auto model = code(3);
+        if (!current.isEmpty()) {
+            remark ? model->setRemark(current) : model->setHint(current);
+        }
+        CodeTextEditorViewController* editor = nullptr;
+        if (remark) {
+            editor = new UpdateRemarkViewController;
+        } else {
+            editor = new UpdateHintViewController;
+        }
+        editor->setModel(model);
+        QPointer<CodeTextEditorViewController> shown = s.push(editor);
+        typeAndConfirm(shown, typed);
+        auto* alert = qobject_cast<UIAlertController*>(shown->presentedViewController());
+        QCOMPARE(alert != nullptr, !question.isEmpty());
+        if (alert) {
+            QCOMPARE(alert->message(), question);
+            s.settle();
+            QCOMPARE(s.server.requestCount(), 0);
+            alert->buttonWithTitle(button)->sendActionsForTouchUpInside();
+        }
+        if (!sent) {
+            s.settle();
+            QCOMPARE(s.server.requestCount(), 0);
+            QCOMPARE(s.top(), shown.data());
+            return;
+        }
+        QVERIFY(s.waitForRequests(1));
+        QCOMPARE(s.parameter(0, remark ? QStringLiteral("remark") : QStringLiteral("hint")), typed);
     }
 
     void length_data() {

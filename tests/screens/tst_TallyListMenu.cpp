@@ -24,6 +24,11 @@ Q_DECLARE_METATYPE(tally::testsupport::ScriptedAnswer)
 
 namespace {
 
+// What the user does while an answer is out.
+enum class Step { NextPage, Filter, Pull };
+// Both answers held and sent in request order, or the second answered while the first is held.
+enum class Order { InOrder, Reversed };
+
 std::shared_ptr<GroupModel> groupSeven() {
     auto group = std::make_shared<GroupModel>();
     group->setID(7);
@@ -32,6 +37,9 @@ std::shared_ptr<GroupModel> groupSeven() {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(Order)
 
 // The list menu: its items, the four filters, the deletes by criterion and the group's state
 // reset, the export and copy of the codes shown, and filters racing pages.
@@ -343,6 +351,104 @@ private slots:
             QVERIFY(s.waitForAnswers(3));
             QCOMPARE(s.shownIds(), QList<int>({601}));
         }
+    }
+
+    // Two loads out at once, answered in either order: the rows come from the newest load only, and
+    // the pull views never stay in their loading state (the footer says "正在加载更多的数据..." only
+    // while a page of its own is out).
+    void overlappingLoadsLeaveOneSource_data() {
+        QTest::addColumn<Step>("first");
+        QTest::addColumn<Step>("second");
+        QTest::addColumn<bool>("firstAccepted");
+        QTest::addColumn<bool>("secondAccepted");
+        QTest::addColumn<int>("firstShownId");
+        QTest::addColumn<int>("shownCount");
+        QTest::addColumn<RefreshComponent::State>("footer");
+        using S = Step;
+        using F = RefreshComponent::State;
+        for (const Order order : {Order::InOrder, Order::Reversed}) {
+            const char* o = order == Order::InOrder ? "in order" : "reversed";
+            QTest::addRow("page then filter, %s", o)
+                << S::NextPage << S::Filter << true << true << 501 << 2 << F::NoMoreData;
+            QTest::addRow("filter then page, %s", o)
+                << S::Filter << S::NextPage << true << true << 501 << 2 << F::NoMoreData;
+            QTest::addRow("filter then pull, %s", o)
+                << S::Filter << S::Pull << true << true << 101 << 20 << F::Idle;
+            QTest::addRow("pull then page, %s", o)
+                << S::Pull << S::NextPage << true << true << 101 << 20 << F::Idle;
+            QTest::addRow("failed filter with a page out, %s", o)
+                << S::NextPage << S::Filter << true << false << 1 << 20 << F::Idle;
+            QTest::addRow("refused page while a filter is out, %s", o)
+                << S::NextPage << S::Filter << false << true << 501 << 2 << F::NoMoreData;
+        }
+    }
+    void overlappingLoadsLeaveOneSource() {
+        QFETCH(Step, first);
+        QFETCH(Step, second);
+        QFETCH(bool, firstAccepted);
+        QFETCH(bool, secondAccepted);
+        QFETCH(int, firstShownId);
+        QFETCH(int, shownCount);
+        QFETCH(RefreshComponent::State, footer);
+        const Order order =
+            QByteArray(QTest::currentDataTag()).endsWith("reversed") ? Order::Reversed : Order::InOrder;
+        CodeListStack s;
+        QVERIFY(s.show(codePage(1, 20, 45)));
+        const auto answerTo = [](Step step, bool accepted) {
+            if (!accepted) {
+                return step == Step::Filter ? ScriptedAnswer::make(502, "text/html", "bad gateway")
+                                            : ScriptedAnswer::json(refusal("服务维护中"));
+            }
+            switch (step) {
+            case Step::NextPage:
+                return ScriptedAnswer::json(codePage(21, 20, 45));
+            case Step::Filter:
+                return ScriptedAnswer::json(codeFilter(501, 2));
+            case Step::Pull:
+                break;
+            }
+            return ScriptedAnswer::json(codePage(101, 20, 45));
+        };
+        const auto take = [&](Step step) {
+            switch (step) {
+            case Step::NextPage:
+                s.list->refreshFooter()->beginRefreshing();
+                return;
+            case Step::Filter:
+                s.list->menu()->loadTallyExpire();
+                return;
+            case Step::Pull:
+                s.list->refreshHeader()->beginRefreshing();
+                return;
+            }
+        };
+        s.server.enqueue(answerTo(first, firstAccepted).held());
+        const ScriptedAnswer secondAnswer = answerTo(second, secondAccepted);
+        s.server.enqueue(order == Order::InOrder ? secondAnswer.held() : secondAnswer);
+        take(first);
+        QVERIFY(s.waitForRequests(2));
+        take(second);
+        // A page asked for while another load is out is not sent; the footer goes back at once.
+        const int sent = second == Step::NextPage ? 2 : 3;
+        if (sent == 3) {
+            QVERIFY(s.waitForRequests(3));
+        }
+        if (order == Order::Reversed && sent == 3) {
+            QVERIFY(s.waitForAnswers(2));
+        }
+        QTest::qWait(50);
+        s.server.releaseHeld();
+        QVERIFY(s.waitForAnswers(sent));
+        s.clock.advance(3); // a retry after a failure would be due by now
+        QTest::qWait(50);
+        QCOMPARE(s.server.requestCount(), sent);
+        QCOMPARE(s.shownIds().size(), shownCount);
+        QCOMPARE(s.shownIds().first(), firstShownId);
+        QCOMPARE(s.shownIds().last(), firstShownId + shownCount - 1);
+        QCOMPARE(s.table()->numberOfRowsInSection(0), shownCount);
+        QCOMPARE(s.list->refreshFooter()->state(), footer);
+        QVERIFY(!s.list->refreshHeader()->isRefreshing());
+        QVERIFY(!s.list->model()->isLoading());
     }
 
     // A pull-down after a filter brings back page 1 of all codes and the pull-up.

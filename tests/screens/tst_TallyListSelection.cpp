@@ -1,11 +1,13 @@
 #include "codes/TallyListSelection.h"
 #include "codes/TallyListViewController.h"
+#include "codes/UpdateHintViewController.h"
 #include "kit/views/CHDatePickerView.h"
 #include "kit/views/ShortcutView.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/UIPasteboard.h"
+#include "platform/uikit/UITextField.h"
 #include "tests/support/CodeListStack.h"
 #include "tests/support/TestPki.h"
 
@@ -228,6 +230,47 @@ private slots:
             QCOMPARE(s.selectedIds(), QList<int>({1, 2}));
             QCOMPARE(s.markedRows(), QList<int>({0, 1}));
         }
+    }
+
+    // An editor's run over the selection holds the list's run slot: the bar and a list run wait for
+    // it. The user leaves the editor while it runs; when the run has gone through every code the
+    // list still reloads and leaves selection mode.
+    void editorRunHoldsTheListAndIsFollowedWhenLeft() {
+        CodeListStack s;
+        QVERIFY(s.show(codePage(1, 5, 5)));
+        selectRows(s, {0, 1, 2});
+        press(s, TallyListSelection::More);
+        QVERIFY(s.chooseSheetRow(6));
+        auto* editor = qobject_cast<UpdateHintViewController*>(s.nav->topViewController());
+        QVERIFY(editor);
+        s.server.enqueue(ScriptedAnswer::json(accepted).held());
+        s.server.setDefaultAnswer(ScriptedAnswer::json(accepted));
+        editor->textField()->insertText(QStringLiteral("续期请联系"));
+        editor->sureAction();
+        QVERIFY(s.waitForRequests(2));
+        QVERIFY(s.list->selection()->isRunning());
+        QVERIFY(!s.list->selection()->shortcutView()->buttonAtIndex(TallyListSelection::Delete)->isEnabled());
+        // The list's own run over the same codes cannot start meanwhile.
+        s.list->selection()->delTally();
+        s.table()->tapRowAtIndexPath(IndexPath::indexPathForRow(4, 0));
+        QCOMPARE(s.selectedIds(), QList<int>({1, 2, 3}));
+
+        QPointer<UpdateHintViewController> left(editor);
+        s.nav->popViewControllerAnimated(false);
+        QTest::qWait(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(left.isNull());
+        s.server.enqueue(ScriptedAnswer::json(accepted));
+        s.server.enqueue(ScriptedAnswer::json(accepted));
+        s.server.enqueue(ScriptedAnswer::json(codePage(11, 5, 5)));
+        s.server.releaseHeld();
+        QVERIFY(s.waitForAnswers(5));
+        QCOMPARE(sentIds(s, 1).mid(0, 3), QList<int>({3, 2, 1}));
+        QCOMPARE(s.path(4), QStringLiteral("/auth/tallyListByPageApi"));
+        QVERIFY(!s.list->selection()->isRunning());
+        QVERIFY(!s.table()->isEditing());
+        QVERIFY(s.selectedIds().isEmpty());
+        QCOMPARE(s.shownIds().first(), 11);
     }
 
     // The end time may not precede the newest selected code, and goes out in the fixed form.
