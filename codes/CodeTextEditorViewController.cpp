@@ -105,9 +105,8 @@ void CodeTextEditorViewController::updateOneCode(const QString& text) {
     ScreenRequests::Feedback feedback;
     feedback.waitingText = QString::fromUtf8(waitingText);
     feedback.refusalFallback = codeTextRefusedFallback;
-    QPointer<CodeTextEditorViewController> self(this);
     m_requests->change(ScreenRequests::Request::put(m_field.path, parameters), feedback,
-                       [self](const RequestAnswer&) { self->finishEdit(); });
+                       [this](const RequestAnswer&) { finishEdit(); });
 }
 
 void CodeTextEditorViewController::updateSelection(const QString& text) {

@@ -285,19 +285,15 @@ void TallyListMenu::deleteTallyState(int state) {
 
 void TallyListMenu::sendCriterion(const Criterion& criterion) {
     // One criterion operation at a time: a second confirmation while one is out sends nothing.
-    if (isOperationOut()) {
-        return;
-    }
-    QPointer<TallyListMenu> self(this);
-    const double reloadDelay = criterion.reloadDelay;
     ScreenRequests::Feedback feedback;
     feedback.waitingText = criterion.waitingText;
     feedback.refusalFallback = criterion.refusalFallback;
+    const double reloadDelay = criterion.reloadDelay;
     m_requests->change({criterion.method, criterion.path, criterion.parameters, {}}, feedback,
-                       [self, reloadDelay](const RequestAnswer&) {
-                           MainQueue::after(reloadDelay, self, [self] {
-                               if (self->m_model) {
-                                   self->m_model->reload();
+                       [this, reloadDelay](const RequestAnswer&) {
+                           MainQueue::after(reloadDelay, this, [this] {
+                               if (m_model) {
+                                   m_model->reload();
                                }
                            });
                        });

@@ -114,18 +114,18 @@ void TallyListViewController::loadNextPage() {
 
 void TallyListViewController::sendLoad(const TallyListModel::Load& load) {
     cancelMultipleSelection();
+    // The helper runs the handlers only while the screen lives.
     ScreenRequests::Feedback feedback;
-    QPointer<TallyListViewController> self(this);
     if (load.source == TallyListModel::Source::Filter) {
         feedback.waitingText = QStringLiteral("正在努力查询...");
         feedback.success = AnswerOverlay::SuccessText::text(QStringLiteral("加载成功"));
         feedback.refusalFallback = QString::fromUtf8(filterFailedText);
         m_requests->load(
             ScreenRequests::Request::get(load.filter.path, load.filter.parameters), feedback,
-            [self, load](const RequestAnswer& answer) { self->filterAnswered(load, answer); },
-            [self, load, feedback](const HttpError& error) {
+            [this, load](const RequestAnswer& answer) { filterAnswered(load, answer); },
+            [this, load, feedback](const HttpError& error) {
                 feedback.showFailure(error);
-                self->filterFailed(load);
+                filterFailed(load);
             });
         return;
     }
@@ -139,8 +139,8 @@ void TallyListViewController::sendLoad(const TallyListModel::Load& load) {
     m_requests->load(
         ScreenRequests::Request::get(pagePath,
                                      ParameterSet().setInteger(QStringLiteral("pageNum"), load.page)),
-        feedback, [self, load](const RequestAnswer& answer) { self->pageAnswered(load, answer); },
-        [self, load](const HttpError& error) { self->pageFailed(load, error); });
+        feedback, [this, load](const RequestAnswer& answer) { pageAnswered(load, answer); },
+        [this, load](const HttpError& error) { pageFailed(load, error); });
 }
 
 void TallyListViewController::filterAnswered(const TallyListModel::Load& load, const RequestAnswer& answer) {
