@@ -15,15 +15,92 @@ bool isJsonWhitespaceOnly(const QByteArray& body) {
     return true;
 }
 
+// Our kind of failure for a curl result: what the user can make of it, not how curl names it.
+HttpErrorCode transportErrorCode(CURLcode code) {
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpErrorTimedOut;
+    case CURLE_COULDNT_CONNECT:
+        return HttpErrorCannotConnect;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return HttpErrorCannotFindHost;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return HttpErrorBadUrl;
+    // The server's certificate was looked at and refused.
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return HttpErrorServerCertificateInvalid;
+    // The secure connection did not come about for another reason.
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_USE_SSL_FAILED:
+        return HttpErrorSecureConnectionFailed;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return HttpErrorConnectionLost;
+    default:
+        break;
+    }
+    return HttpErrorUnknown;
+}
+
 } // namespace
 
-HttpError HttpAnswer::makeError(int code, const QString& description, const QString& failingUrl) {
+HttpError HttpAnswer::makeError(int code, const QString& description, const QString& failingUrl,
+                                const QString& detail) {
     HttpError error;
     error.domain = QStringLiteral("HttpClient");
     error.code = code;
     error.localizedDescription = description;
     error.failingUrl = failingUrl;
+    error.detail = detail;
     return error;
+}
+
+HttpError HttpAnswer::failure(int code, const QString& failingUrl, const QString& detail) {
+    return makeError(code, failureText(code), failingUrl, detail);
+}
+
+QString HttpAnswer::failureText(int code) {
+    switch (code) {
+    case HttpErrorTimedOut:
+        return QStringLiteral("连接超时");
+    case HttpErrorCannotConnect:
+        return QStringLiteral("无法连接服务器");
+    case HttpErrorCannotFindHost:
+        return QStringLiteral("找不到服务器");
+    case HttpErrorConnectionLost:
+        return QStringLiteral("网络连接已中断");
+    case HttpErrorServerCertificateInvalid:
+        return QStringLiteral("服务器证书无效");
+    case HttpErrorSecureConnectionFailed:
+        return QStringLiteral("无法建立安全连接");
+    case HttpErrorBadUrl:
+        return QStringLiteral("服务器地址无效");
+    case HttpErrorAnswerTooLarge:
+        return QStringLiteral("服务器返回的数据过大");
+    case HttpErrorInvalidJson:
+        return QStringLiteral("服务器返回的数据无法解析");
+    default:
+        break;
+    }
+    return QStringLiteral("网络请求失败");
 }
 
 QByteArray HttpAnswer::mediaType(const QByteArray& contentType) {
@@ -159,64 +236,22 @@ std::optional<HttpError> HttpAnswer::check(int status, const QByteArray& content
         simdjson::dom::parser parser;
         const auto result = parser.parse(body.constData(), static_cast<size_t>(body.size()));
         if (result.error() != simdjson::SUCCESS) {
-            return makeError(HttpErrorInvalidJson,
-                             QStringLiteral("The answer is not valid JSON: %1")
-                                 .arg(QString::fromUtf8(simdjson::error_message(result.error()))),
-                             failingUrl);
+            return failure(HttpErrorInvalidJson, failingUrl,
+                           QStringLiteral("the answer is not valid JSON: %1")
+                               .arg(QString::fromUtf8(simdjson::error_message(result.error()))));
         }
     }
     return std::nullopt;
 }
 
-HttpError HttpAnswer::transportError(int curlCode, const QString& failingUrl) {
-    switch (static_cast<CURLcode>(curlCode)) {
-    case CURLE_OPERATION_TIMEDOUT:
-        return makeError(HttpErrorTimedOut, QStringLiteral("The request timed out."), failingUrl);
-    case CURLE_COULDNT_CONNECT:
-        return makeError(HttpErrorCannotConnect, QStringLiteral("Could not connect to the server."),
-                         failingUrl);
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        return makeError(HttpErrorCannotFindHost,
-                         QStringLiteral("A server with the specified hostname could not be found."),
-                         failingUrl);
-    case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        return makeError(HttpErrorBadUrl, QStringLiteral("The URL is not valid."), failingUrl);
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_SHUTDOWN_FAILED:
-    case CURLE_SSL_ENGINE_NOTFOUND:
-    case CURLE_SSL_ENGINE_SETFAILED:
-    case CURLE_SSL_ENGINE_INITFAILED:
-    case CURLE_USE_SSL_FAILED:
-        return makeError(HttpErrorSecureConnectionFailed,
-                         QStringLiteral("An SSL error has occurred and a secure connection to the server "
-                                        "cannot be made."),
-                         failingUrl);
-    case CURLE_GOT_NOTHING:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE:
-    case CURLE_WEIRD_SERVER_REPLY:
-    case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM:
-        return makeError(HttpErrorConnectionLost, QStringLiteral("The network connection was lost."),
-                         failingUrl);
-    default:
-        break;
+HttpError HttpAnswer::transportError(int curlCode, const QString& failingUrl, const QString& curlMessage) {
+    const auto curl = static_cast<CURLcode>(curlCode);
+    QString detail =
+        QStringLiteral("curl %1: %2").arg(curlCode).arg(QString::fromUtf8(curl_easy_strerror(curl)));
+    if (!curlMessage.trimmed().isEmpty()) {
+        detail += QStringLiteral(": ") + curlMessage.trimmed();
     }
-    return makeError(HttpErrorUnknown,
-                     QStringLiteral("An unknown error occurred (%1).")
-                         .arg(QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(curlCode)))),
-                     failingUrl);
+    return failure(transportErrorCode(curl), failingUrl, detail);
 }
 
 } // namespace platform

@@ -70,6 +70,9 @@ void failSoon(HttpClient::Failure failure, HttpError error) {
 
 QString HttpError::fullDescription() const {
     QString text = QStringLiteral("%1 error %2: %3").arg(domain).arg(code).arg(localizedDescription);
+    if (!detail.isEmpty()) {
+        text += QStringLiteral(" [%1]").arg(detail);
+    }
     if (!failingUrl.isEmpty()) {
         text += QStringLiteral(" (%1)").arg(failingUrl);
     }
@@ -82,10 +85,10 @@ void HttpClient::request(const QByteArray& method, const QString& url, const Par
     transfer->failingUrl = withoutQuery(url);
     const bool bodyMethod = method == "POST" || method == "PUT";
     if (!bodyMethod && method != "GET" && method != "DELETE") {
-        failSoon(std::move(failure),
-                 HttpAnswer::makeError(HttpErrorUnsupportedMethod,
-                                       QStringLiteral("The request method is not supported."),
-                                       transfer->failingUrl));
+        failSoon(
+            std::move(failure),
+            HttpAnswer::failure(HttpErrorUnsupportedMethod, transfer->failingUrl,
+                                QStringLiteral("unsupported method %1").arg(QString::fromLatin1(method))));
         return;
     }
     const QByteArray urlBytes = url.toUtf8();
@@ -95,8 +98,8 @@ void HttpClient::request(const QByteArray& method, const QString& url, const Par
         const auto u = static_cast<unsigned char>(c);
         if (u <= 0x20 || u == 0x7F) {
             failSoon(std::move(failure),
-                     HttpAnswer::makeError(HttpErrorBadUrl, QStringLiteral("The URL is not valid."),
-                                           transfer->failingUrl));
+                     HttpAnswer::failure(HttpErrorBadUrl, transfer->failingUrl,
+                                         QStringLiteral("control character or space in the address")));
             return;
         }
     }

@@ -13,9 +13,12 @@ namespace platform {
 struct HttpError {
     QString domain;               // always "HttpClient"
     int code = 0;                 // HttpErrorCode for transport and answer failures, else the HTTP status
-    QString localizedDescription; // "Request failed: unacceptable content-type: text/html", ...
+    QString localizedDescription; // what the user reads: "无法连接服务器", "连接超时", ...
     QString failingUrl;           // scheme, host and path of the request (never its query)
-    // What "Error: %@" logs: domain, code, description and the failing address.
+    // For the log only, never shown: what the transport or the parser said ("curl 7: Couldn't
+    // connect to server: Failed to connect to 127.0.0.1 port 8443: Connection refused").
+    QString detail;
+    // What "Error: %@" logs: domain, code, description, the detail and the failing address.
     QString fullDescription() const;
 };
 
@@ -32,6 +35,7 @@ enum HttpErrorCode : int {
     HttpErrorUnacceptableContentType = -9,
     HttpErrorInvalidJson = -10,
     HttpErrorAnswerTooLarge = -11,
+    HttpErrorServerCertificateInvalid = -12,
 };
 
 struct HttpRequestOptions {

@@ -156,9 +156,8 @@ void HttpNetworkThread::addPending() {
         HttpTransfer* t = owned.get();
         CURL* easy = curl_easy_init();
         if (!easy) {
-            deliver(std::move(owned),
-                    HttpAnswer::makeError(HttpErrorUnknown, QStringLiteral("The request could not be made."),
-                                          t->failingUrl));
+            deliver(std::move(owned), HttpAnswer::failure(HttpErrorUnknown, t->failingUrl,
+                                                          QStringLiteral("curl_easy_init failed")));
             continue;
         }
         curl_easy_setopt(easy, CURLOPT_PRIVATE, t);
@@ -199,6 +198,8 @@ void HttpNetworkThread::addPending() {
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &receive);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, t);
+        // Curl's own account of a failure (host, port, the TLS reason) goes to the log.
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->curlMessage);
         if (t->hasBody) {
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
@@ -243,10 +244,12 @@ void HttpNetworkThread::finish(void* handle, int curlCode) {
 
     std::optional<HttpError> error;
     if (transfer->tooLarge) {
-        error = HttpAnswer::makeError(HttpErrorAnswerTooLarge, QStringLiteral("The answer is too large."),
-                                      transfer->failingUrl);
+        error =
+            HttpAnswer::failure(HttpErrorAnswerTooLarge, transfer->failingUrl,
+                                QStringLiteral("the answer passed %1 bytes").arg(transfer->maxAnswerBytes));
     } else if (curlCode != CURLE_OK) {
-        error = HttpAnswer::transportError(curlCode, transfer->failingUrl);
+        error = HttpAnswer::transportError(curlCode, transfer->failingUrl,
+                                           QString::fromUtf8(transfer->curlMessage));
     } else {
         // The answer is read where it lies: the JSON reader needs its padding behind the last byte.
         if (!transfer->received.isEmpty()) {

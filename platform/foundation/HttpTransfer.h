@@ -32,8 +32,9 @@ struct HttpTransfer {
     // What came back (filled on the network thread).
     QByteArray received; // with room for the JSON reader's padding behind the last byte
     bool tooLarge = false;
-    bool sized = false;   // the room for a declared length was made
-    void* easy = nullptr; // the curl handle running this transfer (network thread only)
+    bool sized = false;                     // the room for a declared length was made
+    void* easy = nullptr;                   // the curl handle running this transfer (network thread only)
+    char curlMessage[CURL_ERROR_SIZE] = {}; // curl's text for a failure, for the log
 
     // The header list given to curl; it must live as long as the easy handle.
     curl_slist* headerList = nullptr;

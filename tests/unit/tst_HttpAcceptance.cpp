@@ -1,3 +1,4 @@
+#include "platform/foundation/HttpAnswer.h"
 #include "platform/foundation/HttpClient.h"
 #include "tests/support/HttpTestCall.h"
 #include "tests/support/ScriptedServer.h"
@@ -7,6 +8,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QtTest>
+#include <curl/curl.h>
 #include <memory>
 
 using namespace platform;
@@ -158,26 +160,70 @@ private slots:
         }
     }
 
+    // What the user reads for each kind of transport failure is Chinese; curl's own code and text
+    // stay in the detail, which only the log shows.
+    void transportErrorSpeaksTheAppsLanguage_data() {
+        QTest::addColumn<int>("curlCode");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("description");
+        const auto row = [](const char* name, CURLcode curl, HttpErrorCode code, const char* text) {
+            QTest::newRow(name) << int(curl) << int(code) << QString::fromUtf8(text);
+        };
+        row("refused connection", CURLE_COULDNT_CONNECT, HttpErrorCannotConnect, "无法连接服务器");
+        row("time-out", CURLE_OPERATION_TIMEDOUT, HttpErrorTimedOut, "连接超时");
+        row("unknown host", CURLE_COULDNT_RESOLVE_HOST, HttpErrorCannotFindHost, "找不到服务器");
+        row("certificate refused", CURLE_PEER_FAILED_VERIFICATION, HttpErrorServerCertificateInvalid,
+            "服务器证书无效");
+        row("handshake failed", CURLE_SSL_CONNECT_ERROR, HttpErrorSecureConnectionFailed, "无法建立安全连接");
+        row("nothing came back", CURLE_GOT_NOTHING, HttpErrorConnectionLost, "网络连接已中断");
+        row("receive failed", CURLE_RECV_ERROR, HttpErrorConnectionLost, "网络连接已中断");
+        row("answer cut short", CURLE_PARTIAL_FILE, HttpErrorConnectionLost, "网络连接已中断");
+        row("bad address", CURLE_URL_MALFORMAT, HttpErrorBadUrl, "服务器地址无效");
+        row("anything else", CURLE_OUT_OF_MEMORY, HttpErrorUnknown, "网络请求失败");
+    }
+    void transportErrorSpeaksTheAppsLanguage() {
+        QFETCH(int, curlCode);
+        QFETCH(int, code);
+        QFETCH(QString, description);
+        const QString curlText = QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(curlCode)));
+        const HttpError error =
+            HttpAnswer::transportError(curlCode, QStringLiteral("https://127.0.0.1:1/auth/x"),
+                                       QStringLiteral("Failed to connect to 127.0.0.1 port 1"));
+        QCOMPARE(error.code, code);
+        QCOMPARE(error.localizedDescription, description);
+        QVERIFY2(!error.localizedDescription.contains(curlText), qPrintable(error.localizedDescription));
+        QCOMPARE(
+            error.detail,
+            QStringLiteral("curl %1: %2: Failed to connect to 127.0.0.1 port 1").arg(curlCode).arg(curlText));
+        // The log line carries both what the user read and what curl said.
+        QVERIFY(error.fullDescription().contains(description));
+        QVERIFY(error.fullDescription().contains(error.detail));
+    }
+
+    // Real failures against the scripted server: the user's text, and curl's account in the detail.
     void transportFailureTakesTheFailurePath_data() {
         QTest::addColumn<QString>("scenario");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("description");
+        QTest::addColumn<int>("curlCode");
         QTest::newRow("stall past the 5 s liveness time-out")
-            << "stall" << int(HttpErrorTimedOut) << QStringLiteral("The request timed out.");
+            << "stall" << int(HttpErrorTimedOut) << QStringLiteral("连接超时")
+            << int(CURLE_OPERATION_TIMEDOUT);
         QTest::newRow("connection dropped without an answer")
-            << "drop" << int(HttpErrorConnectionLost) << QStringLiteral("The network connection was lost.");
-        QTest::newRow("nobody listening")
-            << "closed" << int(HttpErrorCannotConnect) << QStringLiteral("Could not connect to the server.");
+            << "drop" << int(HttpErrorConnectionLost) << QStringLiteral("网络连接已中断")
+            << int(CURLE_GOT_NOTHING);
+        QTest::newRow("nobody listening") << "closed" << int(HttpErrorCannotConnect)
+                                          << QStringLiteral("无法连接服务器") << int(CURLE_COULDNT_CONNECT);
         QTest::newRow("certificate from an untrusted CA")
-            << "untrusted" << int(HttpErrorSecureConnectionFailed)
-            << QStringLiteral(
-                   "An SSL error has occurred and a secure connection to the server cannot be made.");
+            << "untrusted" << int(HttpErrorServerCertificateInvalid) << QStringLiteral("服务器证书无效")
+            << int(CURLE_PEER_FAILED_VERIFICATION);
     }
 
     void transportFailureTakesTheFailurePath() {
         QFETCH(QString, scenario);
         QFETCH(int, code);
         QFETCH(QString, description);
+        QFETCH(int, curlCode);
 
         std::unique_ptr<ScriptedServer> server;
         if (scenario == "untrusted") {
@@ -203,6 +249,13 @@ private slots:
         QVERIFY(outcome.onMainThread);
         QCOMPARE(outcome.error.code, code);
         QCOMPARE(outcome.error.localizedDescription, description);
+        // Curl's code and text, then its error buffer, which says more: the address, the reason.
+        const QString curlText =
+            QStringLiteral("curl %1: %2: ")
+                .arg(curlCode)
+                .arg(QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(curlCode))));
+        QVERIFY2(outcome.error.detail.startsWith(curlText) && outcome.error.detail.size() > curlText.size(),
+                 qPrintable(outcome.error.detail));
         if (scenario == "untrusted") {
             QCOMPARE(server->requestCount(), 0); // nothing was sent over the refused connection
         }
