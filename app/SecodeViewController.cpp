@@ -17,7 +17,10 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIScreen.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
 
 using namespace platform;
 
@@ -31,6 +34,8 @@ void SecodeViewController::viewDidLoad() {
     view()->setBackgroundColor(UIColor::colorWithWhite(0.95, 1));
     // A touch anywhere on the screen closes the keyboard.
     view()->installEventFilter(this);
+    // Typing is for the boxes whatever took the last click: the lock screen has no other input.
+    qApp->installEventFilter(this);
     loadBackgroundImageView();
     verSeCodeInputView();
 }
@@ -49,7 +54,38 @@ bool SecodeViewController::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && isViewLoaded() && watched == view()) {
         view()->endEditing();
     }
+    if (event->type() == QEvent::KeyPress && routeKeyToBoxes(watched, static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
     return UIViewController::eventFilter(watched, event);
+}
+
+bool SecodeViewController::routeKeyToBoxes(QObject* receiver, QKeyEvent* event) {
+    // Keys already on their way to a row of boxes (this screen's, or another lock screen's) are
+    // left alone; so is a screen that is not on show.
+    // A key the boxes ignored (an entry being verified or blocked) travels on to their parents:
+    // it is not sent back to them.
+    if (!m_verView || m_routingKey || qobject_cast<DigitCodeInputView*>(receiver) || !isViewLoaded() ||
+        !view()->isVisible()) {
+        return false;
+    }
+    // Only keys meant for this screen's window: a dialog or another window keeps its own.
+    const auto* widget = qobject_cast<QWidget*>(receiver);
+    QWidget* window = view()->window();
+    if (!widget || !window || widget->window() != window) {
+        return false;
+    }
+    const bool digit = event->text().size() == 1 && event->text().at(0).isDigit();
+    const bool erase = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+    if (!digit && !erase) {
+        return false;
+    }
+    // The boxes take the keyboard back, so the cursor shows where the digits go; while an entry is
+    // being verified or blocked they take nothing, and the key is swallowed all the same.
+    m_verView->becomeFirstResponder();
+    const QScopedValueRollback routing(m_routingKey, true);
+    QCoreApplication::sendEvent(m_verView, event);
+    return true;
 }
 
 void SecodeViewController::loadBackgroundImageView() {
@@ -134,7 +170,8 @@ void SecodeViewController::verifySecode() {
             }
         },
         [weakSelf](const HttpError& error) {
-            AnswerOverlay::showFailure(error, error.fullDescription());
+            // The user reads what went wrong in Chinese; curl's account is in the log line above.
+            AnswerOverlay::showFailure(error);
             if (weakSelf) {
                 weakSelf->m_verifying = false;
                 // The digits stay; changing one sends again.

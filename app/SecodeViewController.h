@@ -4,6 +4,8 @@
 #include "platform/uikit/UIViewController.h"
 
 #include <QPointer>
+
+class QKeyEvent;
 #include <QString>
 
 // The lock screen: four digits that the service verifies. A correct code opens the tab frame a
@@ -34,6 +36,9 @@ protected:
 
 private:
     void refused(const QString& message);
+    // A digit or an erase typed anywhere in the screen's window goes to the boxes; true when the
+    // key was taken.
+    bool routeKeyToBoxes(QObject* receiver, QKeyEvent* event);
 
     QPointer<platform::DigitCodeInputView> m_verView;
     QString m_secode;
@@ -41,4 +46,5 @@ private:
     bool m_verifying = false;
     bool m_unlocked = false;
     bool m_blocked = false;
+    bool m_routingKey = false;
 };

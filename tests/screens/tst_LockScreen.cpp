@@ -20,6 +20,7 @@
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TestPki.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -368,6 +369,62 @@ private slots:
         QCOMPARE(screen.verView()->frame(), QRectF(40, 0.3 * s.height(), s.width() - 80, 60));
         QCOMPARE(screen.verView()->maxLength(), 4);
         QCOMPARE(screen.verView()->keyboardType(), DigitCodeInputView::KeyboardType::NumberPad);
+    }
+
+    // After a click anywhere on the lock screen, digits typed still land in the boxes: the screen
+    // has no other input, and a user who clicked the background would otherwise type into nothing.
+    void typedDigitsReachTheBoxesWhateverWasClicked_data() {
+        QTest::addColumn<QPoint>("click");
+        QTest::newRow("background below the boxes") << QPoint(30, 600);
+        QTest::newRow("background above the boxes") << QPoint(200, 60);
+    }
+    void typedDigitsReachTheBoxesWhateverWasClicked() {
+        QFETCH(QPoint, click);
+        VirtualClock clock;
+        LockFixture f;
+        f.server.setDefaultAnswer(ScriptedAnswer::json(refusal()));
+        f.window.activateWindow();
+        f.input()->becomeFirstResponder();
+        QTRY_VERIFY(f.input()->isFirstResponder());
+        // The click goes where a real one would: to the widget under the pointer.
+        QWidget* clicked = f.window.childAt(click);
+        QVERIFY(clicked);
+        QTest::mouseClick(clicked, Qt::LeftButton, {}, clicked->mapFrom(&f.window, click));
+        QVERIFY(!f.input()->isFirstResponder());
+        const auto typeInto = [&]() -> QWidget* {
+            QWidget* focus = QApplication::focusWidget();
+            return focus ? focus : &f.window;
+        };
+        QTest::keyClicks(typeInto(), QStringLiteral("12"));
+        QCOMPARE(f.input()->text(), QStringLiteral("12"));
+        QVERIFY(f.input()->isFirstResponder());
+        QVERIFY(tally::testsupport::saveScreenshot(
+            f.window.grab().toImage(), QStringLiteral("lock-screen-typed-after-background-click")));
+        // Erasing follows the same road; other keys are not the boxes' business.
+        QTest::mouseClick(clicked, Qt::LeftButton, {}, clicked->mapFrom(&f.window, click));
+        QTest::keyClick(typeInto(), Qt::Key_Backspace);
+        QTest::keyClicks(typeInto(), QStringLiteral("x"));
+        QCOMPARE(f.input()->text(), QStringLiteral("1"));
+        // The fourth digit sends the code as usual.
+        QTest::mouseClick(clicked, Qt::LeftButton, {}, clicked->mapFrom(&f.window, click));
+        QTest::keyClicks(typeInto(), QStringLiteral("234"));
+        QTRY_COMPARE(f.server.requestCount(), 1);
+        QCOMPARE(f.server.lastRequest().body, QByteArray("secode=1234"));
+        QTRY_VERIFY(!f.screen->isVerifying());
+    }
+
+    // While an entry is blocked, typed digits are swallowed, not counted or sent.
+    void blockedEntryTakesNoTypedDigits() {
+        VirtualClock clock;
+        LockFixture f;
+        f.server.setDefaultAnswer(ScriptedAnswer::json(refusal()));
+        for (int i = 0; i < SecodeViewController::refusalsBeforeBlock; ++i) {
+            f.enter(QStringLiteral("1111"));
+        }
+        QCOMPARE(StatusOverlay::currentText(), QStringLiteral("5 分钟后再试"));
+        QTest::keyClicks(&f.window, QStringLiteral("1234"));
+        QCOMPARE(f.input()->text(), QString());
+        QCOMPARE(f.server.requestCount(), SecodeViewController::refusalsBeforeBlock);
     }
 
     void touchOutsideTheBoxesClosesTheKeyboard() {
