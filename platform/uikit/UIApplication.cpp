@@ -1,5 +1,6 @@
 #include "platform/uikit/UIApplication.h"
 
+#include "platform/uikit/StandardDialogTexts.h"
 #include "platform/uikit/UIApplicationDelegate.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -33,6 +34,8 @@ int UIApplication::main(UIApplicationDelegate* delegate) {
 void UIApplication::launch(UIApplicationDelegate* delegate) {
     m_delegate = delegate;
     m_state = State::Inactive;
+    // Before any screen exists: Qt's own texts on standard dialogs speak the app's language too.
+    StandardDialogTexts::install();
     if (!m_filterInstalled && qApp) {
         qApp->installEventFilter(this);
         m_filterInstalled = true;

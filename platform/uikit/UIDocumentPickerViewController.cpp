@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScreen>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace platform {
 
@@ -74,7 +76,27 @@ void UIDocumentPickerViewController::presentFrom(UIViewController* presenter) {
         report(files.isEmpty() ? std::nullopt : std::optional<QString>(files.first()));
     });
     connect(m_dialog, &QFileDialog::rejected, this, [this] { report(std::nullopt); });
+    if (window) {
+        centreOver(m_dialog, window);
+    }
     m_dialog->open();
+}
+
+void UIDocumentPickerViewController::centreOver(QWidget* dialog, const QWidget* window) {
+    // Placed before it is shown, so neither Qt nor a window manager moves it elsewhere. It is
+    // wider than the phone-sized window: its middle lies on the window's middle, and it stays on
+    // the window's screen.
+    dialog->ensurePolished();
+    QRect place(QPoint(0, 0), dialog->size().expandedTo(dialog->sizeHint()));
+    place.moveCenter(window->frameGeometry().center());
+    if (const QScreen* screen = window->screen()) {
+        const QRect available = screen->availableGeometry();
+        place.moveLeft(std::clamp(place.left(), available.left(),
+                                  std::max(available.left(), available.right() - place.width() + 1)));
+        place.moveTop(std::clamp(place.top(), available.top(),
+                                 std::max(available.top(), available.bottom() - place.height() + 1)));
+    }
+    dialog->setGeometry(place);
 }
 
 void UIDocumentPickerViewController::report(const std::optional<QString>& path) {

@@ -47,6 +47,7 @@ public:
 
 private:
     void report(const std::optional<QString>& path);
+    static void centreOver(QWidget* dialog, const QWidget* window);
 
     QUrl m_url;
     Mode m_mode;
