@@ -71,7 +71,9 @@ void SearchViewController::initNavSearchView() {
         return true;
     });
     field->setBackgroundColor(UIColor::colorWithWhite(0.96));
-    field->setClearButtonMode(UITextField::ViewMode::WhileEditing);
+    // Shown whenever there is text: the search closes the keyboard, and the text it leaves in the
+    // field must still be clearable with one tap.
+    field->setClearButtonMode(UITextField::ViewMode::Always);
     field->setCornerRadius(5);
     field->setClipsToBounds(true);
 

@@ -262,11 +262,12 @@ void makeIcons() {
         p.end();
         save(image, QStringLiteral("nav_four.png"), "PNG");
     }
-    { // nav_search: white magnifier for the navigation bar.
+    { // nav_search: the magnifier inside the search field. It sits on the field's near-white
+      // background, so it is a mid grey that reads as a hint, like the placeholder beside it.
         QImage image = iconCanvas(22);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(iconPen(Qt::white));
+        p.setPen(iconPen(QColor(110, 110, 115)));
         p.drawEllipse(QRectF(6, 6, 24, 24));
         p.drawLine(QPointF(27, 27), QPointF(38, 38));
         p.end();
