@@ -134,7 +134,7 @@ private slots:
                                                           });
         QTRY_VERIFY_WITH_TIMEOUT(done, 20'000);
         QVERIFY(image.isNull());
-        QCOMPARE(error, QStringLiteral("The answer is too large."));
+        QCOMPARE(error, QStringLiteral("服务器返回的数据过大"));
     }
 };
 
