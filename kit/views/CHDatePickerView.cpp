@@ -1,6 +1,7 @@
 #include "kit/views/CHDatePickerView.h"
 
 #include "kit/views/DatePickerBundle.h"
+#include "kit/views/DatePickerColumnLayout.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIAppearance.h"
@@ -353,6 +354,41 @@ QString CHDatePickerView::valueText(int code, int row) const {
         return {};
     }
     return QString::number(values[size_t(row)]);
+}
+
+double CHDatePickerView::widthForComponent(UIPickerView* pickerView, int component) {
+    std::vector<double> needs;
+    needs.reserve(size_t(m_dateComponents.size()));
+    for (const int code : m_dateComponents) {
+        needs.push_back(columnNeed(code));
+    }
+    const std::vector<double> widths = DatePickerColumnLayout::widths(needs, pickerView->widthForColumns());
+    return component >= 0 && size_t(component) < widths.size() ? widths[size_t(component)] : 0;
+}
+
+double CHDatePickerView::columnNeed(int code) {
+    const QFontMetricsF rowMetrics(textFont());
+    double widestValue = 0;
+    if (code == HalfOfDay) {
+        widestValue = std::max(rowMetrics.horizontalAdvance(valueText(code, 0)),
+                               rowMetrics.horizontalAdvance(valueText(code, 1)));
+    } else if (const std::vector<int>& values = valuesForComponent(code); !values.empty()) {
+        // The lists rise, so the last value has the most digits; any digit may fill each place.
+        double widestDigit = 0;
+        for (char digit = '0'; digit <= '9'; ++digit) {
+            widestDigit = std::max(widestDigit, rowMetrics.horizontalAdvance(QLatin1Char(digit)));
+        }
+        widestValue = widestDigit * double(QString::number(values.back()).size());
+    }
+    if (m_dateTextShowType == 0) {
+        // The band's labels are right-aligned: only the unit's visible text takes room.
+        const QString unit = code == HalfOfDay ? QString() : unitText(code).trimmed();
+        const double unitWidth =
+            unit.isEmpty() ? 0 : QFontMetricsF(singleRowTextFont()).horizontalAdvance(unit);
+        return DatePickerColumnLayout::needForUnitOnBand(widestValue, unitWidth);
+    }
+    const QString unit = m_dateTextShowType == 2 && code != HalfOfDay ? unitText(code) : QString();
+    return DatePickerColumnLayout::needForRowText(widestValue + rowMetrics.horizontalAdvance(unit));
 }
 
 UIView* CHDatePickerView::viewForRow(UIPickerView*, int row, int component, UIView*) {

@@ -147,6 +147,7 @@ public:
     int numberOfComponentsInPickerView(platform::UIPickerView* pickerView) override;
     int numberOfRowsInComponent(platform::UIPickerView* pickerView, int component) override;
     double rowHeightForComponent(platform::UIPickerView* pickerView, int component) override;
+    double widthForComponent(platform::UIPickerView* pickerView, int component) override;
     platform::UIView* viewForRow(platform::UIPickerView* pickerView, int row, int component,
                                  platform::UIView* reusingView) override;
     void didSelectRow(platform::UIPickerView* pickerView, int row, int component) override;
@@ -172,6 +173,8 @@ private:
     void closeWithoutReport();
     QString unitText(int code) const;
     QString valueText(int code, int row) const;
+    // The room a column of this code needs for its widest value and its unit, as drawn now.
+    double columnNeed(int code);
 
     QList<int> m_dateComponents;
     uint m_dateStyle = 3;

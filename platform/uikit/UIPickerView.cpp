@@ -106,8 +106,6 @@ void UIPickerView::loadColumn(int component, bool keepSelection) {
     c.rows = m_dataSource ? qMax(0, m_dataSource->numberOfRowsInComponent(this, component)) : 0;
     const double height = m_delegate ? m_delegate->rowHeightForComponent(this, component) : 32;
     c.rowHeight = std::isfinite(height) && height >= 1 ? height : 32;
-    const double width = m_delegate ? m_delegate->widthForComponent(this, component) : 0;
-    c.requestedWidth = std::isfinite(width) && width > 0 ? width : 0;
     const int previous = keepSelection ? c.selected : 0;
     c.selected = c.rows == 0 ? -1 : qBound(0, previous < 0 ? 0 : previous, c.rows - 1);
     c.offset = double(qMax(0, c.selected));
@@ -143,11 +141,21 @@ void UIPickerView::reloadComponent(int component) {
     update();
 }
 
+double UIPickerView::widthForColumns() const {
+    const int n = numberOfComponents();
+    return qMax(0.0, width() - 2 * kSideInset - kColumnSpacing * qMax(0, n - 1));
+}
+
 void UIPickerView::layoutColumns() {
     const double available = qMax(0.0, width() - 2 * kSideInset);
     const int n = numberOfComponents();
     if (n == 0) {
         return;
+    }
+    // Asked at every layout: a delegate may size its columns after the wheel's own width.
+    for (int i = 0; i < n; ++i) {
+        const double width = m_delegate ? m_delegate->widthForComponent(this, i) : 0;
+        m_columns[size_t(i)].requestedWidth = std::isfinite(width) && width > 0 ? width : 0;
     }
     double fixed = 0;
     int flexible = 0;
@@ -336,6 +344,10 @@ void UIPickerView::paintEvent(QPaintEvent* event) {
             const double squash = std::cos(angle);
             const double centreY = mid + r * std::sin(angle);
             const double h = c.rowHeight * squash;
+            // A row the wheel's edge would cut is left out: half a row reads as a clipped one.
+            if (centreY - h / 2 < 0 || centreY + h / 2 > height()) {
+                continue;
+            }
             p.setOpacity(std::abs(angle) < 1e-6 ? 1.0 : 0.25 + 0.6 * squash * squash);
             const QRectF target(c.rect.x(), centreY - h / 2, c.rect.width(), h);
             const auto it = c.views.find(row);

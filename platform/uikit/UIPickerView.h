@@ -27,7 +27,7 @@ class UIPickerViewDelegate {
 public:
     virtual ~UIPickerViewDelegate() = default;
     virtual double rowHeightForComponent(UIPickerView* pickerView, int component);
-    // Zero or less: the columns share the width equally.
+    // Zero or less: the columns share the width equally. Asked at every layout of the wheel.
     virtual double widthForComponent(UIPickerView* pickerView, int component);
     // Drawn when viewForRow gives no view.
     virtual QString titleForRow(UIPickerView* pickerView, int row, int component);
@@ -56,6 +56,9 @@ public:
     double rowHeightForComponent(int component) const;
     // The column's rectangle in the wheel's coordinates.
     QRectF rectForComponent(int component) const;
+    // The width the columns share: the wheel's, less its side insets and the spacing between
+    // columns. A delegate whose widths add up to it fills the wheel.
+    double widthForColumns() const;
 
     // Asks the data source again; selections are kept where they still fit.
     void reloadAllComponents();
