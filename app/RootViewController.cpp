@@ -1,6 +1,7 @@
 #include "app/RootViewController.h"
 
 #include "app/AppDelegate.h"
+#include "kit/services/ScreenRequests.h"
 #include "kit/services/ServiceRequest.h"
 #include "platform/foundation/BuildSettings.h"
 #include "platform/foundation/Log.h"
@@ -19,7 +20,8 @@
 
 using namespace platform;
 
-RootViewController::RootViewController(QObject* parent) : UIViewController(parent) {}
+RootViewController::RootViewController(QObject* parent)
+    : UIViewController(parent), m_requests(new ScreenRequests(this)) {}
 
 void RootViewController::viewDidLoad() {
     loadBackgroundImageView();
@@ -68,32 +70,30 @@ void RootViewController::judageNetState() {
 }
 
 void RootViewController::heartbeatServerState() {
-    QPointer<RootViewController> weakSelf(this);
-    ServiceRequest::send(
-        "GET", QStringLiteral("/auth/heartbeatServerStateApi"), ParameterSet(),
-        ServiceRequest::livenessOptions(),
-        [](const QByteArray& body) {
+    // Any answer means the service can be reached; the checks say nothing of their own once this
+    // screen is gone (the lock screen has taken its place), and only the newest one counts.
+    ScreenRequests::Feedback feedback;
+    feedback.silent = true;
+    ScreenRequests::Request request =
+        ScreenRequests::Request::get(QStringLiteral("/auth/heartbeatServerStateApi"));
+    request.options = ServiceRequest::livenessOptions();
+    m_requests->load(
+        request, feedback,
+        [](const RequestAnswer& answer) {
             // The body itself is in the "response:" line the request steps wrote, with the
             // security code masked; writing it again here would put it in the log raw.
-            Log::write(QStringLiteral("服务器连接状态正常：%1 bytes").arg(body.size()));
+            Log::write(QStringLiteral("服务器连接状态正常：%1 bytes").arg(answer.body().size()));
             Log::write(QStringLiteral("服务器地址：%1").arg(ServiceRequest::baseUrl()));
             NotificationCenter::defaultCenter().post(AppDelegate::loadSecodePanelName());
         },
-        [weakSelf](const HttpError& error) {
+        [this](const HttpError& error) {
             Log::write(QStringLiteral("服务器连接状态失败：%1").arg(error.localizedDescription));
             StatusOverlay::showWithStatus(QStringLiteral("正在连接服务器..."));
-            if (!weakSelf) {
-                return;
-            }
-            if (weakSelf->m_heartbeatCount > maxRetriedFailures) {
+            if (m_heartbeatCount > maxRetriedFailures) {
                 StatusOverlay::showErrorWithStatus(QStringLiteral("服务器连接异常，请稍后再试"));
             } else {
-                MainQueue::after(retryDelay, weakSelf, [weakSelf] {
-                    if (weakSelf) {
-                        weakSelf->heartbeatServerState();
-                    }
-                });
+                MainQueue::after(retryDelay, this, [this] { heartbeatServerState(); });
             }
-            ++weakSelf->m_heartbeatCount;
+            ++m_heartbeatCount;
         });
 }

@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+class ScreenRequests;
 namespace platform {
 class UIImageView;
 }
@@ -28,4 +29,5 @@ public:
 
 private:
     qint64 m_heartbeatCount = 0;
+    ScreenRequests* m_requests;
 };

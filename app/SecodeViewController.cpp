@@ -1,9 +1,7 @@
 #include "app/SecodeViewController.h"
 
 #include "app/AppDelegate.h"
-#include "kit/models/RootModelDictionary.h"
-#include "kit/services/AnswerOverlay.h"
-#include "kit/services/ServiceRequest.h"
+#include "kit/services/ScreenRequests.h"
 #include "kit/services/SessionGuard.h"
 #include "kit/services/UserHandler.h"
 #include "platform/foundation/Log.h"
@@ -24,7 +22,8 @@
 
 using namespace platform;
 
-SecodeViewController::SecodeViewController(QObject* parent) : UIViewController(parent) {
+SecodeViewController::SecodeViewController(QObject* parent)
+    : UIViewController(parent), m_requests(new ScreenRequests(this)) {
     // While the lock is in front there is no session to lose: answers that come back refused
     // meanwhile do not build another lock screen over this one.
     SessionGuard::sessionClosed();
@@ -131,61 +130,51 @@ void SecodeViewController::playSoundAudio() {
     SystemSound::playSystemSound(SystemSound::vibrate);
 }
 
+bool SecodeViewController::isVerifying() const {
+    return m_requests->isChanging();
+}
+
 void SecodeViewController::verifySecode() {
     // One entry sends one request: the boxes take nothing more until the answer
     // is in, and nothing at all after a success.
-    if (m_verifying || m_unlocked) {
+    if (m_requests->isChanging() || m_requests->areChangesClosed()) {
         return;
     }
-    m_verifying = true;
     if (m_verView) {
         m_verView->setUserInteractionEnabled(false);
     }
-    StatusOverlay::showWithStatus(QStringLiteral("正在验证..."));
+    ScreenRequests::Feedback feedback;
+    feedback.waitingText = QStringLiteral("正在验证...");
+    // Only an object whose "code" is there and reads 0 unlocks; anything else, an empty answer
+    // too, is a refusal.
+    feedback.empty = AnswerOverlay::EmptyAnswer::Refusal;
+    feedback.acceptedAnyway = [] {
+        SessionGuard::sessionOpened();
+        // Opens the frame even if this screen was replaced meanwhile: the code was right.
+        MainQueue::after(openDelay,
+                         [] { NotificationCenter::defaultCenter().post(AppDelegate::loadMainPanelName()); });
+    };
     ParameterSet parameters;
     parameters.setText(QStringLiteral("secode"), m_secode);
-    QPointer<SecodeViewController> weakSelf(this);
-    ServiceRequest::send(
-        "POST", QStringLiteral("/auth/verifySecodeApi"), parameters, HttpRequestOptions(),
-        [weakSelf](const RequestAnswer& answer) {
-            // Only an object whose "code" is there and reads 0 unlocks; anything else, an empty
-            // answer too, is a refusal.
-            const RootModelDictionary envelope = answer.dictionary();
-            if (AnswerOverlay::show(envelope, AnswerOverlay::SuccessText::serviceMessage(), QString(),
-                                    AnswerOverlay::EmptyAnswer::Refusal)) {
-                SessionGuard::sessionOpened();
-                if (weakSelf) {
-                    weakSelf->m_verifying = false;
-                    weakSelf->m_unlocked = true;
-                }
-                // Opens the frame even if this screen was replaced meanwhile: the
-                // code was right.
-                MainQueue::after(openDelay, [] {
-                    NotificationCenter::defaultCenter().post(AppDelegate::loadMainPanelName());
-                });
+    m_requests->change(
+        ScreenRequests::Request::post(QStringLiteral("/auth/verifySecodeApi"), parameters), feedback,
+        [this](const RequestAnswer&) { m_requests->closeChanges(); },
+        [this](ScreenRequests::NotAccepted why) {
+            if (why == ScreenRequests::NotAccepted::Refused) {
+                refused(QString());
                 return;
             }
-            if (weakSelf) {
-                weakSelf->refused(AnswerOverlay::refusalText(envelope, QString()));
-            }
-        },
-        [weakSelf](const HttpError& error) {
-            // The user reads what went wrong in Chinese; curl's account is in the log line above.
-            AnswerOverlay::showFailure(error);
-            if (weakSelf) {
-                weakSelf->m_verifying = false;
-                // The digits stay; changing one sends again.
-                if (weakSelf->m_verView && !weakSelf->m_blocked) {
-                    weakSelf->m_verView->setUserInteractionEnabled(true);
-                    weakSelf->m_verView->becomeFirstResponder();
-                }
+            // The user has read what went wrong in Chinese (curl's account is in the log). The
+            // digits stay; changing one sends again.
+            if (m_verView && !m_blocked) {
+                m_verView->setUserInteractionEnabled(true);
+                m_verView->becomeFirstResponder();
             }
         });
 }
 
 void SecodeViewController::refused(const QString& message) {
     Q_UNUSED(message);
-    m_verifying = false;
     if (m_verView) {
         m_verView->removeFromSuperview();
     }

@@ -8,6 +8,8 @@
 class QKeyEvent;
 #include <QString>
 
+class ScreenRequests;
+
 // The lock screen: four digits that the service verifies. A correct code opens the tab frame a
 // second later; every eleventh refusal blocks the entry for five minutes.
 class SecodeViewController : public platform::UIViewController {
@@ -29,7 +31,7 @@ public:
 
     platform::DigitCodeInputView* verView() const { return m_verView; }
     int verTimes() const { return m_verTimes; }
-    bool isVerifying() const { return m_verifying; }
+    bool isVerifying() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,8 +45,8 @@ private:
     QPointer<platform::DigitCodeInputView> m_verView;
     QString m_secode;
     int m_verTimes = 0;
-    bool m_verifying = false;
-    bool m_unlocked = false;
     bool m_blocked = false;
     bool m_routingKey = false;
+    // After a success it sends nothing more: the tab frame opens.
+    ScreenRequests* m_requests;
 };

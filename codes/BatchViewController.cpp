@@ -2,9 +2,8 @@
 
 #include "codes/BatchListViewController.h"
 #include "kit/models/ModelMapper.h"
-#include "kit/models/RootModelArray.h"
 #include "kit/models/TallyModel.h"
-#include "kit/services/AnswerOverlay.h"
+#include "kit/services/ScreenRequests.h"
 #include "kit/services/ServiceRequest.h"
 #include "kit/views/AlertHelper.h"
 #include "kit/views/PlaceholderTextView.h"
@@ -34,7 +33,8 @@ constexpr double batchButtonHeight = 44;
 constexpr int batchHttpPayloadTooLarge = 413;
 } // namespace
 
-BatchViewController::BatchViewController(QObject* parent) : UIViewController(parent) {
+BatchViewController::BatchViewController(QObject* parent)
+    : UIViewController(parent), m_requests(new ScreenRequests(this)) {
     setHidesBottomBarWhenPushed(true);
 }
 
@@ -111,13 +111,13 @@ bool BatchViewController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void BatchViewController::clear() {
-    if (m_inputTextView && !m_sending) {
+    if (m_inputTextView && !isSending()) {
         m_inputTextView->setText(QString());
     }
 }
 
 void BatchViewController::pasteboard() {
-    if (!m_inputTextView || m_sending) {
+    if (!m_inputTextView || isSending()) {
         return;
     }
     const std::optional<QString> pasted = UIPasteboard::generalPasteboard().string();
@@ -148,7 +148,7 @@ std::optional<QString> BatchViewController::textAfterPaste(const QString& curren
 }
 
 void BatchViewController::sureAction() {
-    if (!m_inputTextView || m_confirming || m_sending) {
+    if (!m_inputTextView || m_confirming || isSending()) {
         return;
     }
     const QString text = m_inputTextView->text();
@@ -173,52 +173,50 @@ void BatchViewController::sureAction() {
         QStringLiteral("取消"), QStringLiteral("确定"));
 }
 
-void BatchViewController::delTallys() {
-    if (!m_inputTextView || m_sending) {
-        return;
-    }
-    setSending(true);
-    StatusOverlay::showWithStatus(QString::fromUtf8(waitingText));
-    QPointer<BatchViewController> self(this);
-    ServiceRequest::send(
-        "POST", batchDeletePath, ParameterSet().setText(QStringLiteral("tallys"), m_inputTextView->text()),
-        ServiceRequest::jsonBodyOptions(),
-        [self](const RequestAnswer& answer) {
-            auto [envelope, records] = answer.arrayWithRecords<TallyModel>();
-            if (self) {
-                self->setSending(false);
-            }
-            // An answer that says nothing is no deletion either: the pasted list stays.
-            if (!AnswerOverlay::show(envelope, AnswerOverlay::SuccessText::serviceMessage(),
-                                     QString::fromUtf8(refusedText), AnswerOverlay::EmptyAnswer::Refusal)) {
-                return;
-            }
-            const TallyList items = std::move(records).value_or(TallyList());
-            if (self) {
-                self->openBatchListPage(items);
-                self->clear();
-            }
-            // Codes are gone: the list and the user's count follow, also when this page is closed.
-            NotificationCenter::defaultCenter().post(batchRefreshUserName);
-            NotificationCenter::defaultCenter().post(batchRefreshTallyName);
-        },
-        [self](const HttpError& error) {
-            if (self) {
-                self->setSending(false);
-            }
-            // The service turns a body over its limit away before reading it.
-            AnswerOverlay::showFailure(
-                error, error.code == batchHttpPayloadTooLarge ? QString::fromUtf8(tooLargeText) : QString());
-        });
+bool BatchViewController::isSending() const {
+    return m_requests->isChanging();
 }
 
-void BatchViewController::setSending(bool sending) {
-    m_sending = sending;
+void BatchViewController::delTallys() {
+    if (!m_inputTextView || isSending()) {
+        return;
+    }
+    ScreenRequests::Feedback feedback;
+    feedback.waitingText = QString::fromUtf8(waitingText);
+    feedback.refusalFallback = QString::fromUtf8(refusedText);
+    // An answer that says nothing is no deletion either: the pasted list stays.
+    feedback.empty = AnswerOverlay::EmptyAnswer::Refusal;
+    // The service turns a body over its limit away before reading it.
+    feedback.failureTextFor = [](const HttpError& error) {
+        return error.code == batchHttpPayloadTooLarge ? QString::fromUtf8(tooLargeText) : QString();
+    };
+    // Codes are gone: the list and the user's count follow, also when this page is closed.
+    feedback.acceptedAnyway = [] {
+        NotificationCenter::defaultCenter().post(batchRefreshUserName);
+        NotificationCenter::defaultCenter().post(batchRefreshTallyName);
+    };
+    const ScreenRequests::Request request{
+        "POST", batchDeletePath, ParameterSet().setText(QStringLiteral("tallys"), m_inputTextView->text()),
+        ServiceRequest::jsonBodyOptions()};
+    const bool sent = m_requests->change(
+        request, feedback,
+        [this](const RequestAnswer& answer) {
+            lockInput(false);
+            openBatchListPage(answer.arrayWithRecords<TallyModel>().records.value_or(TallyList()));
+            clear();
+        },
+        [this](ScreenRequests::NotAccepted) { lockInput(false); });
+    if (sent) {
+        lockInput(true);
+    }
+}
+
+void BatchViewController::lockInput(bool locked) {
     if (m_inputTextView) {
-        m_inputTextView->setEditable(!sending);
+        m_inputTextView->setEditable(!locked);
     }
     for (UIBarButtonItem* item : navigationItem()->rightBarButtonItems()) {
-        item->setEnabled(!sending);
+        item->setEnabled(!locked);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class ScreenRequests;
 class TallyModel;
 
 // "批量删除": the customer pastes or types codes, one per line, and the service deletes them in one
@@ -47,7 +48,7 @@ public:
 
     PlaceholderTextView* inputTextView() const { return m_inputTextView; }
     platform::UIButton* sureButton() const { return m_sureButton; }
-    bool isSending() const { return m_sending; }
+    bool isSending() const;
 
     static constexpr const char* placeholderText = "请在这里输入授权码，一行一个。";
     static constexpr const char* waitingText = "正在删除...";
@@ -63,11 +64,12 @@ protected:
 private:
     void loadInterface();
     // While the text is on its way it stays as it was sent: no typing, pasting or clearing.
-    void setSending(bool sending);
+    // The pasted list and the bar's buttons stay as they are while the delete is out.
+    void lockInput(bool locked);
 
     QPointer<PlaceholderTextView> m_inputTextView;
     QPointer<platform::UIButton> m_sureButton;
     // From the confirmation until the answer: a second confirm must not send the text again.
     bool m_confirming = false;
-    bool m_sending = false;
+    ScreenRequests* m_requests;
 };

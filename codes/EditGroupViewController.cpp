@@ -2,13 +2,9 @@
 
 #include "codes/TextEntryForm.h"
 #include "kit/models/GroupModel.h"
-#include "kit/models/RootModelArray.h"
-#include "kit/services/AnswerOverlay.h"
-#include "kit/services/ServiceRequest.h"
-#include "platform/foundation/HttpClient.h"
+#include "kit/services/ScreenRequests.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/ParameterSet.h"
-#include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
@@ -16,7 +12,8 @@
 
 using namespace platform;
 
-EditGroupViewController::EditGroupViewController(QObject* parent) : UIViewController(parent) {}
+EditGroupViewController::EditGroupViewController(QObject* parent)
+    : UIViewController(parent), m_requests(new ScreenRequests(this)) {}
 
 void EditGroupViewController::viewDidLoad() {
     navigationItem()->setTitle(m_model ? QStringLiteral("编辑") : QStringLiteral("新增"));
@@ -37,8 +34,12 @@ UITextField* EditGroupViewController::nameTF() const {
     return m_form ? m_form->textField() : nullptr;
 }
 
+bool EditGroupViewController::isSending() const {
+    return m_requests->isChanging() || m_requests->areChangesClosed();
+}
+
 void EditGroupViewController::sureAction() {
-    if (!m_form || m_sending) {
+    if (!m_form || isSending()) {
         return;
     }
     UITextField* field = m_form->textField();
@@ -73,37 +74,21 @@ void EditGroupViewController::opertionUpdate(const QString& name) {
 
 void EditGroupViewController::send(const QByteArray& method, const QString& path, const QString& waitingText,
                                    const QString& refusalFallback, const ParameterSet& parameters) {
-    m_sending = true;
-    StatusOverlay::showWithStatus(waitingText);
-    QPointer<EditGroupViewController> self(this);
-    ServiceRequest::send(
-        method, path, parameters, HttpRequestOptions(),
-        [self, refusalFallback](const RequestAnswer& answer) {
-            const bool accepted = AnswerOverlay::show(
-                answer.array(), AnswerOverlay::SuccessText::serviceMessage(), refusalFallback);
-            if (!self) {
-                return;
+    ScreenRequests::Feedback feedback;
+    feedback.waitingText = waitingText;
+    feedback.refusalFallback = refusalFallback;
+    m_requests->change({method, path, parameters, {}}, feedback, [this](const RequestAnswer&) {
+        // Closed until it closes: a second tap must not add the group twice.
+        m_requests->closeChanges();
+        MainQueue::after(closeDelay, this, [this] {
+            const std::function<void()> complete = m_completeBlock;
+            if (complete) {
+                complete();
             }
-            if (!accepted) {
-                self->m_sending = false;
-                return;
-            }
-            // Stays "sending" until it closes: a second tap must not add the group twice.
-            MainQueue::after(closeDelay, self, [self] {
-                const std::function<void()> complete = self->m_completeBlock;
-                if (complete) {
-                    complete();
-                }
-                UINavigationController* nav = self->navigationController();
-                if (nav && nav->topViewController() == self) {
-                    nav->popViewControllerAnimated(true);
-                }
-            });
-        },
-        [self](const HttpError& error) {
-            AnswerOverlay::showFailure(error);
-            if (self) {
-                self->m_sending = false;
+            UINavigationController* nav = navigationController();
+            if (nav && nav->topViewController() == this) {
+                nav->popViewControllerAnimated(true);
             }
         });
+    });
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class GroupModel;
+class ScreenRequests;
 class TextEntryForm;
 namespace platform {
 class ParameterSet;
@@ -37,7 +38,8 @@ public:
     void opertionUpdate(const QString& name);
 
     platform::UITextField* nameTF() const;
-    bool isSending() const { return m_sending; }
+    // A request is out, or an accepted editor waits to close.
+    bool isSending() const;
 
 private:
     void send(const QByteArray& method, const QString& path, const QString& waitingText,
@@ -46,5 +48,5 @@ private:
     std::shared_ptr<GroupModel> m_model;
     std::function<void()> m_completeBlock;
     QPointer<TextEntryForm> m_form;
-    bool m_sending = false;
+    ScreenRequests* m_requests;
 };

@@ -4,15 +4,12 @@
 #include "codes/TallyExporter.h"
 #include "kit/models/GroupModel.h"
 #include "kit/models/ModelMapper.h"
-#include "kit/models/RootModelArray.h"
 #include "kit/models/TallyModel.h"
-#include "kit/services/AnswerOverlay.h"
-#include "kit/services/ServiceRequest.h"
+#include "kit/services/ScreenRequests.h"
 #include "kit/services/UserHandler.h"
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
 #include "kit/views/ListTableView.h"
-#include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -28,7 +25,12 @@
 
 using namespace platform;
 
-GenerateCodeViewController::GenerateCodeViewController(QObject* parent) : UIViewController(parent) {}
+GenerateCodeViewController::GenerateCodeViewController(QObject* parent)
+    : UIViewController(parent), m_requests(new ScreenRequests(this)) {}
+
+bool GenerateCodeViewController::isGenerating() const {
+    return m_requests->isChanging();
+}
 
 const QStringList& GenerateCodeViewController::durationArr() {
     static const QStringList list{QStringLiteral("1"),  QStringLiteral("2"), QStringLiteral("3"),
@@ -139,7 +141,7 @@ void GenerateCodeViewController::groupActionSheetView() {
 
 void GenerateCodeViewController::createAction() {
     Log::write(QStringLiteral("开始生成"));
-    if (m_generating) {
+    if (isGenerating()) {
         // The answer of the generation that is out decides what "the last generation" is.
         return;
     }
@@ -162,11 +164,9 @@ void GenerateCodeViewController::createAction() {
 
 void GenerateCodeViewController::insertTallyUnit(const QString& unit, qint64 duration, qint64 count,
                                                  qint64 groupid, bool mark, bool hint) {
-    if (m_generating) {
+    if (isGenerating()) {
         return;
     }
-    m_generating = true;
-    StatusOverlay::showWithStatus(QStringLiteral("正在生成..."));
     // Nothing stored under the hint key sends the empty text, as an unset hint does.
     const QString hintText =
         hint ? UserHandler::shareIntance().getAlertHint().value_or(QString()) : QString();
@@ -177,39 +177,20 @@ void GenerateCodeViewController::insertTallyUnit(const QString& unit, qint64 dur
                                         .setInteger(QStringLiteral("groupid"), groupid)
                                         .setBool(QStringLiteral("mark"), mark)
                                         .setText(QStringLiteral("hint"), hintText);
-    QPointer<GenerateCodeViewController> self(this);
-    ServiceRequest::post(
-        QStringLiteral("/auth/insertTallyApi"), parameters,
-        [self](const RequestAnswer& answer) {
-            if (self) {
-                self->generationAnswered(answer);
-                return;
-            }
-            // The screen went with its tab frame; the user still learns how it went, and the
-            // code list (if it comes back) shows the new codes.
-            if (AnswerOverlay::show(answer.array(), AnswerOverlay::SuccessText::serviceMessage(),
-                                    QStringLiteral("生成失败"))) {
-                NotificationCenter::defaultCenter().post(QStringLiteral("RefeshData_Tally"));
-            }
-        },
-        [self](const HttpError& error) {
-            AnswerOverlay::showFailure(error);
-            if (self) {
-                self->m_generating = false;
-            }
-        });
+    ScreenRequests::Feedback feedback;
+    feedback.waitingText = QStringLiteral("正在生成...");
+    feedback.refusalFallback = QStringLiteral("生成失败");
+    // The code list (if it comes back) shows the new codes, also when this screen went with its tab
+    // frame meanwhile. A refusal keeps the previous generation on offer and the choices as they were.
+    feedback.acceptedAnyway = [] {
+        NotificationCenter::defaultCenter().post(QStringLiteral("RefeshData_Tally"));
+    };
+    m_requests->change(ScreenRequests::Request::post(QStringLiteral("/auth/insertTallyApi"), parameters),
+                       feedback, [this](const RequestAnswer& answer) { generationAccepted(answer); });
 }
 
-void GenerateCodeViewController::generationAnswered(const RequestAnswer& answer) {
-    m_generating = false;
-    auto [envelope, records] = answer.arrayWithRecords<TallyModel>();
-    if (!AnswerOverlay::show(envelope, AnswerOverlay::SuccessText::serviceMessage(),
-                             QStringLiteral("生成失败"))) {
-        // A refusal keeps the previous generation on offer and the choices as they were.
-        return;
-    }
-    m_itemsArr = std::move(records).value_or(TallyList());
-    NotificationCenter::defaultCenter().post(QStringLiteral("RefeshData_Tally"));
+void GenerateCodeViewController::generationAccepted(const RequestAnswer& answer) {
+    m_itemsArr = answer.arrayWithRecords<TallyModel>().records.value_or(TallyList());
     showActionSheetView();
 }
 

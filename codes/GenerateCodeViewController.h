@@ -11,6 +11,7 @@
 
 class GroupModel;
 class RequestAnswer;
+class ScreenRequests;
 class TallyModel;
 namespace platform {
 struct HttpError;
@@ -70,7 +71,7 @@ public:
     const QString& groupName() const { return m_groupName; }
     qint64 count() const { return m_count; }
     const TallyList& itemsArr() const { return m_itemsArr; }
-    bool isGenerating() const { return m_generating; }
+    bool isGenerating() const;
     platform::UITableView* itemTableView() const { return m_itemTableView; }
 
 protected:
@@ -88,7 +89,7 @@ private:
     // A sheet of the given rows whose choice (counted from 0) goes to chosen.
     void showChoiceSheet(const QString& name, const QStringList& titles,
                          std::function<void(int position)> chosen);
-    void generationAnswered(const RequestAnswer& answer);
+    void generationAccepted(const RequestAnswer& answer);
     void reloadRows();
 
     QPointer<platform::UITableView> m_itemTableView;
@@ -99,5 +100,5 @@ private:
     qint64 m_groupid = -1;
     QString m_groupName = QStringLiteral("请选择");
     qint64 m_count = 1;
-    bool m_generating = false;
+    ScreenRequests* m_requests;
 };

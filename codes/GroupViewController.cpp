@@ -6,7 +6,7 @@
 #include "kit/models/RootModelArray.h"
 #include "kit/models/RootModelDictionary.h"
 #include "kit/services/AnswerOverlay.h"
-#include "kit/services/ServiceRequest.h"
+#include "kit/services/ScreenRequests.h"
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
 #include "kit/views/ListTableView.h"
@@ -23,7 +23,8 @@
 
 using namespace platform;
 
-GroupViewController::GroupViewController(QObject* parent) : UIViewController(parent) {}
+GroupViewController::GroupViewController(QObject* parent)
+    : UIViewController(parent), m_requests(new ScreenRequests(this)) {}
 
 GroupViewController* GroupViewController::openFrom(UIViewController* opener, bool fromEdit,
                                                    CompleteBlock block) {
@@ -56,7 +57,7 @@ void GroupViewController::viewDidLoad() {
             self->loadGroupData();
         }
     });
-    m_header->setRefreshAllowed([self] { return self && self->m_loadsOut == 0; });
+    m_header->setRefreshAllowed([self] { return self && !self->isLoading(); });
 
     navigationItem()->setRightBarButtonItem(new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, [self] {
         if (self) {
@@ -67,35 +68,19 @@ void GroupViewController::viewDidLoad() {
     loadGroupData();
 }
 
+bool GroupViewController::isLoading() const {
+    return m_requests->isLoading();
+}
+
 void GroupViewController::loadGroupData() {
-    StatusOverlay::showWithStatus(QStringLiteral("正在努力加载..."));
-    const quint64 generation = ++m_loadGeneration;
-    ++m_loadsOut;
-    QPointer<GroupViewController> self(this);
-    ServiceRequest::get(
-        QStringLiteral("/auth/groupListApi"), ParameterSet(),
-        [self, generation](const RequestAnswer& answer) {
-            if (!self) {
-                // The overlay still tells how the load went.
-                AnswerOverlay::show(answer.array(), AnswerOverlay::SuccessText::serviceMessage(),
-                                    QString::fromUtf8(loadFailedText));
-                return;
-            }
-            --self->m_loadsOut;
-            if (generation == self->m_loadGeneration) {
-                self->groupsAnswered(answer);
-            }
-        },
-        [self, generation](const HttpError& error) {
-            if (!self) {
-                AnswerOverlay::showFailure(error, QString::fromUtf8(loadFailedText));
-                return;
-            }
-            --self->m_loadsOut;
-            if (generation == self->m_loadGeneration) {
-                self->groupsFailed(error);
-            }
-        });
+    ScreenRequests::Feedback feedback;
+    feedback.waitingText = QStringLiteral("正在努力加载...");
+    feedback.refusalFallback = QString::fromUtf8(loadFailedText);
+    feedback.failureText = QString::fromUtf8(loadFailedText);
+    m_requests->load(
+        ScreenRequests::Request::get(QStringLiteral("/auth/groupListApi")), feedback,
+        [this](const RequestAnswer& answer) { groupsAnswered(answer); },
+        [this](const HttpError& error) { groupsFailed(error); });
 }
 
 void GroupViewController::groupsAnswered(const RequestAnswer& answer) {
@@ -210,33 +195,17 @@ void GroupViewController::pushEditor(const std::shared_ptr<GroupModel>& group) {
 }
 
 void GroupViewController::deleteAuthGroupApi(const std::shared_ptr<GroupModel>& group) {
-    if (!group || m_deleteOut) {
+    if (!group) {
         return;
     }
-    m_deleteOut = true;
-    StatusOverlay::showWithStatus(QStringLiteral("正在删除..."));
-    QPointer<GroupViewController> self(this);
-    ServiceRequest::del(
-        QStringLiteral("/auth/deleteGroupApi"),
-        ParameterSet().setInteger(QStringLiteral("groupid"), group->ID()),
-        [self](const RequestAnswer& answer) {
-            const bool accepted =
-                AnswerOverlay::show(answer.dictionary(), AnswerOverlay::SuccessText::serviceMessage(),
-                                    QStringLiteral("删除失败"));
-            if (!self) {
-                return;
-            }
-            self->m_deleteOut = false;
-            if (accepted) {
-                MainQueue::after(reloadDelay, self, [self] { self->loadGroupData(); });
-            }
-        },
-        [self](const HttpError& error) {
-            AnswerOverlay::showFailure(error);
-            if (self) {
-                self->m_deleteOut = false;
-            }
-        });
+    ScreenRequests::Feedback feedback;
+    feedback.waitingText = QStringLiteral("正在删除...");
+    feedback.refusalFallback = QStringLiteral("删除失败");
+    m_requests->change(
+        ScreenRequests::Request::del(QStringLiteral("/auth/deleteGroupApi"),
+                                     ParameterSet().setInteger(QStringLiteral("groupid"), group->ID())),
+        feedback,
+        [this](const RequestAnswer&) { MainQueue::after(reloadDelay, this, [this] { loadGroupData(); }); });
 }
 
 int GroupViewController::numberOfRowsInSection(UITableView*, int) {

@@ -11,6 +11,7 @@
 
 class GroupModel;
 class RequestAnswer;
+class ScreenRequests;
 namespace platform {
 struct HttpError;
 } // namespace platform
@@ -62,7 +63,7 @@ public:
     const GroupList& itemsArr() const { return m_itemsArr; }
     platform::UITableView* itemTableView() const { return m_itemTableView; }
     platform::RefreshHeader* refreshHeader() const { return m_header; }
-    bool isLoading() const { return m_loadsOut > 0; }
+    bool isLoading() const;
 
 protected:
     int numberOfRowsInSection(platform::UITableView* tableView, int section) override;
@@ -88,8 +89,5 @@ private:
     GroupList m_itemsArr;
     CompleteBlock m_completeBlock;
     bool m_fromEdit = false;
-    // The newest load wins; older answers are dropped.
-    quint64 m_loadGeneration = 0;
-    int m_loadsOut = 0;
-    bool m_deleteOut = false;
+    ScreenRequests* m_requests;
 };

@@ -6,7 +6,7 @@
 #include "kit/models/RootModelArray.h"
 #include "kit/models/TallyModel.h"
 #include "kit/services/AnswerOverlay.h"
-#include "kit/services/ServiceRequest.h"
+#include "kit/services/ScreenRequests.h"
 #include "kit/views/HomeCell.h"
 #include "kit/views/ListTableView.h"
 #include "platform/foundation/Log.h"
@@ -34,7 +34,8 @@ constexpr double searchRowHeight = 40;
 constexpr double searchCountFooterHeight = 30;
 } // namespace
 
-SearchViewController::SearchViewController(QObject* parent) : UIViewController(parent) {}
+SearchViewController::SearchViewController(QObject* parent)
+    : UIViewController(parent), m_requests(new ScreenRequests(this)) {}
 
 void SearchViewController::viewDidLoad() {
     view()->setBackgroundColor(UIColor::whiteColor());
@@ -129,24 +130,18 @@ void SearchViewController::loadTallyData() {
 }
 
 void SearchViewController::searchData(const QString& key) {
+    ScreenRequests::Feedback feedback;
     if (m_itemsArr.isEmpty()) {
-        StatusOverlay::showWithStatus(QStringLiteral("正在搜索，请稍等..."));
+        feedback.waitingText = QStringLiteral("正在搜索，请稍等...");
+        feedback.success = AnswerOverlay::SuccessText::text(QStringLiteral("搜索成功"));
+    } else {
+        feedback.success = AnswerOverlay::SuccessText::none();
     }
-    const quint64 generation = ++m_searchGeneration;
-    QPointer<SearchViewController> self(this);
+    feedback.refusalFallback = QString::fromUtf8(refusedText);
     // The text goes as typed: the service matches it literally, wildcards and all.
-    ServiceRequest::get(
-        searchPath, ParameterSet().setText(QStringLiteral("key"), key),
-        [self, generation](const RequestAnswer& answer) {
-            if (self && generation == self->m_searchGeneration) {
-                self->searchAnswered(answer);
-            }
-        },
-        [self, generation](const HttpError& error) {
-            if (self && generation == self->m_searchGeneration) {
-                AnswerOverlay::showFailure(error);
-            }
-        });
+    m_requests->load(
+        ScreenRequests::Request::get(searchPath, ParameterSet().setText(QStringLiteral("key"), key)),
+        feedback, [this](const RequestAnswer& answer) { searchAnswered(answer); });
 }
 
 void SearchViewController::searchAnswered(const RequestAnswer& answer) {

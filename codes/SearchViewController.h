@@ -11,6 +11,7 @@
 #include <memory>
 
 class RequestAnswer;
+class ScreenRequests;
 class TallyModel;
 
 // Looks codes up on the service by a typed text and opens a found code's record. The screen draws
@@ -76,7 +77,5 @@ private:
     QPointer<platform::UITableView> m_itemTableView;
     QPointer<platform::UIButton> m_cancelButton;
     TallyList m_itemsArr;
-
-    // Every search starts a new generation; answers of older ones are dropped.
-    quint64 m_searchGeneration = 0;
+    ScreenRequests* m_requests;
 };

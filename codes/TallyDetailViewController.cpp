@@ -6,11 +6,9 @@
 #include "codes/UpdateRemarkViewController.h"
 #include "kit/models/GroupModel.h"
 #include "kit/models/ModelMapper.h"
-#include "kit/models/RootModelArray.h"
 #include "kit/models/RootModelDictionary.h"
 #include "kit/models/TallyModel.h"
-#include "kit/services/AnswerOverlay.h"
-#include "kit/services/ServiceRequest.h"
+#include "kit/services/ScreenRequests.h"
 #include "kit/services/Widgets.h"
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
@@ -58,7 +56,8 @@ std::optional<QDateTime> detailMoment(const std::optional<QString>& text) {
 }
 } // namespace
 
-TallyDetailViewController::TallyDetailViewController(QObject* parent) : UIViewController(parent) {}
+TallyDetailViewController::TallyDetailViewController(QObject* parent)
+    : UIViewController(parent), m_requests(new ScreenRequests(this)) {}
 
 TallyDetailViewController* TallyDetailViewController::openFrom(UIViewController* opener,
                                                                std::shared_ptr<TallyModel> model,
@@ -293,43 +292,18 @@ void TallyDetailViewController::confirm(const QString& message, std::function<vo
 // --- changes ------------------------------------------------------------------------------------
 
 void TallyDetailViewController::sendChange(const QString& path, const QByteArray& method,
-                                           const ParameterSet& parameters, const QString& waitingText,
-                                           Reading reading) {
-    // A second tap on the same change while its request is out would only send it twice.
-    if (m_changesOut.contains(path)) {
-        return;
-    }
-    m_changesOut.insert(path);
-    StatusOverlay::showWithStatus(waitingText);
-    QPointer<TallyDetailViewController> self(this);
-    ServiceRequest::send(
-        method, path, parameters, {},
-        [self, path, reading](const RequestAnswer& answer) {
-            if (self) {
-                self->m_changesOut.remove(path);
-            }
-            const bool accepted =
-                reading == Reading::List
-                    ? AnswerOverlay::show(answer.array(), AnswerOverlay::SuccessText::serviceMessage(),
-                                          detailChangeRefusedText)
-                    : AnswerOverlay::show(answer.dictionary(), AnswerOverlay::SuccessText::serviceMessage(),
-                                          detailChangeRefusedText);
-            // A refused change changed nothing: the record on screen is still the service's.
-            if (!accepted || !self) {
-                return;
-            }
-            MainQueue::after(followUpSeconds, self, [self] {
-                if (self) {
-                    self->loadTallyData();
-                }
-            });
+                                           const ParameterSet& parameters, const QString& waitingText) {
+    ScreenRequests::Feedback feedback;
+    feedback.waitingText = waitingText;
+    feedback.refusalFallback = detailChangeRefusedText;
+    // A second tap on the same change while its request is out would only send it twice. A refused
+    // change changed nothing: the record on screen is still the service's.
+    m_requests->change(
+        {method, path, parameters, {}}, feedback,
+        [this](const RequestAnswer&) {
+            MainQueue::after(followUpSeconds, this, [this] { loadTallyData(); });
         },
-        [self, path](const HttpError& error) {
-            if (self) {
-                self->m_changesOut.remove(path);
-            }
-            AnswerOverlay::showFailure(error);
-        });
+        {}, path);
 }
 
 void TallyDetailViewController::updateOpenTally(const std::shared_ptr<TallyModel>& m) {
@@ -337,7 +311,7 @@ void TallyDetailViewController::updateOpenTally(const std::shared_ptr<TallyModel
                ParameterSet()
                    .setInteger(QStringLiteral("id"), m->ID())
                    .setInteger(QStringLiteral("open"), m->open() == 1 ? 0 : 1),
-               QStringLiteral("正在修改..."), Reading::Object);
+               QStringLiteral("正在修改..."));
 }
 
 void TallyDetailViewController::showDatePickerView(const std::shared_ptr<TallyModel>& m) {
@@ -382,7 +356,7 @@ void TallyDetailViewController::updateEndDate(const std::shared_ptr<TallyModel>&
     sendChange(
         detailEndtimePath, "PUT",
         ParameterSet().setInteger(QStringLiteral("id"), m->ID()).setText(QStringLiteral("endtime"), endtime),
-        QStringLiteral("正在修改..."), Reading::List);
+        QStringLiteral("正在修改..."));
 }
 
 void TallyDetailViewController::pasteboardTally(const std::shared_ptr<TallyModel>& m) {
@@ -394,7 +368,7 @@ void TallyDetailViewController::updateState(const std::shared_ptr<TallyModel>& m
     sendChange(
         detailStatePath, "PUT",
         ParameterSet().setInteger(QStringLiteral("id"), m->ID()).setInteger(QStringLiteral("state"), 0),
-        QStringLiteral("正在还原状态..."), Reading::List);
+        QStringLiteral("正在还原状态..."));
 }
 
 void TallyDetailViewController::showGroupPicker(const std::shared_ptr<TallyModel>& m) {
@@ -425,7 +399,7 @@ void TallyDetailViewController::updateGroupName(const std::shared_ptr<TallyModel
                ParameterSet()
                    .setInteger(QStringLiteral("id"), m->ID())
                    .setInteger(QStringLiteral("groupid"), group->ID()),
-               QStringLiteral("正在更换..."), Reading::Object);
+               QStringLiteral("正在更换..."));
 }
 
 void TallyDetailViewController::showHintEditor(const std::shared_ptr<TallyModel>& m) {
@@ -456,42 +430,29 @@ void TallyDetailViewController::pushEditor(CodeTextEditorViewController* editor,
 }
 
 void TallyDetailViewController::delTally(const std::shared_ptr<TallyModel>& m) {
-    if (m_changesOut.contains(detailDeletePath)) {
-        return;
-    }
-    m_changesOut.insert(detailDeletePath);
-    StatusOverlay::showWithStatus(QStringLiteral("正在删除..."));
-    QPointer<TallyDetailViewController> self(this);
-    ServiceRequest::del(
-        detailDeletePath, ParameterSet().setInteger(QStringLiteral("id"), m->ID()),
-        [self](const RequestAnswer& answer) {
-            const bool deleted = AnswerOverlay::show(
-                answer.array(), AnswerOverlay::SuccessText::serviceMessage(), detailDeleteRefusedText);
-            if (!self) {
-                return;
-            }
-            // A refused delete leaves the code where it was: the screen stays, can try again, and
-            // the opener is not told anything. A deleted code stays blocked until the screen closes.
-            if (!deleted) {
-                self->m_changesOut.remove(detailDeletePath);
-                return;
-            }
-            if (self->m_completeBlock) {
-                const CompleteBlock block = self->m_completeBlock;
+    ScreenRequests::Feedback feedback;
+    feedback.waitingText = QStringLiteral("正在删除...");
+    feedback.refusalFallback = detailDeleteRefusedText;
+    // A refused delete leaves the code where it was: the screen stays, can try again, and the opener
+    // is not told anything.
+    m_requests->change(
+        ScreenRequests::Request::del(detailDeletePath,
+                                     ParameterSet().setInteger(QStringLiteral("id"), m->ID())),
+        feedback,
+        [this](const RequestAnswer&) {
+            // The code is gone: nothing more is sent for it from here.
+            m_requests->closeChanges();
+            if (m_completeBlock) {
+                const CompleteBlock block = m_completeBlock;
                 block();
             }
-            MainQueue::after(followUpSeconds, self, [self] {
-                if (self && self->navigationController()) {
-                    self->navigationController()->popViewControllerAnimated(true);
+            MainQueue::after(followUpSeconds, this, [this] {
+                if (navigationController()) {
+                    navigationController()->popViewControllerAnimated(true);
                 }
             });
         },
-        [self](const HttpError& error) {
-            if (self) {
-                self->m_changesOut.remove(detailDeletePath);
-            }
-            AnswerOverlay::showFailure(error);
-        });
+        {}, detailDeletePath);
 }
 
 // --- reload -------------------------------------------------------------------------------------
@@ -500,29 +461,15 @@ void TallyDetailViewController::loadTallyData() {
     if (!m_model) {
         return;
     }
-    StatusOverlay::showWithStatus(QStringLiteral("正在努力加载..."));
-    const quint64 generation = ++m_reloadGeneration;
+    ScreenRequests::Feedback feedback;
+    feedback.waitingText = QStringLiteral("正在努力加载...");
+    feedback.refusalFallback = detailReloadRefusedText;
+    // The list still follows a change that the service accepted, also once this screen is gone.
+    feedback.acceptedAnyway = [] { NotificationCenter::defaultCenter().post(detailRefreshTallyName); };
     const qint32 id = m_model->ID();
-    QPointer<TallyDetailViewController> self(this);
-    ServiceRequest::get(
-        detailQueryPath, ParameterSet().setInteger(QStringLiteral("id"), id),
-        [self, generation, id](const RequestAnswer& answer) {
-            if (!self) {
-                // The list still follows a change that the service accepted.
-                if (answer.dictionary().isSuccess()) {
-                    NotificationCenter::defaultCenter().post(detailRefreshTallyName);
-                }
-                return;
-            }
-            if (generation == self->m_reloadGeneration) {
-                self->reloadAnswered(answer, id);
-            }
-        },
-        [self, generation](const HttpError& error) {
-            if (self && generation == self->m_reloadGeneration) {
-                AnswerOverlay::showFailure(error);
-            }
-        });
+    m_requests->load(
+        ScreenRequests::Request::get(detailQueryPath, ParameterSet().setInteger(QStringLiteral("id"), id)),
+        feedback, [this, id](const RequestAnswer& answer) { reloadAnswered(answer, id); });
 }
 
 void TallyDetailViewController::reloadAnswered(const RequestAnswer& answer, qint32 requestedId) {

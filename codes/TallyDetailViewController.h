@@ -5,7 +5,6 @@
 #include "platform/uikit/UIViewController.h"
 
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -13,6 +12,7 @@
 class CodeTextEditorViewController;
 class GroupModel;
 class RequestAnswer;
+class ScreenRequests;
 class TallyModel;
 namespace platform {
 class ParameterSet;
@@ -97,8 +97,6 @@ protected:
                                  const platform::IndexPath& indexPath) override;
 
 private:
-    // The envelope reading that a change's answer gets: only code and message are read either way.
-    enum class Reading { Object, List };
     // A sheet with one action row; choosing it runs the action on the record shown then.
     void showSingleActionSheet(const QString& title, int action);
     // Asks "取消"/"确定" and runs confirmed on "确定".
@@ -106,7 +104,7 @@ private:
     // Sends one change; an accepted answer reloads the record a moment later. A change whose
     // request is still out is not sent again.
     void sendChange(const QString& path, const QByteArray& method, const platform::ParameterSet& parameters,
-                    const QString& waitingText, Reading reading);
+                    const QString& waitingText);
     void reloadAnswered(const RequestAnswer& answer, qint32 requestedId);
     // Opens a hint or remark editor for the code; an accepted edit reloads the record.
     void pushEditor(CodeTextEditorViewController* editor, const std::shared_ptr<TallyModel>& model);
@@ -115,9 +113,6 @@ private:
     QPointer<platform::UIButton> m_deleteButton;
     std::shared_ptr<TallyModel> m_model;
     CompleteBlock m_completeBlock;
-
-    // Every reload starts a new generation; answers of older ones are dropped.
-    quint64 m_reloadGeneration = 0;
-    // Paths of the changes whose requests are out.
-    QSet<QString> m_changesOut;
+    // Reloads share the load slot; each change has the slot of its path.
+    ScreenRequests* m_requests;
 };

@@ -4,7 +4,7 @@
 #include "kit/models/ModelMapper.h"
 #include "kit/models/RootModelArray.h"
 #include "kit/services/AnswerOverlay.h"
-#include "kit/services/ServiceRequest.h"
+#include "kit/services/ScreenRequests.h"
 #include "kit/views/ListTableView.h"
 #include "platform/foundation/ParameterSet.h"
 #include "platform/uikit/StatusOverlay.h"
@@ -20,7 +20,8 @@ constexpr double launchHeaderHeight = 30;
 constexpr double launchFooterHeight = 0.1;
 } // namespace
 
-LaunchCountViewController::LaunchCountViewController(QObject* parent) : UIViewController(parent) {}
+LaunchCountViewController::LaunchCountViewController(QObject* parent)
+    : UIViewController(parent), m_requests(new ScreenRequests(this)) {}
 
 void LaunchCountViewController::viewDidLoad() {
     navigationItem()->setTitle(QStringLiteral("授权统计"));
@@ -42,21 +43,13 @@ void LaunchCountViewController::viewDidLoad() {
 }
 
 void LaunchCountViewController::loadLaunchCountData() {
-    StatusOverlay::showWithStatus(QStringLiteral("正在努力加载..."));
-    const quint64 generation = ++m_loadGeneration;
-    QPointer<LaunchCountViewController> self(this);
-    ServiceRequest::get(
-        launchListPath, ParameterSet(),
-        [self, generation](const RequestAnswer& answer) {
-            if (self && generation == self->m_loadGeneration) {
-                self->launchesAnswered(answer);
-            }
-        },
-        [self, generation](const HttpError& error) {
-            if (self && generation == self->m_loadGeneration) {
-                self->launchesFailed(error);
-            }
-        });
+    ScreenRequests::Feedback feedback;
+    feedback.waitingText = QStringLiteral("正在努力加载...");
+    feedback.refusalFallback = QString::fromUtf8(loadRefusedText);
+    m_requests->load(
+        ScreenRequests::Request::get(launchListPath), feedback,
+        [this](const RequestAnswer& answer) { launchesAnswered(answer); },
+        [this](const HttpError& error) { launchesFailed(error); });
 }
 
 void LaunchCountViewController::launchesAnswered(const RequestAnswer& answer) {

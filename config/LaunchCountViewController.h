@@ -10,6 +10,7 @@
 
 class LaunchModel;
 class RequestAnswer;
+class ScreenRequests;
 namespace platform {
 struct HttpError;
 }
@@ -63,6 +64,5 @@ private:
     QPointer<platform::UITableView> m_itemTableView;
     QPointer<platform::RefreshHeader> m_header;
     LaunchList m_itemsArr;
-    // Every load starts a new generation; answers of older ones are dropped.
-    quint64 m_loadGeneration = 0;
+    ScreenRequests* m_requests;
 };

@@ -20,6 +20,8 @@ const QString noticeSavePath = QStringLiteral("/auth/updateNoticeApi");
 const QString noticeGroupSavePath = QStringLiteral("/auth/updateNoticeGroupApi");
 constexpr double noticeContentHeight = 100;
 constexpr double noticeFieldGap = 10;
+// The text view above draws its text this far in; the path lines up with it.
+constexpr double noticeFieldInset = 5;
 } // namespace
 
 NoticeViewController::NoticeViewController(QObject* parent) : ServiceTextEditorViewController(parent) {}
@@ -72,6 +74,9 @@ double NoticeViewController::buildFields(double y) {
     m_urlTF->setCornerRadius(5);
     m_urlTF->setClearButtonMode(UITextField::ViewMode::WhileEditing);
     m_urlTF->setAutoresizingMask(UIView::FlexibleWidth);
+    // The path keeps clear of the rounded edge and starts under the notice text.
+    m_urlTF->setLeftView(new UIView(QRectF(0, 0, noticeFieldInset, rowHeight)));
+    m_urlTF->setLeftViewMode(UITextField::ViewMode::Always);
     view()->addSubview(m_urlTF);
     y += rowHeight + noticeFieldGap;
 

@@ -1,8 +1,7 @@
 #include "config/ServiceTextEditorViewController.h"
 
 #include "kit/models/RootModelDictionary.h"
-#include "kit/services/AnswerOverlay.h"
-#include "kit/services/ServiceRequest.h"
+#include "kit/services/ScreenRequests.h"
 #include "kit/services/Widgets.h"
 #include "kit/views/FormButton.h"
 #include "platform/foundation/HttpClient.h"
@@ -21,14 +20,15 @@ using namespace platform;
 namespace {
 const QString editorSavingText = QStringLiteral("正在更新...");
 const QString editorSaveRefusedText = QStringLiteral("更新失败");
-const QString editorLoadRefusedText = QStringLiteral("加载失败，请返回后重试");
+const QString editorLoadRefusedText = QStringLiteral("加载失败");
 constexpr double editorButtonGap = 20;
+constexpr double editorLoadFailedHeight = 18;
 constexpr double editorTipGap = 20;
 constexpr float editorTipLineSpace = 10;
 } // namespace
 
 ServiceTextEditorViewController::ServiceTextEditorViewController(QObject* parent)
-    : UIViewController(parent) {}
+    : UIViewController(parent), m_requests(new ScreenRequests(this)) {}
 
 ServiceTextEditorViewController::~ServiceTextEditorViewController() = default;
 
@@ -46,6 +46,21 @@ void ServiceTextEditorViewController::viewDidLoad() {
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->addTarget([this] { sureAction(); });
     view()->addSubview(m_saveButton);
+
+    // After a failed load the form stays closed (a save could overwrite a record the user never
+    // saw): the screen says so after the overlay has gone, and the load is tried again in place.
+    m_loadFailedLbl = new UILabel(
+        QRectF(fieldLeft, y + editorButtonGap - editorLoadFailedHeight, width, editorLoadFailedHeight));
+    m_loadFailedLbl->setObjectName(QStringLiteral("loadFailedLbl"));
+    m_loadFailedLbl->setFont(UIFont::systemFontOfSize(12));
+    m_loadFailedLbl->setTextColor(UIColor::colorWithRed(0.85, 0.2, 0.2));
+    m_loadFailedLbl->setAutoresizingMask(UIView::FlexibleWidth);
+    view()->addSubview(m_loadFailedLbl);
+    m_retryButton =
+        FormButton::make(m_saveButton->frame(), QStringLiteral("重新加载"), UIFont::systemFontOfSize(17));
+    m_retryButton->setObjectName(QStringLiteral("retryButton"));
+    m_retryButton->addTarget([this] { loadRecord(); });
+    view()->addSubview(m_retryButton);
     y = m_saveButton->frame().bottom() + editorTipGap;
 
     m_tipLbl = new UILabel(QRectF(fieldLeft, y, width, 0));
@@ -66,29 +81,36 @@ void ServiceTextEditorViewController::viewDidLoad() {
 void ServiceTextEditorViewController::viewDidAppear(bool animated) {
     UIViewController::viewDidAppear(animated);
     // A save on its way decides what is stored; a load now would only race it.
-    if (m_saving || m_closing) {
+    if (isSaving() || isClosing()) {
         return;
     }
     loadRecord();
 }
 
+bool ServiceTextEditorViewController::isSaving() const {
+    return m_requests->isChanging();
+}
+
+bool ServiceTextEditorViewController::isClosing() const {
+    return m_requests->areChangesClosed();
+}
+
 void ServiceTextEditorViewController::loadRecord() {
+    if (isSaving() || isClosing()) {
+        return;
+    }
     setLoadState(LoadState::Loading);
-    StatusOverlay::show();
-    const quint64 generation = ++m_loadGeneration;
-    QPointer<ServiceTextEditorViewController> self(this);
+    ScreenRequests::Feedback feedback;
+    feedback.spinner = true;
+    feedback.success = AnswerOverlay::SuccessText::dismiss();
+    feedback.refusalFallback = editorLoadRefusedText;
     const Request request = loadRequest();
-    ServiceRequest::get(
-        request.path, request.parameters,
-        [self, generation](const RequestAnswer& answer) {
-            if (self && generation == self->m_loadGeneration) {
-                self->loadAnswered(answer);
-            }
-        },
-        [self, generation](const HttpError& error) {
-            if (self && generation == self->m_loadGeneration) {
-                self->loadFailed(error);
-            }
+    m_requests->load(
+        ScreenRequests::Request::get(request.path, request.parameters), feedback,
+        [this](const RequestAnswer& answer) { loadAnswered(answer); },
+        [this, feedback](const HttpError& error) {
+            feedback.showFailure(error);
+            loadFailed(error.localizedDescription);
         });
 }
 
@@ -108,18 +130,21 @@ void ServiceTextEditorViewController::loadAnswered(const RequestAnswer& answer) 
         return;
     }
     // The stored record is unknown: saving now could overwrite it unseen.
-    StatusOverlay::showErrorWithStatus(AnswerOverlay::refusalText(envelope, editorLoadRefusedText));
-    setLoadState(LoadState::LoadFailed);
+    const QString reason = AnswerOverlay::refusalText(envelope, editorLoadRefusedText);
+    StatusOverlay::showErrorWithStatus(reason);
+    loadFailed(reason);
 }
 
-void ServiceTextEditorViewController::loadFailed(const HttpError& error) {
-    StatusOverlay::dismiss();
-    AnswerOverlay::showFailure(error);
+void ServiceTextEditorViewController::loadFailed(const QString& reason) {
+    if (m_loadFailedLbl) {
+        m_loadFailedLbl->setText(
+            reason == editorLoadRefusedText ? reason : editorLoadRefusedText + QStringLiteral("：") + reason);
+    }
     setLoadState(LoadState::LoadFailed);
 }
 
 void ServiceTextEditorViewController::sureAction() {
-    if (m_loadState != LoadState::Loaded || m_saving || m_closing) {
+    if (m_loadState != LoadState::Loaded || isSaving() || isClosing()) {
         return;
     }
     if (const std::optional<FailedCheck> failed = firstFailedCheck()) {
@@ -127,46 +152,23 @@ void ServiceTextEditorViewController::sureAction() {
         failed->focus();
         return;
     }
-    m_saving = true;
-    updateControls();
-    StatusOverlay::showWithStatus(editorSavingText);
-    QPointer<ServiceTextEditorViewController> self(this);
+    ScreenRequests::Feedback feedback;
+    feedback.waitingText = editorSavingText;
+    feedback.refusalFallback = editorSaveRefusedText;
     const Request request = saveRequest();
-    ServiceRequest::put(
-        request.path, request.parameters,
-        [self](const RequestAnswer& answer) {
-            if (self) {
-                self->saveAnswered(answer);
-            } else {
-                AnswerOverlay::show(answer.dictionary(), AnswerOverlay::SuccessText::serviceMessage(),
-                                    editorSaveRefusedText);
-            }
-        },
-        [self](const HttpError& error) {
-            if (self) {
-                self->saveFailed(error);
-            } else {
-                AnswerOverlay::showFailure(error);
-            }
-        });
+    const bool sent = m_requests->change(
+        ScreenRequests::Request::put(request.path, request.parameters), feedback,
+        [this](const RequestAnswer&) { saveAccepted(); },
+        [this](ScreenRequests::NotAccepted) { updateControls(); });
+    if (sent) {
+        updateControls();
+    }
 }
 
-void ServiceTextEditorViewController::saveAnswered(const RequestAnswer& answer) {
-    m_saving = false;
-    if (!AnswerOverlay::show(answer.dictionary(), AnswerOverlay::SuccessText::serviceMessage(),
-                             editorSaveRefusedText)) {
-        updateControls();
-        return;
-    }
-    m_closing = true;
+void ServiceTextEditorViewController::saveAccepted() {
+    m_requests->closeChanges();
     updateControls();
     MainQueue::after(closeDelay, this, [this] { closeIfOnTop(); });
-}
-
-void ServiceTextEditorViewController::saveFailed(const HttpError& error) {
-    m_saving = false;
-    AnswerOverlay::showFailure(error);
-    updateControls();
 }
 
 void ServiceTextEditorViewController::closeIfOnTop() {
@@ -183,13 +185,20 @@ void ServiceTextEditorViewController::setLoadState(LoadState state) {
 }
 
 void ServiceTextEditorViewController::updateControls() {
-    const bool open = m_loadState == LoadState::Loaded && !m_closing;
+    const bool open = m_loadState == LoadState::Loaded && !isClosing();
+    const bool saving = isSaving();
     if (isViewLoaded()) {
         setFieldsEditable(open);
     }
     if (m_saveButton) {
-        m_saveButton->setEnabled(open && !m_saving);
-        m_saveButton->setAlpha(open && !m_saving ? 1.0 : 0.5);
+        m_saveButton->setEnabled(open && !saving);
+        m_saveButton->setAlpha(open && !saving ? 1.0 : 0.5);
+    }
+    const bool failed = m_loadState == LoadState::LoadFailed;
+    if (m_saveButton && m_retryButton && m_loadFailedLbl) {
+        m_saveButton->setHidden(failed);
+        m_retryButton->setHidden(!failed);
+        m_loadFailedLbl->setHidden(!failed);
     }
 }
 

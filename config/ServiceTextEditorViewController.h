@@ -12,6 +12,7 @@
 #include <optional>
 
 class RequestAnswer;
+class ScreenRequests;
 namespace platform {
 struct HttpError;
 class JsonValue;
@@ -25,7 +26,8 @@ class JsonValue;
 //  - the form is read-only and the save button off until a load has answered, so a slow answer
 //    cannot replace what the user typed, and a save cannot overwrite a record the user never saw;
 //  - a load answered "not found" (code 2: nothing stored yet) opens the empty form for a first
-//    save; any other refusal or a transport failure leaves the form closed and says why;
+//    save; any other refusal or a transport failure leaves the form closed and says why, on the
+//    screen as well as in the passing overlay, with a button that loads again in place;
 //  - only the newest load counts; a save is sent once however often the button is pressed;
 //  - only a save with code 0 closes the editor, and only this editor while it is on top.
 class ServiceTextEditorViewController : public platform::UIViewController {
@@ -50,10 +52,13 @@ public:
     void sureAction();
 
     LoadState loadState() const { return m_loadState; }
-    bool isSaving() const { return m_saving; }
-    bool isClosing() const { return m_closing; }
+    bool isSaving() const;
+    bool isClosing() const;
     platform::UIButton* saveButton() const { return m_saveButton; }
     platform::UILabel* tipLbl() const { return m_tipLbl; }
+    // Shown instead of the save button while the last load has failed.
+    platform::UIButton* retryButton() const { return m_retryButton; }
+    platform::UILabel* loadFailedLbl() const { return m_loadFailedLbl; }
 
 protected:
     // A check that failed: its text, and the field that takes the focus.
@@ -88,18 +93,16 @@ protected:
 private:
     void loadRecord();
     void loadAnswered(const RequestAnswer& answer);
-    void loadFailed(const platform::HttpError& error);
-    void saveAnswered(const RequestAnswer& answer);
-    void saveFailed(const platform::HttpError& error);
+    void loadFailed(const QString& reason);
+    void saveAccepted();
     void closeIfOnTop();
     void setLoadState(LoadState state);
     void updateControls();
 
     QPointer<platform::UIButton> m_saveButton;
+    QPointer<platform::UIButton> m_retryButton;
+    QPointer<platform::UILabel> m_loadFailedLbl;
     QPointer<platform::UILabel> m_tipLbl;
     LoadState m_loadState = LoadState::NotLoaded;
-    // Every load starts a new generation; answers of older ones are dropped.
-    quint64 m_loadGeneration = 0;
-    bool m_saving = false;
-    bool m_closing = false;
+    ScreenRequests* m_requests;
 };

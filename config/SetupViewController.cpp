@@ -9,13 +9,11 @@
 #include "kit/models/GroupModel.h"
 #include "kit/models/ModelMapper.h"
 #include "kit/models/RootModelDictionary.h"
-#include "kit/services/AnswerOverlay.h"
-#include "kit/services/ServiceRequest.h"
+#include "kit/services/ScreenRequests.h"
 #include "kit/services/UserHandler.h"
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
 #include "kit/views/ListTableView.h"
-#include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ParameterSet.h"
 #include "platform/uikit/StatusOverlay.h"
@@ -43,7 +41,8 @@ constexpr SetupRowText setupEntryRows[] = {
 };
 } // namespace
 
-SetupViewController::SetupViewController(QObject* parent) : UIViewController(parent) {}
+SetupViewController::SetupViewController(QObject* parent)
+    : UIViewController(parent), m_requests(new ScreenRequests(this)) {}
 
 void SetupViewController::viewDidLoad() {
     navigationItem()->setTitle(QStringLiteral("配置"));
@@ -59,14 +58,15 @@ void SetupViewController::viewDidLoad() {
 // ------------------------------------------------------------------ requests
 
 void SetupViewController::loadCommonData() {
-    const quint64 generation = ++m_loadGeneration;
-    QPointer<SetupViewController> self(this);
     // A refused or failed load changes nothing and says nothing: the tab keeps what it showed.
-    ServiceRequest::get(commonLoadPath, ParameterSet(), [self, generation](const RequestAnswer& answer) {
-        if (self && generation == self->m_loadGeneration) {
-            self->commonAnswered(answer);
-        }
-    });
+    ScreenRequests::Feedback feedback;
+    feedback.silent = true;
+    m_requests->load(ScreenRequests::Request::get(commonLoadPath), feedback,
+                     [this](const RequestAnswer& answer) { commonAnswered(answer); });
+}
+
+bool SetupViewController::isEndtipUpdateOut() const {
+    return m_requests->isChanging();
 }
 
 void SetupViewController::commonAnswered(const RequestAnswer& answer) {
@@ -85,7 +85,7 @@ void SetupViewController::commonAnswered(const RequestAnswer& answer) {
 
 void SetupViewController::switchEndtipChange(UISwitch*) {
     // One change at a time: the switch goes back until the change on its way has been answered.
-    if (m_endtipUpdateOut) {
+    if (isEndtipUpdateOut()) {
         redraw();
         return;
     }
@@ -110,49 +110,25 @@ void SetupViewController::switchEndtipChange(UISwitch*) {
 }
 
 void SetupViewController::updateEndtip() {
-    if (m_endtipUpdateOut) {
-        return;
-    }
-    m_endtipUpdateOut = true;
     const int sent = m_endtipAsked;
-    StatusOverlay::show();
-    QPointer<SetupViewController> self(this);
-    ServiceRequest::put(
-        endtipUpdatePath, ParameterSet().setInteger(QStringLiteral("endtip"), sent),
-        [self, sent](const RequestAnswer& answer) {
-            if (self) {
-                self->endtipAnswered(sent, answer);
-            } else {
-                StatusOverlay::dismiss();
-            }
-        },
-        [self](const HttpError& error) {
-            StatusOverlay::dismiss();
-            AnswerOverlay::showFailure(error);
-            if (self) {
-                self->endtipFailed(error);
-            }
-        });
+    ScreenRequests::Feedback feedback;
+    feedback.spinner = true;
+    feedback.success =
+        AnswerOverlay::SuccessText::text(sent != 0 ? QStringLiteral("已开启") : QStringLiteral("已关闭"));
+    feedback.refusalFallback = QStringLiteral("修改失败");
+    // A refused or failed change leaves the switch showing the kept value again.
+    m_requests->change(
+        ScreenRequests::Request::put(endtipUpdatePath,
+                                     ParameterSet().setInteger(QStringLiteral("endtip"), sent)),
+        feedback, [this, sent](const RequestAnswer&) { endtipAccepted(sent); },
+        [this](ScreenRequests::NotAccepted) { redraw(); });
 }
 
-void SetupViewController::endtipAnswered(int sent, const RequestAnswer& answer) {
-    m_endtipUpdateOut = false;
-    StatusOverlay::dismiss();
-    const auto success =
-        AnswerOverlay::SuccessText::text(sent != 0 ? QStringLiteral("已开启") : QStringLiteral("已关闭"));
-    if (!AnswerOverlay::show(answer.dictionary(), success, QStringLiteral("修改失败"))) {
-        redraw();
-        return;
-    }
+void SetupViewController::endtipAccepted(int sent) {
     // The service has the value sent: keep it, whatever becomes of the load that follows.
     m_endtip = sent;
     redraw();
     loadCommonData();
-}
-
-void SetupViewController::endtipFailed(const HttpError&) {
-    m_endtipUpdateOut = false;
-    redraw();
 }
 
 void SetupViewController::switchMarkChange(UISwitch* sender) {

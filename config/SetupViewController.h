@@ -11,8 +11,8 @@
 class CommonModel;
 class GroupModel;
 class RequestAnswer;
+class ScreenRequests;
 namespace platform {
-struct HttpError;
 class UISwitch;
 } // namespace platform
 
@@ -59,7 +59,7 @@ public:
     // The end-time tip as last known from the service: 0 off, anything else on.
     int endtip() const { return m_endtip; }
     const std::shared_ptr<CommonModel>& commonModel() const { return m_commonModel; }
-    bool isEndtipUpdateOut() const { return m_endtipUpdateOut; }
+    bool isEndtipUpdateOut() const;
 
 protected:
     int numberOfRowsInSection(platform::UITableView* tableView, int section) override;
@@ -72,8 +72,7 @@ protected:
 
 private:
     void commonAnswered(const RequestAnswer& answer);
-    void endtipAnswered(int sent, const RequestAnswer& answer);
-    void endtipFailed(const platform::HttpError& error);
+    void endtipAccepted(int sent);
     void redraw();
     // Every way into the group list goes through here: management (fromEdit), or a picker whose
     // choice goes to picked after the list has closed.
@@ -85,7 +84,5 @@ private:
     std::shared_ptr<CommonModel> m_commonModel;
     // The value the open confirmation asks for, fixed when it was asked.
     int m_endtipAsked = 1;
-    bool m_endtipUpdateOut = false;
-    // Every load starts a new generation; answers of older ones are dropped.
-    quint64 m_loadGeneration = 0;
+    ScreenRequests* m_requests;
 };

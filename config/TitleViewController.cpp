@@ -1,11 +1,8 @@
 #include "config/TitleViewController.h"
 
 #include "kit/models/CommonModel.h"
-#include "kit/models/RootModelArray.h"
-#include "kit/services/AnswerOverlay.h"
-#include "kit/services/ServiceRequest.h"
+#include "kit/services/ScreenRequests.h"
 #include "kit/views/FormButton.h"
-#include "platform/foundation/HttpClient.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
@@ -24,7 +21,8 @@ constexpr double titleFieldLeft = 15;
 constexpr double titleRowHeight = 44;
 } // namespace
 
-TitleViewController::TitleViewController(QObject* parent) : UIViewController(parent) {}
+TitleViewController::TitleViewController(QObject* parent)
+    : UIViewController(parent), m_requests(new ScreenRequests(this)) {}
 
 TitleViewController::~TitleViewController() = default;
 
@@ -57,8 +55,12 @@ void TitleViewController::viewDidLoad() {
     new UITapGestureRecognizer(view(), [this] { view()->endEditing(); });
 }
 
+bool TitleViewController::isSaving() const {
+    return m_requests->isChanging();
+}
+
 void TitleViewController::sureAction() {
-    if (m_saving || !m_titleField) {
+    if (isSaving() || !m_titleField) {
         return;
     }
     // Lengths in UTF-16 units of the text as typed: no trimming, blanks count.
@@ -78,68 +80,39 @@ void TitleViewController::sureAction() {
 }
 
 void TitleViewController::updateTitle() {
-    if (m_saving || !m_titleField) {
+    if (!m_titleField) {
         return;
     }
-    m_saving = true;
-    updateSaveButton();
-    StatusOverlay::showWithStatus(QStringLiteral("正在修改..."));
-    QPointer<TitleViewController> self(this);
+    ScreenRequests::Feedback feedback;
+    feedback.waitingText = QStringLiteral("正在修改...");
+    feedback.refusalFallback = titleSaveRefusedText;
     // The opener's block goes with the request, so that an accepted title reaches the opener even
-    // when the editor has been closed meanwhile; the editor itself is not kept alive for it.
-    const CompleteBlock complete = m_completeBlock;
-    ServiceRequest::put(
-        titleSavePath, ParameterSet().setText(QStringLiteral("title"), m_titleField->text()),
-        [self, complete](const RequestAnswer& answer) {
-            if (self) {
-                self->titleAnswered(answer);
-                return;
-            }
-            if (AnswerOverlay::show(answer.array(), AnswerOverlay::SuccessText::serviceMessage(),
-                                    titleSaveRefusedText) &&
-                complete) {
-                complete();
-            }
-        },
-        [self](const HttpError& error) {
-            AnswerOverlay::showFailure(error);
-            if (self) {
-                self->titleFailed(error);
-            }
-        });
+    // when the editor has been closed meanwhile.
+    feedback.acceptedAnyway = m_completeBlock;
+    const bool sent = m_requests->change(
+        ScreenRequests::Request::put(titleSavePath,
+                                     ParameterSet().setText(QStringLiteral("title"), m_titleField->text())),
+        feedback, [this](const RequestAnswer&) { titleAccepted(); },
+        [this](ScreenRequests::NotAccepted) { updateSaveButton(); });
+    if (sent) {
+        updateSaveButton();
+    }
 }
 
-void TitleViewController::titleAnswered(const RequestAnswer& answer) {
-    m_saving = false;
-    if (!AnswerOverlay::show(answer.array(), AnswerOverlay::SuccessText::serviceMessage(),
-                             titleSaveRefusedText)) {
-        updateSaveButton();
-        return;
-    }
-    // The block may release this editor (a reload of the opener): hold on only weakly.
-    QPointer<TitleViewController> self(this);
-    if (const CompleteBlock complete = m_completeBlock) {
-        complete();
-    }
-    if (!self) {
-        return;
-    }
+void TitleViewController::titleAccepted() {
     UINavigationController* nav = navigationController();
     if (nav && nav->topViewController() == this) {
+        m_requests->closeChanges();
         nav->popViewControllerAnimated(true);
     } else {
         updateSaveButton();
     }
 }
 
-void TitleViewController::titleFailed(const HttpError&) {
-    m_saving = false;
-    updateSaveButton();
-}
-
 void TitleViewController::updateSaveButton() {
     if (m_saveButton) {
-        m_saveButton->setEnabled(!m_saving);
-        m_saveButton->setAlpha(m_saving ? 0.5 : 1.0);
+        const bool saving = isSaving();
+        m_saveButton->setEnabled(!saving);
+        m_saveButton->setAlpha(saving ? 0.5 : 1.0);
     }
 }

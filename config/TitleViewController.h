@@ -9,10 +9,7 @@
 #include <memory>
 
 class CommonModel;
-class RequestAnswer;
-namespace platform {
-struct HttpError;
-} // namespace platform
+class ScreenRequests;
 
 // Changes the popup title of the service's common settings in one request. The current title
 // shows only as the placeholder of the empty field, so the user types the whole new one. Only a
@@ -40,16 +37,15 @@ public:
 
     platform::UITextField* titleField() const { return m_titleField; }
     platform::UIButton* saveButton() const { return m_saveButton; }
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const;
 
 private:
-    void titleAnswered(const RequestAnswer& answer);
-    void titleFailed(const platform::HttpError& error);
+    void titleAccepted();
     void updateSaveButton();
 
     QPointer<platform::UITextField> m_titleField;
     QPointer<platform::UIButton> m_saveButton;
     std::shared_ptr<CommonModel> m_model;
     CompleteBlock m_completeBlock;
-    bool m_saving = false;
+    ScreenRequests* m_requests;
 };

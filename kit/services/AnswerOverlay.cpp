@@ -13,20 +13,26 @@ std::optional<QString> AnswerOverlay::SuccessText::textFor(const AnswerEnvelope&
     case Kind::Fixed:
         return m_text;
     case Kind::None:
+    case Kind::Dismiss:
         break;
     }
     return std::nullopt;
 }
 
+bool AnswerOverlay::isAccepted(const AnswerEnvelope& answer, EmptyAnswer empty) {
+    return answer.isSuccess() && (answer.isEnvelope() || empty == EmptyAnswer::Success);
+}
+
 bool AnswerOverlay::show(const AnswerEnvelope& answer, const SuccessText& success,
                          const QString& refusalFallback, EmptyAnswer empty) {
-    const bool accepted = answer.isSuccess() && (answer.isEnvelope() || empty == EmptyAnswer::Success);
-    if (!accepted) {
+    if (!isAccepted(answer, empty)) {
         StatusOverlay::showErrorWithStatus(refusalText(answer, refusalFallback));
         return false;
     }
     if (const std::optional<QString> text = success.textFor(answer)) {
         StatusOverlay::showSuccessWithStatus(*text);
+    } else if (success.dismisses()) {
+        StatusOverlay::dismiss();
     }
     return true;
 }

@@ -38,12 +38,16 @@ public:
         static SuccessText text(const QString& text) { return SuccessText(Kind::Fixed, text); }
         // Nothing: the overlay is left as it is (a screen whose success shows in its rows).
         static SuccessText none() { return SuccessText(Kind::None, QString()); }
+        // Nothing, and the overlay is taken away (the bare spinner of a load that speaks through
+        // its fields).
+        static SuccessText dismiss() { return SuccessText(Kind::Dismiss, QString()); }
 
         // The text to show for this answer, or nothing.
         std::optional<QString> textFor(const AnswerEnvelope& answer) const;
+        bool dismisses() const { return m_kind == Kind::Dismiss; }
 
     private:
-        enum class Kind { ServiceMessage, Fixed, None };
+        enum class Kind { ServiceMessage, Fixed, None, Dismiss };
         SuccessText(Kind kind, QString text) : m_kind(kind), m_text(std::move(text)) {}
         Kind m_kind;
         QString m_text;
@@ -53,6 +57,8 @@ public:
     // security-code check refuses it: the lock opens on nothing less than a verified code 0.
     enum class EmptyAnswer { Success, Refusal };
 
+    // Whether the answer is a success, without showing anything.
+    static bool isAccepted(const AnswerEnvelope& answer, EmptyAnswer empty = EmptyAnswer::Success);
     // Shows the answer's outcome; returns true for a success.
     static bool show(const AnswerEnvelope& answer, const SuccessText& success, const QString& refusalFallback,
                      EmptyAnswer empty = EmptyAnswer::Success);

@@ -25,23 +25,31 @@ RootModelArray RequestAnswer::array() const {
     return envelope;
 }
 
+RootModelDictionary RequestAnswer::envelope() const {
+    using platform::JsonListReader;
+    const JsonListReader::Result outline = JsonListReader::outline(
+        std::string_view(m_body.constData(), std::size_t(m_body.size())), AnswerEnvelope::listPath);
+    switch (outline.outcome) {
+    case JsonListReader::Outcome::Read: {
+        RootModelDictionary envelope = RootModelDictionary::decode(outline.outline);
+        m_code = envelope.code();
+        return envelope;
+    }
+    case JsonListReader::Outcome::NotJson: {
+        RootModelDictionary envelope = RootModelDictionary::unreadable();
+        m_code = envelope.code();
+        return envelope;
+    }
+    case JsonListReader::Outcome::Unsplit:
+        break;
+    }
+    return dictionary();
+}
+
 std::optional<qint32> RequestAnswer::code() const {
     if (m_code) {
         return *m_code;
     }
     // No handler read the answer (a stale one, say): its code without a tree of its list.
-    using platform::JsonListReader;
-    const JsonListReader::Result outline = JsonListReader::outline(
-        std::string_view(m_body.constData(), std::size_t(m_body.size())), AnswerEnvelope::listPath);
-    switch (outline.outcome) {
-    case JsonListReader::Outcome::Read:
-        m_code = RootModelDictionary::decode(outline.outline).code();
-        return *m_code;
-    case JsonListReader::Outcome::NotJson:
-        m_code = RootModelDictionary::unreadable().code();
-        return *m_code;
-    case JsonListReader::Outcome::Unsplit:
-        break;
-    }
-    return dictionary().code();
+    return envelope().code();
 }

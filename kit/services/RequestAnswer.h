@@ -29,6 +29,9 @@ public:
 
     RootModelDictionary dictionary() const;
     RootModelArray array() const;
+    // The code and message alone, read without a tree of a list the answer carries (its data is
+    // not to be read: a list in it is left out). What shows the outcome of any answer reads this.
+    RootModelDictionary envelope() const;
 
     // The object reading with the records under data[listKey], and the list reading with the
     // records under data.

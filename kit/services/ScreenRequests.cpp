@@ -29,17 +29,27 @@ ScreenRequests::Request ScreenRequests::Request::del(QString path, ParameterSet 
 }
 
 bool ScreenRequests::Feedback::show(const AnswerEnvelope& answer) const {
+    if (silent) {
+        return AnswerOverlay::isAccepted(answer, empty);
+    }
     return AnswerOverlay::show(answer, success, refusalFallback, empty);
 }
 
 void ScreenRequests::Feedback::showWaiting() const {
+    if (silent) {
+        return;
+    }
     if (!waitingText.isEmpty()) {
         platform::StatusOverlay::showWithStatus(waitingText);
+    } else if (spinner) {
+        platform::StatusOverlay::show();
     }
 }
 
 void ScreenRequests::Feedback::showFailure(const HttpError& error) const {
-    AnswerOverlay::showFailure(error, failureText);
+    if (!silent) {
+        AnswerOverlay::showFailure(error, failureTextFor ? failureTextFor(error) : failureText);
+    }
 }
 
 ScreenRequests::ScreenRequests(QObject* screen) : QObject(screen) {}
@@ -65,7 +75,7 @@ void ScreenRequests::load(const Request& request, Feedback feedback, Answered an
                 answered(answer);
                 return;
             }
-            if (feedback.show(answer.dictionary()) && feedback.acceptedAnyway) {
+            if (feedback.show(answer.envelope()) && feedback.acceptedAnyway) {
                 feedback.acceptedAnyway();
             }
         },
@@ -92,7 +102,7 @@ void ScreenRequests::dropLoad() {
 }
 
 bool ScreenRequests::change(const Request& request, Feedback feedback, Answered accepted,
-                            std::function<void()> notAccepted, const QString& slot) {
+                            NotAcceptedHandler notAccepted, const QString& slot) {
     if (m_state->changesClosed || m_state->changesOut.contains(slot)) {
         return false;
     }
@@ -105,7 +115,7 @@ bool ScreenRequests::change(const Request& request, Feedback feedback, Answered 
         [self, shared, slot, feedback, accepted = std::move(accepted),
          notAccepted](const RequestAnswer& answer) {
             shared->changesOut.remove(slot);
-            const bool success = feedback.show(answer.dictionary());
+            const bool success = feedback.show(answer.envelope());
             if (success && feedback.acceptedAnyway) {
                 feedback.acceptedAnyway();
             }
@@ -117,14 +127,14 @@ bool ScreenRequests::change(const Request& request, Feedback feedback, Answered 
                     accepted(answer);
                 }
             } else if (notAccepted) {
-                notAccepted();
+                notAccepted(NotAccepted::Refused);
             }
         },
         [self, shared, slot, feedback, notAccepted](const HttpError& error) {
             shared->changesOut.remove(slot);
             feedback.showFailure(error);
             if (self && notAccepted) {
-                notAccepted();
+                notAccepted(NotAccepted::Failed);
             }
         });
     return true;
@@ -140,4 +150,8 @@ bool ScreenRequests::isAnyChangeOut() const {
 
 void ScreenRequests::closeChanges() {
     m_state->changesClosed = true;
+}
+
+bool ScreenRequests::areChangesClosed() const {
+    return m_state->changesClosed;
 }

@@ -26,6 +26,9 @@
 // Changes go through named slots (one unnamed slot by default): while a change is out in a slot, a
 // further confirmation in it sends nothing. A screen that closes after a success closes its changes
 // first, so a tap during the close cannot send the change again.
+//
+// The outcome is read from the answer's envelope alone (code and message), without a tree of a list
+// the answer may carry: a handler that wants the records reads them once with the record readings.
 class ScreenRequests : public QObject {
     Q_OBJECT
 public:
@@ -46,13 +49,21 @@ public:
 
     // How the outcome of a request shows (through AnswerOverlay).
     struct Feedback {
-        // Shown while the request is out (empty: the overlay is left as it is).
+        // Shown while the request is out (empty: the overlay is left as it is, unless spinner).
         QString waitingText;
+        // A bare spinner while the request is out, when there is no waiting text.
+        bool spinner = false;
         AnswerOverlay::SuccessText success = AnswerOverlay::SuccessText::serviceMessage();
         // The error text of a refusal without a message of the service's.
         QString refusalFallback;
         // The error text of a transport failure; empty: the failure's own description.
         QString failureText;
+        // The error text of a transport failure when it depends on the failure (an empty text: the
+        // failure's own description); takes the place of failureText.
+        std::function<QString(const platform::HttpError& error)> failureTextFor;
+        // Nothing shows at all, neither while out nor after: a load the user did not ask for and
+        // that says nothing (a background refresh), also once the screen is gone.
+        bool silent = false;
         AnswerOverlay::EmptyAnswer empty = AnswerOverlay::EmptyAnswer::Success;
         // Runs after an accepted answer whether or not the screen is still there: what other
         // screens follow (a notification). For a load, the screen's handler does it while it lives.
@@ -76,15 +87,20 @@ public:
     // The answer of the load out will be dropped (the screen starts over without sending).
     void dropLoad();
 
+    // Why a change was not accepted: the service refused it, or no answer came.
+    enum class NotAccepted { Refused, Failed };
+    using NotAcceptedHandler = std::function<void(NotAccepted why)>;
+
     // Sends a change unless one is out in the slot; returns whether it was sent. The outcome shows
     // as feedback says, also once the screen is gone; then, while the screen lives, accepted runs
     // after a success and notAccepted after a refusal or failure.
     bool change(const Request& request, Feedback feedback, Answered accepted,
-                std::function<void()> notAccepted = {}, const QString& slot = QString());
+                NotAcceptedHandler notAccepted = {}, const QString& slot = QString());
     bool isChanging(const QString& slot = QString()) const;
     bool isAnyChangeOut() const;
     // No further change is sent from this screen (it is closing after a success).
     void closeChanges();
+    bool areChangesClosed() const;
 
 private:
     // Kept apart from the object so that the answers of a screen that is gone still know whether

@@ -4,13 +4,21 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <limits>
 
 namespace platform {
 namespace {
+
+bool selectsAllOnFocus(const QFocusEvent& event) {
+    const Qt::FocusReason reason = event.reason();
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason;
+}
 
 constexpr double clearButtonWidth = 29; // the touch area; the drawn circle is 16 points across
 const QColor placeholderGrey(199, 199, 205);
@@ -196,6 +204,15 @@ bool UITextField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_edit && event->type() == QEvent::Show && m_focusWhenShown) {
         m_focusWhenShown = false;
         m_edit->setFocus(Qt::OtherFocusReason);
+    }
+    if (watched == m_edit && event->type() == QEvent::FocusIn &&
+        selectsAllOnFocus(*static_cast<QFocusEvent*>(event))) {
+        // The line edit selects its whole text when the focus comes by Tab or moves on from a
+        // widget that went away (the screen a new one was pushed over), and the first key press
+        // then replaces what the field holds. A field here keeps its text and its caret.
+        QFocusEvent kept(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(m_edit, &kept);
+        return true;
     }
     if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         const bool began = event->type() == QEvent::FocusIn;

@@ -324,7 +324,7 @@ private slots:
             << StatusOverlay::Kind::Error << QStringLiteral("groupid 不正确") << false;
         QTest::newRow("refused without message")
             << EditorKind::GlobalJump << QByteArray(R"({"code":500})") << StatusOverlay::Kind::Error
-            << QStringLiteral("加载失败，请返回后重试") << false;
+            << QStringLiteral("加载失败") << false;
         QTest::newRow("no code") << EditorKind::GlobalNotice << QByteArray(R"({"message":"?"})")
                                  << StatusOverlay::Kind::Error << QStringLiteral("?") << false;
     }
@@ -344,6 +344,69 @@ private slots:
         QCOMPARE(StatusOverlay::currentKind(), overlay);
         QCOMPARE(StatusOverlay::currentText(), text);
         QCOMPARE(editor->saveButton()->isEnabled(), opened);
+    }
+
+    // A failed load leaves the form closed, and the screen says so after the overlay has gone and
+    // offers to load again in place; only a load that answers opens the form for a save.
+    void failedLoadSaysSoAndRetriesInPlace_data() {
+        QTest::addColumn<EditorKind>("kind");
+        QTest::addColumn<bool>("transport");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("notice refused")
+            << EditorKind::GlobalNotice << false << QStringLiteral("加载失败：服务繁忙");
+        QTest::newRow("group jump refused")
+            << EditorKind::GroupJump << false << QStringLiteral("加载失败：服务繁忙");
+        QTest::newRow("jump failed") << EditorKind::GlobalJump << true << QStringLiteral("加载失败：");
+        QTest::newRow("group notice failed")
+            << EditorKind::GroupNotice << true << QStringLiteral("加载失败：");
+    }
+    void failedLoadSaysSoAndRetriesInPlace() {
+        QFETCH(EditorKind, kind);
+        QFETCH(bool, transport);
+        QFETCH(QString, said);
+        const EditorCase c{kind};
+        ScreenStack s;
+        s.server.enqueue(transport ? transportFailure()
+                                   : ScriptedAnswer::json(R"({"code":500,"message":"服务繁忙"})"));
+        QPointer<ServiceTextEditorViewController> editor = s.push(c.make());
+        QVERIFY(s.waitForRequests(1));
+        QCOMPARE(editor->loadState(), ServiceTextEditorViewController::LoadState::LoadFailed);
+        // The overlay passes; what stays on the screen says why nothing can be saved.
+        s.clock.advance(5.0);
+        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Hidden);
+        QVERIFY(editor->loadFailedLbl()->isVisible());
+        QVERIFY(editor->loadFailedLbl()->text().startsWith(said));
+        QVERIFY(editor->loadFailedLbl()->text().size() > QStringLiteral("加载失败：").size());
+        QVERIFY(editor->retryButton()->isVisible());
+        QVERIFY(!editor->saveButton()->isVisible());
+        QVERIFY(editor->view()->rect().contains(editor->loadFailedLbl()->frame().toRect()));
+        QVERIFY(!editor->loadFailedLbl()->frame().intersects(editor->retryButton()->frame()));
+        s.screenshot(QStringLiteral("config-editor-load-failed-") + editorName(kind).replace(' ', '-'));
+        editor->sureAction();
+        QCOMPARE(s.server.requestCount(), 1);
+
+        // A second failure keeps the form closed and says so again.
+        s.server.enqueue(transportFailure());
+        editor->retryButton()->sendActionsForTouchUpInside();
+        QCOMPARE(editor->loadState(), ServiceTextEditorViewController::LoadState::Loading);
+        QVERIFY(!editor->retryButton()->isVisible());
+        QVERIFY(!editor->loadFailedLbl()->isVisible());
+        QVERIFY(s.waitForRequests(2));
+        QCOMPARE(editor->loadState(), ServiceTextEditorViewController::LoadState::LoadFailed);
+        QVERIFY(editor->retryButton()->isVisible());
+
+        // A retry that answers opens the form where it is.
+        s.server.enqueue(ScriptedAnswer::json(c.storedAnswer()));
+        editor->retryButton()->sendActionsForTouchUpInside();
+        QVERIFY(s.waitForRequests(3));
+        QCOMPARE(s.server.lastRequest().target, c.loadTarget());
+        QCOMPARE(s.top(), editor.data());
+        QCOMPARE(editor->loadState(), ServiceTextEditorViewController::LoadState::Loaded);
+        QCOMPARE(EditorCase::shown(editor), c.storedFields());
+        QVERIFY(editor->saveButton()->isVisible());
+        QVERIFY(editor->saveButton()->isEnabled());
+        QVERIFY(!editor->retryButton()->isVisible());
+        QVERIFY(!editor->loadFailedLbl()->isVisible());
     }
 
     // A load answer with code 0 and no record empties the form.
