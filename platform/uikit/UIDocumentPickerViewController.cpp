@@ -83,12 +83,14 @@ void UIDocumentPickerViewController::presentFrom(UIViewController* presenter) {
 }
 
 void UIDocumentPickerViewController::centreOver(QWidget* dialog, const QWidget* window) {
-    // Placed before it is shown, so neither Qt nor a window manager moves it elsewhere. It is
-    // wider than the phone-sized window: its middle lies on the window's middle, and it stays on
-    // the window's screen.
+    // Placed before it is shown, so neither Qt nor a window manager moves it elsewhere. It is made
+    // no wider than the phone-sized window where it can be, so that it lies over the window with
+    // its middle on the window's middle; it stays on the window's screen all the same.
     dialog->ensurePolished();
-    QRect place(QPoint(0, 0), dialog->size().expandedTo(dialog->sizeHint()));
-    place.moveCenter(window->frameGeometry().center());
+    QSize size = dialog->size().expandedTo(dialog->sizeHint());
+    size.setWidth(std::max(std::min(size.width(), window->width()), dialog->minimumSizeHint().width()));
+    QRect place(QPoint(0, 0), size);
+    place.moveCenter(window->geometry().center());
     if (const QScreen* screen = window->screen()) {
         const QRect available = screen->availableGeometry();
         place.moveLeft(std::clamp(place.left(), available.left(),

@@ -53,7 +53,8 @@ private slots:
         UIWindow window(UIScreen::mainScreen().bounds());
         auto* screen = new UIViewController;
         window.setRootViewController(screen);
-        window.move(200, 40);
+        // At the screen's left edge, as a phone-sized window often is: the dialog still centres on it.
+        window.move(0, 40);
         window.makeKeyAndVisible();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
