@@ -273,6 +273,26 @@ private slots:
         QCOMPARE(f.screen->verTimes(), 1);
     }
 
+    // With the service gone the user reads why in Chinese; curl's own account goes to the log only.
+    void unreachableServiceIsToldInChinese() {
+        VirtualClock clock;
+        LockFixture f;
+        QString nobodyListens;
+        {
+            const ScriptedServer gone;
+            nobodyListens = gone.localhostBaseUrl();
+        }
+        ServiceRequest::setBaseUrlForTesting(nobodyListens);
+        f.input()->insertText(QStringLiteral("1234"));
+        QTRY_VERIFY(!f.screen->isVerifying());
+        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
+        QCOMPARE(StatusOverlay::currentText(), QStringLiteral("无法连接服务器"));
+        QCOMPARE(f.input()->text(), QStringLiteral("1234"));
+        const QStringList errors = m_log.filter(QStringLiteral("Error: "));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(QStringLiteral("curl 7: ")), qPrintable(errors.first()));
+    }
+
     void oneEntrySendsOneRequestAndBuildsOneFrame() {
         VirtualClock clock;
         LockFixture f;
