@@ -1,126 +1,118 @@
-// Start-up to the first painted frame: the app's start screen against a bare Qt window, each in a
-// fresh process of this same program, side by side in one run. Prints the ratio at the end.
-#include "app/AppDelegate.h"
-#include "app/RootViewController.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/uikit/UIApplication.h"
-#include "platform/uikit/UIWindow.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QEvent>
-#include <QPainter>
-#include <QTimer>
-#include <QWidget>
-#include <algorithm>
+// Start-up to the first painted frame: the app's start screen against a bare Qt Widgets program.
+// Each is its own small executable started fresh for every round (bench_startup_app links what the
+// app links, bench_startup_bare links Qt Widgets alone), so each pays for exactly the libraries it
+// loads. The rounds of the two are interleaved in random order, and the medians are compared.
 #include <benchmark/benchmark.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
 namespace {
 
-const char* const childFlag = "--startup-child";
-std::string selfPath;
+constexpr double goal = 1.2;
 
-// Quits once the watched widget has been painted for the first time.
-class FirstPaint : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            // After this paint has finished.
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool m_seen = false;
-};
-
-class BareWindow : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-    }
-};
-
-int runChild(int argc, char** argv, const std::string& mode) {
-    QApplication app(argc, argv);
-    FirstPaint watcher;
-    if (mode == "bare") {
-        BareWindow window;
-        window.resize(375, 667);
-        window.installEventFilter(&watcher);
-        window.show();
-        return QApplication::exec();
-    }
-    // The app's own launch, with its preferences in a throw-away place.
-    platform::UserDefaults::setStoragePath(QDir::temp().filePath(QStringLiteral("tally-bench-startup.ini")));
-    AppDelegate delegate;
-    platform::UIApplication::sharedApplication()->launch(&delegate);
-    platform::UIView* startView = delegate.window()->rootViewController()->view();
-    startView->installEventFilter(&watcher);
-    return QApplication::exec();
+long long monotonicNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
 }
 
-void spawnChild(benchmark::State& state, const char* mode) {
+// Starts the program and returns the seconds from its start to its first frame, or a negative
+// number when it failed.
+double timeToFirstFrame(const char* program) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return -1;
+    }
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "TALLY_FIRST_FRAME_FD=", 21) != 0) {
+            env.emplace_back(*e);
+        }
+    }
+    env.push_back("TALLY_FIRST_FRAME_FD=" + std::to_string(fds[1]));
+    std::vector<char*> envp;
+    for (std::string& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    std::string path = program;
+    char* args[] = {path.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const long long started = monotonicNanoseconds();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, args, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return -1;
+    }
+    std::string line;
+    char buffer[64];
+    ssize_t n = 0;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n > 0) {
+            line.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || line.empty()) {
+        return -1;
+    }
+    return double(std::atoll(line.c_str()) - started) / 1e9;
+}
+
+void firstFrame(benchmark::State& state, const char* program) {
     for (auto _ : state) {
-        std::string flag = childFlag;
-        std::string m = mode;
-        char* args[] = {selfPath.data(), flag.data(), m.data(), nullptr};
-        pid_t pid = 0;
-        if (posix_spawn(&pid, selfPath.c_str(), nullptr, nullptr, args, environ) != 0) {
-            state.SkipWithError("cannot start the child process");
+        const double seconds = timeToFirstFrame(program);
+        if (seconds < 0) {
+            state.SkipWithError("the program failed before its first frame");
             return;
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("the child process failed");
-            return;
-        }
+        state.SetIterationTime(seconds);
     }
 }
 
-void BM_BareQtWindowFirstFrame(benchmark::State& state) {
-    spawnChild(state, "bare");
+void BM_BareQtWidgetsFirstFrame(benchmark::State& state) {
+    firstFrame(state, TALLY_STARTUP_BARE_BIN);
 }
 void BM_StartScreenFirstFrame(benchmark::State& state) {
-    spawnChild(state, "app");
+    firstFrame(state, TALLY_STARTUP_APP_BIN);
 }
-// The machine may be busy: the ratio compares the fastest of several rounds of each.
-double fastest(const std::vector<double>& v) {
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-BENCHMARK(BM_BareQtWindowFirstFrame)
+BENCHMARK(BM_BareQtWidgetsFirstFrame)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(4)
-    ->Repetitions(12)
-    ->ComputeStatistics("min", fastest)
-    ->UseRealTime();
+    ->Iterations(3)
+    ->Repetitions(15)
+    ->UseManualTime();
 BENCHMARK(BM_StartScreenFirstFrame)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(4)
-    ->Repetitions(12)
-    ->ComputeStatistics("min", fastest)
-    ->UseRealTime();
+    ->Iterations(3)
+    ->Repetitions(15)
+    ->UseManualTime();
 
-// Keeps each benchmark's real time so the ratio can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Keeps each benchmark's median so the ratio can be printed after the table.
+class MedianReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> realMs;
+    std::map<std::string, double> medianMs;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
-                realMs[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medianMs[run.run_name.function_name] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -130,30 +122,24 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && std::strcmp(argv[1], childFlag) == 0) {
-        return runChild(argc, argv, argv[2]);
-    }
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    selfPath = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string(argv[0]);
     if (!getenv("QT_QPA_PLATFORM")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    // The two programs' rounds alternate in random order, so a busy spell of the machine falls on
+    // both alike.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double bare = 0, app = 0;
-    for (const auto& [name, ms] : reporter.realMs) {
-        if (name.find("Bare") != std::string::npos) {
-            bare = ms;
-        } else if (name.find("StartScreen") != std::string::npos) {
-            app = ms;
-        }
-    }
+    const double bare = reporter.medianMs["BM_BareQtWidgetsFirstFrame"];
+    const double app = reporter.medianMs["BM_StartScreenFirstFrame"];
     if (bare > 0 && app > 0) {
-        std::printf(
-            "fastest rounds: bare Qt window %.1f ms, start screen %.1f ms; ratio %.2f (target at most 1.5)\n",
-            bare, app, app / bare);
+        std::printf("first frame, medians: bare Qt Widgets program %.1f ms, start screen %.1f ms; "
+                    "ratio %.2f (goal at most %.1f)\n",
+                    bare, app, app / bare, goal);
     }
     benchmark::Shutdown();
     return 0;

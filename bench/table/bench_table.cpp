@@ -1,7 +1,10 @@
-// A table of 100,000 code cells against a QTableView over a model of the same data, side by side
-// in one run: reload with the first paint, and a scroll through 1,000 rows painting every step.
-// Prints the ratios at the end.
+// A table of 100,000 code cells against a QTableView over a model of the same data, in the same
+// fonts and the same column widths, side by side in one run: reload with the first paint, and a
+// scroll through 1,000 rows painting every step. The repetitions of the four run interleaved in
+// random order; the medians of real time and of the whole process's CPU time (QTableView hands
+// some work to helper threads) are printed side by side with the ratios and their goal.
 #include "kit/views/HomeCell.h"
+#include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableView.h"
 
@@ -26,6 +29,7 @@ namespace {
 constexpr int rowCount = 100000;
 constexpr int rowHeight = 40;
 constexpr int scrollRows = 1000;
+constexpr double goal = 1.0;
 
 struct Code {
     QString tally;
@@ -71,7 +75,16 @@ public:
         return parent.isValid() ? 0 : 3;
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid()) {
+        if (!index.isValid()) {
+            return {};
+        }
+        if (role == Qt::FontRole) {
+            // The cell's fonts: the code in 15, the end time and the state in 13.
+            static const QFont codeFont = UIFont::systemFontOfSize(15);
+            static const QFont smallFont = UIFont::systemFontOfSize(13);
+            return index.column() == 0 ? codeFont : smallFont;
+        }
+        if (role != Qt::DisplayRole) {
             return {};
         }
         const Code& code = codes()[size_t(index.row())];
@@ -94,6 +107,17 @@ struct OurTable {
     }
 };
 
+// The widths of the code cell's three columns as it lays out a row of this data: from the left edge
+// to the end time, the end time up to the state, and the state to the right edge.
+std::vector<int> cellColumnWidths() {
+    HomeCell cell(UITableViewCell::Style::Default, QStringLiteral("measure"));
+    cell.setFrame(QRectF(0, 0, 375, rowHeight));
+    cell.endtimeLbl()->setText(codes().front().endtime);
+    const double endtimeX = cell.endtimeLbl()->frame().x();
+    const double stateX = cell.stateLbl()->frame().x();
+    return {qRound(endtimeX), qRound(stateX - endtimeX), qRound(375 - stateX)};
+}
+
 struct QtTable {
     CodeModel model;
     std::unique_ptr<QTableView> view;
@@ -104,10 +128,11 @@ struct QtTable {
         view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         view->verticalHeader()->setDefaultSectionSize(rowHeight);
         view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        view->setColumnWidth(0, 200);
-        view->setColumnWidth(1, 120);
-        view->setColumnWidth(2, 55);
         view->setModel(&model);
+        const std::vector<int> widths = cellColumnWidths();
+        for (int column = 0; column < int(widths.size()); ++column) {
+            view->setColumnWidth(column, widths[size_t(column)]);
+        }
         view->show();
     }
 };
@@ -160,18 +185,33 @@ void BM_UITableView_Scroll1000Rows(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_QTableView_ReloadAndFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_UITableView_ReloadAndFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QTableView_Scroll1000Rows)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_UITableView_Scroll1000Rows)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Short repetitions, many of them: the machine is shared, and the median of interleaved
+// repetitions is what the ratios compare.
+void timed(benchmark::internal::Benchmark* b, int iterations) {
+    b->Unit(benchmark::kMillisecond)
+        ->Iterations(iterations)
+        ->Repetitions(15)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
+}
+BENCHMARK(BM_QTableView_ReloadAndFirstPaint)->Apply([](auto* b) { timed(b, 20); });
+BENCHMARK(BM_UITableView_ReloadAndFirstPaint)->Apply([](auto* b) { timed(b, 20); });
+BENCHMARK(BM_QTableView_Scroll1000Rows)->Apply([](auto* b) { timed(b, 1); });
+BENCHMARK(BM_UITableView_Scroll1000Rows)->Apply([](auto* b) { timed(b, 1); });
 
-// Keeps each benchmark's real time so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Keeps each benchmark's medians, real and CPU, so the ratios can be printed after the table.
+class MedianReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> realMs;
+    struct Times {
+        double realMs = 0;
+        double cpuMs = 0;
+    };
+    std::map<std::string, Times> medians;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            realMs[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medians[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -185,14 +225,21 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     codes();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* what : {"ReloadAndFirstPaint", "Scroll1000Rows"}) {
-        const double ours = reporter.realMs[std::string("BM_UITableView_") + what + "/real_time"];
-        const double peer = reporter.realMs[std::string("BM_QTableView_") + what + "/real_time"];
-        if (ours > 0 && peer > 0) {
-            std::printf("UITableView / QTableView, %s: %.2f (target at most 1.0)\n", what, ours / peer);
+        const auto ours = reporter.medians[std::string("BM_UITableView_") + what];
+        const auto peer = reporter.medians[std::string("BM_QTableView_") + what];
+        if (ours.realMs > 0 && peer.realMs > 0 && peer.cpuMs > 0) {
+            std::printf("%s, medians: UITableView %.2f ms real / %.2f ms CPU, QTableView %.2f ms real / "
+                        "%.2f ms CPU; ratio real %.2f, CPU %.2f (goal at most %.1f)\n",
+                        what, ours.realMs, ours.cpuMs, peer.realMs, peer.cpuMs, ours.realMs / peer.realMs,
+                        ours.cpuMs / peer.cpuMs, goal);
         }
     }
     benchmark::Shutdown();

@@ -1,0 +1,44 @@
+// The app's side of the start-up bench: what app/main.cpp does, with the libraries the app links,
+// until the start screen's first paint. Its preferences live in a throw-away place.
+#include "../FirstFrameReport.h"
+#include "app/AppDelegate.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QTimer>
+
+namespace {
+
+// Reports once the watched view has been painted for the first time.
+class FirstPaint : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            // Once this paint has reached the window.
+            QTimer::singleShot(0, [] { firstframe::reportAndExit(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_seen = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TallyDeployPhone"));
+    platform::UserDefaults::setStoragePath(QDir::temp().filePath(QStringLiteral("tally-bench-startup.ini")));
+    AppDelegate delegate;
+    platform::UIApplication::sharedApplication()->launch(&delegate);
+    FirstPaint watcher;
+    delegate.window()->rootViewController()->view()->installEventFilter(&watcher);
+    return QApplication::exec();
+}
