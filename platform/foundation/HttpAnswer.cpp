@@ -1,5 +1,7 @@
 #include "platform/foundation/HttpAnswer.h"
 
+#include "platform/foundation/CurlLibrary.h"
+
 #include <curl/curl.h>
 #include <simdjson.h>
 
@@ -247,7 +249,7 @@ std::optional<HttpError> HttpAnswer::check(int status, const QByteArray& content
 HttpError HttpAnswer::transportError(int curlCode, const QString& failingUrl, const QString& curlMessage) {
     const auto curl = static_cast<CURLcode>(curlCode);
     QString detail =
-        QStringLiteral("curl %1: %2").arg(curlCode).arg(QString::fromUtf8(curl_easy_strerror(curl)));
+        QStringLiteral("curl %1: %2").arg(curlCode).arg(QString::fromUtf8(CurlLibrary::errorText(curl)));
     if (!curlMessage.trimmed().isEmpty()) {
         detail += QStringLiteral(": ") + curlMessage.trimmed();
     }

@@ -1,11 +1,15 @@
 #include "platform/foundation/HttpNetworkThread.h"
 
+#include "platform/foundation/CurlLibrary.h"
 #include "platform/foundation/HttpAnswer.h"
 #include "platform/foundation/JsonDocument.h"
 #include "platform/foundation/MainQueue.h"
 
 #include <QCoreApplication>
-#include <curl/curl.h>
+#include <QEvent>
+#include <QGuiApplication>
+#include <chrono>
+#include <condition_variable>
 
 namespace platform {
 namespace {
@@ -25,6 +29,62 @@ struct ExitGuard {
     ~ExitGuard() { HttpNetworkThread::shutdown(); }
 } exitGuard;
 
+// The first request of a launch is made before the first frame. Loading libcurl and setting up
+// TLS right then, even off the main thread, would hold the program loader's lock and share the
+// processor while the main thread loads and paints that frame. So the network thread starts on
+// them once the first frame is painted; at once in a program that paints nothing, and after
+// longestWait at the latest, whatever the main thread is doing.
+class LoadingGate : public QObject {
+public:
+    static LoadingGate& shared() {
+        static LoadingGate gate;
+        return gate;
+    }
+    // Main thread.
+    void openAfterFirstFrame() {
+        std::call_once(m_watch, [this] {
+            auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+            if (app) {
+                app->installEventFilter(this);
+            } else {
+                open();
+            }
+        });
+    }
+    // Network thread: returns once the gate is open, the wait is over, or `stop` says so.
+    void wait(const std::atomic<bool>& stop) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, longestWait, [&] { return m_open || stop.load(); });
+    }
+    void wakeWaiters() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_changed.notify_all();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            // Queued: once this paint and the rest of its frame are done.
+            QMetaObject::invokeMethod(
+                this, [this] { open(); }, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr std::chrono::milliseconds longestWait{200};
+    void open() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    std::once_flag m_watch;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
 // Room for the answer behind its last byte, so the JSON reader can read it where it lies.
 constexpr qsizetype kPadding = JsonDocument::padding;
 
@@ -38,13 +98,14 @@ void reserveFor(QByteArray& bytes, qint64 length) {
 
 size_t receive(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<HttpTransfer*>(user);
+    const CurlLibrary& curl = *CurlLibrary::get();
     const size_t bytes = size * count;
     if (!transfer->sized) {
         // The first bytes of the body: the headers are in, so a declared length is known. One
         // past the cap ends the transfer before anything is kept.
         transfer->sized = true;
         curl_off_t declared = -1;
-        curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+        curl.easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
         if (declared > transfer->maxAnswerBytes) {
             transfer->tooLarge = true;
             return CURL_WRITEFUNC_ERROR;
@@ -80,6 +141,7 @@ void deliver(std::unique_ptr<HttpTransfer> transfer, std::optional<HttpError> er
 HttpNetworkThread& HttpNetworkThread::shared() {
     std::lock_guard<std::mutex> lock(instanceMutex);
     if (!instance) {
+        LoadingGate::shared().openAfterFirstFrame();
         instance.reset(new HttpNetworkThread);
     }
     if (!postRoutineInstalled && QCoreApplication::instance()) {
@@ -98,52 +160,102 @@ void HttpNetworkThread::shutdown() {
     old.reset();
 }
 
-HttpNetworkThread::HttpNetworkThread() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    m_multi = curl_multi_init();
-    m_share = curl_share_init();
-    // Every transfer runs on this one thread, so the share needs no lock callbacks.
-    curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    m_thread = std::thread([this] { run(); });
-}
+HttpNetworkThread::HttpNetworkThread() : m_thread([this] { run(); }) {}
 
 HttpNetworkThread::~HttpNetworkThread() {
     m_stop.store(true);
-    curl_multi_wakeup(m_multi);
+    wake();
+    LoadingGate::shared().wakeWaiters();
     if (m_thread.joinable()) {
         m_thread.join();
+    }
+    // Transfers never handed to curl are dropped with the thread.
+    m_pending.clear();
+}
+
+void HttpNetworkThread::wake() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_wakeable) {
+        m_curl->multi_wakeup(m_multi);
+    }
+}
+
+void HttpNetworkThread::start(std::unique_ptr<HttpTransfer> transfer) {
+    bool queued = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_unavailable) {
+            m_pending.push_back(std::move(transfer));
+            queued = true;
+        }
+    }
+    if (!queued) {
+        failUnavailable(std::move(transfer));
+        return;
+    }
+    // Before curl is up there is nothing to wake: the thread takes the queue once it is.
+    wake();
+}
+
+void HttpNetworkThread::failUnavailable(std::unique_ptr<HttpTransfer> transfer) {
+    const QString url = transfer->failingUrl;
+    deliver(
+        std::move(transfer),
+        HttpAnswer::failure(HttpErrorUnknown, url, QStringLiteral("libcurl could not be loaded or set up")));
+}
+
+void HttpNetworkThread::run() {
+    // Loading libcurl and setting up TLS happen here, beside the main thread, once the first
+    // frame is out: the start-up does not wait for them.
+    LoadingGate::shared().wait(m_stop);
+    if (m_stop.load()) {
+        return;
+    }
+    m_curl = CurlLibrary::get();
+    if (!m_curl || m_curl->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        std::deque<std::unique_ptr<HttpTransfer>> refused;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_unavailable = true;
+            refused.swap(m_pending);
+        }
+        for (auto& transfer : refused) {
+            failUnavailable(std::move(transfer));
+        }
+        m_curl = nullptr;
+        return;
+    }
+    m_share = m_curl->share_init();
+    // Every transfer runs on this one thread, so the share needs no lock callbacks.
+    m_curl->share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    m_multi = m_curl->multi_init();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_wakeable = true;
+    }
+    while (!m_stop.load()) {
+        addPending();
+        int running = 0;
+        m_curl->multi_perform(m_multi, &running);
+        finishDone();
+        m_curl->multi_poll(m_multi, nullptr, 0, 1000, nullptr);
     }
     // Transfers still in flight are dropped: the main loop that would run their handlers is ending.
     for (CURL* easy : m_running) {
         HttpTransfer* transfer = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
-        curl_multi_remove_handle(m_multi, easy);
-        curl_easy_cleanup(easy);
+        m_curl->easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+        m_curl->multi_remove_handle(m_multi, easy);
+        m_curl->easy_cleanup(easy);
         delete transfer;
     }
     m_running.clear();
-    m_pending.clear();
-    curl_multi_cleanup(m_multi);
-    curl_share_cleanup(m_share);
-    curl_global_cleanup();
-}
-
-void HttpNetworkThread::start(std::unique_ptr<HttpTransfer> transfer) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_pending.push_back(std::move(transfer));
+        m_wakeable = false;
     }
-    curl_multi_wakeup(m_multi);
-}
-
-void HttpNetworkThread::run() {
-    while (!m_stop.load()) {
-        addPending();
-        int running = 0;
-        curl_multi_perform(m_multi, &running);
-        finishDone();
-        curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
-    }
+    m_curl->multi_cleanup(m_multi);
+    m_curl->share_cleanup(m_share);
+    m_curl->global_cleanup();
 }
 
 void HttpNetworkThread::addPending() {
@@ -154,66 +266,66 @@ void HttpNetworkThread::addPending() {
     }
     for (auto& owned : batch) {
         HttpTransfer* t = owned.get();
-        CURL* easy = curl_easy_init();
+        CURL* easy = m_curl->easy_init();
         if (!easy) {
             deliver(std::move(owned), HttpAnswer::failure(HttpErrorUnknown, t->failingUrl,
                                                           QStringLiteral("curl_easy_init failed")));
             continue;
         }
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, t);
+        m_curl->easy_setopt(easy, CURLOPT_PRIVATE, t);
         t->easy = easy;
-        curl_easy_setopt(easy, CURLOPT_URL, t->url.constData());
+        m_curl->easy_setopt(easy, CURLOPT_URL, t->url.constData());
         // The path goes out as written: the service answers at "//auth/...".
-        curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+        m_curl->easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
         // The service is reached over HTTPS only; nothing else (file:, plain http:) is ever fetched.
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        m_curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+        m_curl->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        m_curl->easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        m_curl->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         // The time-out is the longest silence, not the whole transfer: a connection that does not
         // come up in time, or a transfer that moves no byte for that long, fails; a large answer
         // that keeps coming completes.
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, t->silenceSeconds);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, t->silenceSeconds);
+        m_curl->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, t->silenceSeconds);
+        m_curl->easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        m_curl->easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, t->silenceSeconds);
         // Curl sends a request again, once, when a kept-alive connection closes before the answer.
         // Only a GET may arrive twice; anything else gets a connection of its own.
         if (t->freshConnection) {
-            curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+            m_curl->easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
         }
-        curl_easy_setopt(easy, CURLOPT_SHARE, m_share);
-        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, ""); // cookie engine on, in memory only
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        m_curl->easy_setopt(easy, CURLOPT_SHARE, m_share);
+        m_curl->easy_setopt(easy, CURLOPT_COOKIEFILE, ""); // cookie engine on, in memory only
+        m_curl->easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        m_curl->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!t->caBlob.isEmpty()) {
             // Added to the system store, which curl still loads.
             curl_blob blob{t->caBlob.data(), static_cast<size_t>(t->caBlob.size()), CURL_BLOB_COPY};
-            curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+            m_curl->easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
         }
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, t->userAgent.constData());
+        m_curl->easy_setopt(easy, CURLOPT_USERAGENT, t->userAgent.constData());
         curl_slist* headers = nullptr;
         for (const QByteArray& line : t->headers) {
-            headers = curl_slist_append(headers, line.constData());
+            headers = m_curl->slist_append(headers, line.constData());
         }
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &receive);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, t);
+        m_curl->easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        m_curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &receive);
+        m_curl->easy_setopt(easy, CURLOPT_WRITEDATA, t);
         // Curl's own account of a failure (host, port, the TLS reason) goes to the log.
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->curlMessage);
+        m_curl->easy_setopt(easy, CURLOPT_ERRORBUFFER, t->curlMessage);
         if (t->hasBody) {
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t->body.constData());
+            m_curl->easy_setopt(easy, CURLOPT_POST, 1L);
+            m_curl->easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
+            m_curl->easy_setopt(easy, CURLOPT_POSTFIELDS, t->body.constData());
         } else {
-            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+            m_curl->easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         }
         if (t->method != "GET" && t->method != "POST") {
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, t->method.constData());
+            m_curl->easy_setopt(easy, CURLOPT_CUSTOMREQUEST, t->method.constData());
         }
         t->headerList = headers;
         owned.release(); // owned by the handle (CURLOPT_PRIVATE) from here on
         m_running.insert(easy);
-        if (curl_multi_add_handle(m_multi, easy) != CURLM_OK) {
+        if (m_curl->multi_add_handle(m_multi, easy) != CURLM_OK) {
             finish(easy, CURLE_FAILED_INIT);
         }
     }
@@ -221,7 +333,7 @@ void HttpNetworkThread::addPending() {
 
 void HttpNetworkThread::finishDone() {
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
+    while (CURLMsg* message = m_curl->multi_info_read(m_multi, &left)) {
         if (message->msg == CURLMSG_DONE) {
             finish(message->easy_handle, message->data.result);
         }
@@ -231,15 +343,15 @@ void HttpNetworkThread::finishDone() {
 void HttpNetworkThread::finish(void* handle, int curlCode) {
     CURL* easy = handle;
     HttpTransfer* raw = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
+    m_curl->easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
     std::unique_ptr<HttpTransfer> transfer(raw);
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    m_curl->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     const char* contentType = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType);
+    m_curl->easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType);
     const QByteArray type = contentType ? QByteArray(contentType) : QByteArray();
-    curl_multi_remove_handle(m_multi, easy);
-    curl_easy_cleanup(easy);
+    m_curl->multi_remove_handle(m_multi, easy);
+    m_curl->easy_cleanup(easy);
     m_running.erase(easy);
 
     std::optional<HttpError> error;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/foundation/CurlLibrary.h"
 #include "platform/foundation/HttpClient.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <curl/curl.h>
 
 namespace platform {
 
@@ -40,7 +40,11 @@ struct HttpTransfer {
     curl_slist* headerList = nullptr;
 
     HttpTransfer() = default;
-    ~HttpTransfer() { curl_slist_free_all(headerList); }
+    ~HttpTransfer() {
+        if (headerList) {
+            CurlLibrary::get()->slist_free_all(headerList);
+        }
+    }
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
 };

@@ -31,7 +31,11 @@ QImage ChromeEffect::apply(const QImage& image) {
     static const ToneCurve curve;
     // Integer arithmetic throughout: the start screen runs this on every launch.
     constexpr int saturation = 320; // 1.25 in 1/256 steps
-    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    // An opaque picture stays opaque (RGB32, which a painter draws as it is): as ARGB32 every
+    // paint would first convert the whole picture, and the first one start a pool of threads to
+    // do it, in the start screen's first frame.
+    QImage out =
+        image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (int y = 0; y < out.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) {

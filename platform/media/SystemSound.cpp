@@ -2,15 +2,15 @@
 
 #include "platform/media/CafAudio.h"
 
-#include <QAudioDevice>
+#include "platform/foundation/Log.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QMediaDevices>
+#include <QLibrary>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QPointer>
-#include <QSoundEffect>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -57,21 +57,36 @@ QUrl writePlayable(const QString& resourcePath, SystemSound::SoundID id) {
     return QUrl::fromLocalFile(out.fileName());
 }
 
-// Plays a sound where an audio output exists. The players live with the application, one per
-// sound, so a sound played again restarts in its own player.
+using PlaySound = void (*)(quint32 id, const char* localFile);
+
+// The player lives in a module of its own with Qt Multimedia behind it, loaded on the first sound:
+// first from beside the program, then from where the build put it. Without it the app stays
+// silent, which it is anyway where there is no audio output.
+PlaySound soundPlayer() {
+    static const PlaySound play = [] {
+        const QString name = QStringLiteral("tally_sound_player.so");
+        for (const QString& path : {QDir(QCoreApplication::applicationDirPath()).filePath(name),
+                                    QStringLiteral(TALLY_SOUND_PLAYER_MODULE)}) {
+            QLibrary module(path);
+            if (auto function = reinterpret_cast<PlaySound>(module.resolve("tallyPlaySound"))) {
+                return function;
+            }
+        }
+        Log::write(QStringLiteral("SystemSound: the sound player module cannot be loaded"));
+        return PlaySound(nullptr);
+    }();
+    return play;
+}
+
+// Plays a sound where an audio output exists.
 void playOnDevice(SystemSound::SoundID id, const QUrl& source) {
     auto* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread() || source.isEmpty() ||
-        QMediaDevices::defaultAudioOutput().isNull()) {
+    if (!app || QThread::currentThread() != app->thread() || source.isEmpty()) {
         return;
     }
-    static QHash<SystemSound::SoundID, QPointer<QSoundEffect>> players;
-    QPointer<QSoundEffect>& player = players[id];
-    if (!player) {
-        player = new QSoundEffect(app);
-        player->setSource(source);
+    if (PlaySound play = soundPlayer()) {
+        play(id, source.toLocalFile().toUtf8().constData());
     }
-    player->play();
 }
 
 } // namespace
