@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
@@ -39,6 +40,7 @@ void UILabel::setFont(const QFont& font) {
 
 void UILabel::setTextColor(const UIColor& color) {
     m_textColor = color;
+    m_runsLayout.reset(); // the pieces outside the spans carry the text colour
     update();
 }
 
@@ -84,6 +86,7 @@ void UILabel::addTextSpan(const TextSpan& span) {
     m_spans.append(TextSpan{start, length, span.font, span.color});
     std::sort(m_spans.begin(), m_spans.end(),
               [](const TextSpan& a, const TextSpan& b) { return a.start < b.start; });
+    invalidateLayout();
     update();
 }
 
@@ -108,7 +111,8 @@ QList<UILabel::TextSpan> UILabel::runs() const {
 
 int UILabel::smallestSize(int size) const {
     const int byScale = int(std::floor(size * m_minimumScale));
-    const int readable = int(std::ceil(std::min<double>(size, m_minimumFontSize)));
+    const double floor = std::max(readableFontSize, m_minimumFontSize);
+    const int readable = int(std::ceil(std::min<double>(size, floor)));
     return std::max({1, byScale, readable});
 }
 
@@ -133,38 +137,54 @@ QList<UILabel::TextSpan> UILabel::drawnRuns() const {
     return pieces;
 }
 
-void UILabel::paintRuns(QPainter& p) {
+const UILabel::RunsLayout& UILabel::runsLayout() {
+    if (m_runsLayout && m_runsLayout->width == width()) {
+        return *m_runsLayout;
+    }
+    RunsLayout layout;
+    layout.width = width();
     const QList<TextSpan> pieces = drawnRuns();
+    QList<double> widths;
     double total = 0;
-    for (const TextSpan& r : pieces) {
-        total += QFontMetricsF(r.font).horizontalAdvance(m_text.mid(r.start, r.length));
-    }
-    double x = 0;
-    if (m_alignment & Qt::AlignHCenter) {
-        x = (width() - total) / 2;
-    } else if (m_alignment & Qt::AlignRight) {
-        x = width() - total;
-    }
     double ascent = 0;
     double descent = 0;
     for (const TextSpan& r : pieces) {
-        ascent = std::max(ascent, QFontMetricsF(r.font).ascent());
-        descent = std::max(descent, QFontMetricsF(r.font).descent());
+        const QFontMetricsF fm(r.font);
+        widths.append(fm.horizontalAdvance(m_text.mid(r.start, r.length)));
+        total += widths.last();
+        ascent = std::max(ascent, fm.ascent());
+        descent = std::max(descent, fm.descent());
     }
-    const double baseline = (height() - ascent - descent) / 2 + ascent;
-    for (const TextSpan& r : pieces) {
-        QFont f = r.font;
+    // A text wider than the label starts at its left edge and is cut at the right: it never
+    // reaches past the label's edges.
+    double x = 0;
+    if (total <= width()) {
+        if (m_alignment & Qt::AlignHCenter) {
+            x = (width() - total) / 2;
+        } else if (m_alignment & Qt::AlignRight) {
+            x = width() - total;
+        }
+    }
+    layout.baseline = (height() - ascent - descent) / 2 + ascent;
+    for (qsizetype i = 0; i < pieces.size() && x < width(); ++i) {
+        const TextSpan& r = pieces[i];
+        const QString text = QFontMetricsF(r.font).elidedText(m_text.mid(r.start, r.length), Qt::ElideRight,
+                                                              width() - x + 0.5);
+        layout.pieces.append({r.font, r.color, text, x});
+        x += widths[i];
+    }
+    m_runsLayout = std::move(layout);
+    return *m_runsLayout;
+}
+
+void UILabel::paintRuns(QPainter& p) {
+    const RunsLayout& layout = runsLayout();
+    for (const RunsLayout::Piece& piece : layout.pieces) {
+        QFont f = piece.font;
         f.setUnderline(m_underline);
         p.setFont(f);
-        p.setPen(r.color.color());
-        const QString piece = m_text.mid(r.start, r.length);
-        const double w = QFontMetricsF(f).horizontalAdvance(piece);
-        if (x >= width()) {
-            break;
-        }
-        p.drawText(QPointF(x, baseline),
-                   QFontMetricsF(f).elidedText(piece, Qt::ElideRight, width() - x + 0.5));
-        x += w;
+        p.setPen(piece.color.color());
+        p.drawText(QPointF(piece.x, layout.baseline), piece.text);
     }
 }
 
@@ -197,6 +217,9 @@ QSizeF UILabel::layoutText(const QFont& font, double width, QList<QPair<QString,
             if (lastAllowed && moreFollows) {
                 text =
                     fm.elidedText(paragraph.mid(line.textStart()), Qt::ElideRight, width > 0 ? width : 1e6);
+            } else if (width > 0 && line.naturalTextWidth() > width) {
+                // One line that cannot break (a single line, or one long word) is cut at its end.
+                text = fm.elidedText(text, Qt::ElideRight, width);
             }
             if (count > 0) {
                 height += m_lineSpacing;
@@ -289,39 +312,104 @@ bool isPlainLine(const QString& text) {
 }
 } // namespace
 
+namespace {
+
+// Plain one-line layouts, shared by every label: a table hands the same texts to other cells on
+// every reload, and a label that gets a text another label has already laid out in the same font
+// and width takes that layout instead of shaping and fitting the text again. The last few hundred
+// are kept, more than a screenful of labels.
+class SharedLineLayouts {
+public:
+    static SharedLineLayouts& shared() {
+        static SharedLineLayouts cache;
+        return cache;
+    }
+    template <typename Layout> std::shared_ptr<const Layout> find(const QString& key) const {
+        const auto found = m_layouts.constFind(key);
+        return found == m_layouts.constEnd() ? nullptr : std::static_pointer_cast<const Layout>(*found);
+    }
+    void insert(const QString& key, std::shared_ptr<const void> layout) {
+        if (m_layouts.size() >= capacity) {
+            // Dropping all at once is as good as dropping the oldest here: what is on the screen is
+            // laid out again, once, on its next paint.
+            m_layouts.clear();
+        }
+        m_layouts.insert(key, std::move(layout));
+    }
+
+private:
+    static constexpr qsizetype capacity = 256;
+    QHash<QString, std::shared_ptr<const void>> m_layouts;
+};
+
+} // namespace
+
+QString UILabel::lineLayoutKey(const QFont& resolved) const {
+    // Everything the fitted and shaped line depends on: the text, the resolved font, the width,
+    // whether and how far it may shrink, and the screen's resolution.
+    return QStringLiteral("%1\x1f%2\x1f%3\x1f%4\x1f%5\x1f%6\x1f%7")
+        .arg(resolved.key())
+        .arg(width())
+        .arg(m_adjustsFontSize ? 1 : 0)
+        .arg(m_minimumScale)
+        .arg(m_minimumFontSize)
+        .arg(logicalDpiY())
+        .arg(m_text);
+}
+
 const UILabel::PaintLayout& UILabel::paintLayout() {
     if (m_paintLayout && m_paintLayout->width == width()) {
         return *m_paintLayout;
     }
-    PaintLayout layout;
-    layout.width = width();
     if (m_numberOfLines == 1 && isPlainLine(m_text) && layoutDirection() == Qt::LeftToRight) {
-        // Shaped once: the shaping that finds the size that fits is the one drawn.
-        layout.font = m_font;
-        std::map<int, std::shared_ptr<QTextLayout>> tried;
-        if (shrinks()) {
-            layout.font.setPixelSize(fittedPixelSize([&](const QFont& font) {
-                auto& shaped = tried[font.pixelSize()];
-                shaped = shapeLine(font);
-                return shaped->lineAt(0).horizontalAdvance();
-            }));
+        const QString key = lineLayoutKey(m_font.resolve(QWidget::font()));
+        m_paintLayout = SharedLineLayouts::shared().find<PaintLayout>(key);
+        if (!m_paintLayout) {
+            auto made = std::make_shared<PaintLayout>(plainLineLayout());
+            SharedLineLayouts::shared().insert(key, made);
+            m_paintLayout = std::move(made);
         }
-        const auto found = tried.find(layout.font.pixelSize());
-        layout.shaped = found != tried.end() ? found->second : shapeLine(layout.font);
-        // What layoutText finds for such a text, without measuring a width paint never uses.
-        layout.lines.append({m_text, 0.0});
-        layout.height = std::ceil(QFontMetricsF(layout.font).height());
-    } else {
-        layout.font = effectiveFont();
-        layout.height = layoutText(layout.font, width(), &layout.lines).height();
+        return *m_paintLayout;
     }
+    auto layout = std::make_shared<PaintLayout>();
+    layout->width = width();
+    layout->font = effectiveFont();
+    layout->height = layoutText(layout->font, width(), &layout->lines).height();
     m_paintLayout = std::move(layout);
     return *m_paintLayout;
 }
 
-std::shared_ptr<QTextLayout> UILabel::shapeLine(const QFont& font) const {
+UILabel::PaintLayout UILabel::plainLineLayout() const {
+    // Shaped once per size tried, and the shaping that finds the size that fits is the one drawn.
+    PaintLayout layout;
+    layout.width = width();
+    layout.font = m_font;
+    std::map<int, std::shared_ptr<QTextLayout>> tried;
+    auto shapedWidth = [&](const QFont& font) {
+        auto& shaped = tried[font.pixelSize()];
+        shaped = shapeLine(m_text, font);
+        return shaped->lineAt(0).horizontalAdvance();
+    };
+    if (shrinks()) {
+        layout.font.setPixelSize(fittedPixelSize(shapedWidth));
+    }
+    const auto found = tried.find(layout.font.pixelSize());
+    layout.shaped = found != tried.end() ? found->second : shapeLine(m_text, layout.font);
+    QString drawn = m_text;
+    if (width() > 0 && layout.shaped->lineAt(0).naturalTextWidth() > width()) {
+        // Still too wide at the smallest size it may take: cut at the end, never past the edges.
+        drawn = QFontMetricsF(layout.font).elidedText(m_text, Qt::ElideRight, width());
+        layout.shaped = shapeLine(drawn, layout.font);
+    }
+    // What layoutText finds for such a text, without measuring a width paint never uses.
+    layout.lines.append({drawn, 0.0});
+    layout.height = std::ceil(QFontMetricsF(layout.font).height());
+    return layout;
+}
+
+std::shared_ptr<QTextLayout> UILabel::shapeLine(const QString& text, const QFont& font) const {
     // The font, direction and line width QPainter::drawText gives a single line.
-    auto shaped = std::make_shared<QTextLayout>(m_text, QFont(font.resolve(QWidget::font()), this));
+    auto shaped = std::make_shared<QTextLayout>(text, QFont(font.resolve(QWidget::font()), this));
     QTextOption option;
     option.setTextDirection(layoutDirection());
     option.setAlignment(Qt::AlignLeft);

@@ -36,8 +36,11 @@ public:
         invalidateLayout();
         update();
     }
-    // Shrinking to fit stops at this size (in pixels), so that a shrunk text stays readable; a part
-    // whose own font is smaller keeps its own size. What still does not fit is cut with an ellipsis.
+    // Shrinking to fit stops at the minimum scale factor and never goes below readableFontSize
+    // pixels, or this size when it is larger, so that a shrunk text stays readable; a font that is
+    // smaller to begin with keeps its size. What still does not fit is cut at its end with an
+    // ellipsis: no label draws past its edges.
+    static constexpr double readableFontSize = 12;
     void setMinimumFontSize(double pixels) {
         m_minimumFontSize = pixels;
         invalidateLayout();
@@ -81,7 +84,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // What paintEvent draws: the font after shrinking and the lines with their tops.
+    // What paintEvent draws: the font after shrinking and the lines (cut where they do not fit)
+    // with their tops.
     struct PaintLayout {
         QFont font;
         QList<QPair<QString, double>> lines;
@@ -92,12 +96,32 @@ private:
     };
     // Kept until the text, its looks or the width change: a table paints all its rows again on
     // every scroll step and reload, and measuring text costs several times what drawing it does.
+    // A plain line's layout is shared with other labels that show the same text the same way.
     const PaintLayout& paintLayout();
-    void invalidateLayout() { m_paintLayout.reset(); }
+    PaintLayout plainLineLayout() const;
+    QString lineLayoutKey(const QFont& resolved) const;
+    void invalidateLayout() {
+        m_paintLayout.reset();
+        m_runsLayout.reset();
+    }
+    // What paintRuns draws, kept as the paint layout is: each piece as drawn (shrunk, cut at the
+    // label's right edge) with its place on the common baseline.
+    struct RunsLayout {
+        struct Piece {
+            QFont font;
+            UIColor color;
+            QString text;
+            double x = 0;
+        };
+        QList<Piece> pieces;
+        double baseline = 0;
+        int width = -1;
+    };
+    const RunsLayout& runsLayout();
     bool shrinks() const;
     // The pixel size a shrinking label draws in; widthIn measures the text in a font.
     int fittedPixelSize(const std::function<double(const QFont&)>& widthIn) const;
-    std::shared_ptr<QTextLayout> shapeLine(const QFont& font) const;
+    std::shared_ptr<QTextLayout> shapeLine(const QString& text, const QFont& font) const;
     void drawShapedLine(QPainter& painter, const QTextLayout& shaped, const QRectF& rect,
                         Qt::Alignment horizontal) const;
     QSizeF layoutText(const QFont& font, double width, QList<QPair<QString, double>>* lines) const;
@@ -119,7 +143,8 @@ private:
     bool m_underline = false;
     std::optional<UIColor> m_underlineColor;
     QList<TextSpan> m_spans;
-    std::optional<PaintLayout> m_paintLayout;
+    std::shared_ptr<const PaintLayout> m_paintLayout;
+    std::optional<RunsLayout> m_runsLayout;
 };
 
 } // namespace platform

@@ -481,6 +481,42 @@ private slots:
         QCOMPARE(s.server.requestCount(), 0);
     }
 
+    // A long remark stays readable within its row: its value shrinks no lower than 12 px and shows
+    // the remark's beginning, cut at its end with an ellipsis.
+    void longRemarkStaysReadable() {
+        DetailScreen s;
+        const QString remark = QStringLiteral("这是一个很长的备注用于测试界面显示是否正常，"
+                                              "内容包含中文和英文字母ABCDEFGHIJKLMNOPQRST");
+        s.shown->setRemark(remark);
+        s.detail->itemTableView()->reloadData();
+        UILabel* value = s.valueLabel(TallyDetailRow::Remark);
+        QVERIFY(value);
+        QCOMPARE(value->text(), remark);
+        QVERIFY(value->width() > 0);
+        QVERIFY(QFontMetricsF(value->font()).horizontalAdvance(remark) > value->width());
+        QCOMPARE(value->effectiveFont().pixelSize(), 12);
+        // The same pixels as a label that shows the cut text itself, without shrinking.
+        UILabel cut(QRectF(QPointF(), value->size()));
+        cut.setFont(value->effectiveFont());
+        cut.setTextColor(value->textColor());
+        cut.setTextAlignment(value->textAlignment());
+        cut.setUnderline(value->isUnderlined());
+        cut.setUnderlineColor(value->underlineColor());
+        const QString shown = QFontMetricsF(cut.font()).elidedText(remark, Qt::ElideRight, value->width());
+        QVERIFY(shown.startsWith(QStringLiteral("这是一个很长的备注")));
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        cut.setText(shown);
+        auto render = [](UILabel& label) {
+            QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            label.render(&image);
+            return image;
+        };
+        QCOMPARE(render(*value), render(cut));
+        QVERIFY(tally::testsupport::saveScreenshot(s.window.grab().toImage(),
+                                                   QStringLiteral("code-record-long-remark")));
+    }
+
     void screenshot() {
         DetailScreen s;
         s.clock.advance(3);
