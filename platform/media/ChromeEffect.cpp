@@ -22,30 +22,45 @@ struct ToneCurve {
     quint8 operator()(int v) const { return table[static_cast<size_t>(std::clamp(v, -256, 511) + 256)]; }
 };
 
+// The effect on one channel for each grey level of its pixel and each value of the channel: the
+// saturation and the curve in one lookup. Made once (64 KB, a fraction of the work on one
+// picture); the start screen runs the effect on every launch, before its first frame.
+struct ChannelTable {
+    static constexpr int saturation = 320; // 1.25 in 1/256 steps
+    std::array<quint8, 256 * 256> table{};
+    ChannelTable() {
+        const ToneCurve curve;
+        for (int grey = 0; grey < 256; ++grey) {
+            for (int value = 0; value < 256; ++value) {
+                table[static_cast<size_t>(grey * 256 + value)] =
+                    curve(grey + (((value - grey) * saturation) >> 8));
+            }
+        }
+    }
+    const quint8* forGrey(int grey) const { return table.data() + grey * 256; }
+};
+
 } // namespace
 
 QImage ChromeEffect::apply(const QImage& image) {
     if (image.isNull()) {
         return QImage();
     }
-    static const ToneCurve curve;
-    // Integer arithmetic throughout: the start screen runs this on every launch.
-    constexpr int saturation = 320; // 1.25 in 1/256 steps
+    static const ChannelTable channels;
     // An opaque picture stays opaque (RGB32, which a painter draws as it is): as ARGB32 every
     // paint would first convert the whole picture, and the first one start a pool of threads to
     // do it, in the start screen's first frame.
     QImage out =
         image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    for (int y = 0; y < out.height(); ++y) {
+    const int width = out.width();
+    const int height = out.height();
+    for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const QRgb px = line[x];
             const int r = qRed(px), g = qGreen(px), b = qBlue(px);
-            const int grey = (77 * r + 150 * g + 29 * b) >> 8;
-            const int sr = grey + (((r - grey) * saturation) >> 8);
-            const int sg = grey + (((g - grey) * saturation) >> 8);
-            const int sb = grey + (((b - grey) * saturation) >> 8);
-            line[x] = qRgba(curve(sr), curve(sg), curve(sb), qAlpha(px));
+            const quint8* channel = channels.forGrey((77 * r + 150 * g + 29 * b) >> 8);
+            line[x] = qRgba(channel[r], channel[g], channel[b], qAlpha(px));
         }
     }
     return out;
