@@ -1,9 +1,9 @@
 #include "codes/TallyWorkbook.h"
 
+#include "codes/XlsxWriterLibrary.h"
 #include "kit/models/TallyModel.h"
 
 #include <QFile>
-#include <xlsxwriter.h>
 
 namespace {
 
@@ -33,18 +33,19 @@ QByteArray workbookText(const std::optional<QString>& text) {
     return text ? text->toUtf8() : QByteArray();
 }
 
-lxw_format* makeWorkbookFormat(lxw_workbook* workbook, bool bold, double size) {
-    lxw_format* format = workbook_add_format(workbook);
+lxw_format* makeWorkbookFormat(const XlsxWriterLibrary& xlsx, lxw_workbook* workbook, bool bold,
+                               double size) {
+    lxw_format* format = xlsx.workbook_add_format(workbook);
     if (!format) {
         return nullptr;
     }
     if (bold) {
-        format_set_bold(format);
+        xlsx.format_set_bold(format);
     }
-    format_set_font_size(format, size);
-    format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
-    format_set_align(format, LXW_ALIGN_CENTER);
-    format_set_border(format, LXW_BORDER_THIN);
+    xlsx.format_set_font_size(format, size);
+    xlsx.format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
+    xlsx.format_set_align(format, LXW_ALIGN_CENTER);
+    xlsx.format_set_border(format, LXW_BORDER_THIN);
     return format;
 }
 
@@ -92,7 +93,7 @@ TallyWorkbook::~TallyWorkbook() {
     // An unfinished workbook is still freed; whatever it writes is left in the private folder,
     // which its owner removes.
     if (m_workbook && !m_closed) {
-        workbook_close(m_workbook);
+        m_xlsx->workbook_close(m_workbook);
     }
 }
 
@@ -111,14 +112,14 @@ bool TallyWorkbook::check(int error, const char* step) {
     if (error == LXW_NO_ERROR) {
         return true;
     }
-    return fail(
-        QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromUtf8(lxw_strerror(lxw_error(error)))));
+    return fail(QStringLiteral("%1: %2").arg(QLatin1String(step),
+                                             QString::fromUtf8(m_xlsx->lxw_strerror(lxw_error(error)))));
 }
 
 bool TallyWorkbook::writeText(int row, int column, const QByteArray& text) {
     // An empty text with a format is a blank cell that keeps the border.
-    return check(worksheet_write_string(m_worksheet, lxw_row_t(row), lxw_col_t(column), text.constData(),
-                                        m_cellFormat),
+    return check(m_xlsx->worksheet_write_string(m_worksheet, lxw_row_t(row), lxw_col_t(column),
+                                                text.constData(), m_cellFormat),
                  "worksheet_write_string");
 }
 
@@ -126,28 +127,32 @@ bool TallyWorkbook::begin() {
     if (m_workbook || !m_error.isEmpty()) {
         return fail(QStringLiteral("workbook begun twice"));
     }
+    m_xlsx = XlsxWriterLibrary::get();
+    if (!m_xlsx) {
+        return fail(QStringLiteral("libxlsxwriter could not be loaded"));
+    }
     lxw_workbook_options options{};
     // Each row is flushed when the next begins; the library's scratch files stay in our folder.
     options.constant_memory = LXW_TRUE;
     options.tmpdir = m_tmpdir.data();
-    m_workbook = workbook_new_opt(m_path.constData(), &options);
+    m_workbook = m_xlsx->workbook_new_opt(m_path.constData(), &options);
     if (!m_workbook) {
         return fail(QStringLiteral("workbook_new failed"));
     }
-    m_worksheet = workbook_add_worksheet(m_workbook, m_sheetName.constData());
+    m_worksheet = m_xlsx->workbook_add_worksheet(m_workbook, m_sheetName.constData());
     if (!m_worksheet) {
         return fail(QStringLiteral("workbook_add_worksheet refused the sheet name"));
     }
-    m_titleFormat = makeWorkbookFormat(m_workbook, true, 18);
-    m_headerFormat = makeWorkbookFormat(m_workbook, false, 14);
-    m_cellFormat = makeWorkbookFormat(m_workbook, false, 13);
+    m_titleFormat = makeWorkbookFormat(*m_xlsx, m_workbook, true, 18);
+    m_headerFormat = makeWorkbookFormat(*m_xlsx, m_workbook, false, 14);
+    m_cellFormat = makeWorkbookFormat(*m_xlsx, m_workbook, false, 13);
     if (!m_titleFormat || !m_headerFormat || !m_cellFormat) {
         return fail(QStringLiteral("workbook_add_format failed"));
     }
     const auto setWidths = [this](const auto& widths) {
         for (const WorkbookColumnWidth& w : widths) {
-            if (!check(worksheet_set_column(m_worksheet, lxw_col_t(w.first), lxw_col_t(w.last), w.width,
-                                            nullptr),
+            if (!check(m_xlsx->worksheet_set_column(m_worksheet, lxw_col_t(w.first), lxw_col_t(w.last),
+                                                    w.width, nullptr),
                        "worksheet_set_column")) {
                 return false;
             }
@@ -160,16 +165,18 @@ bool TallyWorkbook::begin() {
     const int lastColumn = columnCount() - 1;
     // Rows go out in order in constant-memory mode, so each row's height and format are set
     // before its cells.
-    if (!check(worksheet_set_row(m_worksheet, 0, workbookTitleHeight, m_titleFormat), "worksheet_set_row") ||
-        !check(worksheet_merge_range(m_worksheet, 0, 0, 0, lxw_col_t(lastColumn), titleText, m_titleFormat),
+    if (!check(m_xlsx->worksheet_set_row(m_worksheet, 0, workbookTitleHeight, m_titleFormat),
+               "worksheet_set_row") ||
+        !check(m_xlsx->worksheet_merge_range(m_worksheet, 0, 0, 0, lxw_col_t(lastColumn), titleText,
+                                             m_titleFormat),
                "worksheet_merge_range") ||
-        !check(worksheet_set_row(m_worksheet, 1, workbookHeaderHeight, m_headerFormat),
+        !check(m_xlsx->worksheet_set_row(m_worksheet, 1, workbookHeaderHeight, m_headerFormat),
                "worksheet_set_row")) {
         return false;
     }
     for (int column = 0; column <= lastColumn; ++column) {
-        if (!check(worksheet_write_string(m_worksheet, 1, lxw_col_t(column), workbookHeaders[size_t(column)],
-                                          m_headerFormat),
+        if (!check(m_xlsx->worksheet_write_string(m_worksheet, 1, lxw_col_t(column),
+                                                  workbookHeaders[size_t(column)], m_headerFormat),
                    "worksheet_write_string")) {
             return false;
         }
@@ -184,9 +191,9 @@ bool TallyWorkbook::addRow(const Row& row) {
     }
     const int r = m_nextRow;
     const int number = r - workbookFirstDataRow + 1;
-    if (!check(worksheet_set_row(m_worksheet, lxw_row_t(r), workbookCellHeight, m_cellFormat),
+    if (!check(m_xlsx->worksheet_set_row(m_worksheet, lxw_row_t(r), workbookCellHeight, m_cellFormat),
                "worksheet_set_row") ||
-        !check(worksheet_write_number(m_worksheet, lxw_row_t(r), 0, number, m_cellFormat),
+        !check(m_xlsx->worksheet_write_number(m_worksheet, lxw_row_t(r), 0, number, m_cellFormat),
                "worksheet_write_number")) {
         return false;
     }
@@ -194,9 +201,9 @@ bool TallyWorkbook::addRow(const Row& row) {
     for (int column = 1; column < columns; ++column) {
         if (row.hasEndtime && (column == workbookDaysColumn || column == workbookLaunchColumn)) {
             const double value = column == workbookDaysColumn ? row.days : row.launch;
-            if (!check(
-                    worksheet_write_number(m_worksheet, lxw_row_t(r), lxw_col_t(column), value, m_cellFormat),
-                    "worksheet_write_number")) {
+            if (!check(m_xlsx->worksheet_write_number(m_worksheet, lxw_row_t(r), lxw_col_t(column), value,
+                                                      m_cellFormat),
+                       "worksheet_write_number")) {
                 return false;
             }
         } else if (!writeText(r, column, row.texts[size_t(column)])) {
@@ -214,7 +221,7 @@ bool TallyWorkbook::close() {
     m_closed = true;
     // The file is only written here: a place that cannot be written shows up now, and a step
     // that failed before leaves no file that counts.
-    const bool written = check(workbook_close(m_workbook), "workbook_close");
+    const bool written = check(m_xlsx->workbook_close(m_workbook), "workbook_close");
     m_workbook = nullptr;
     m_worksheet = nullptr;
     return written && m_error.isEmpty();

@@ -5,6 +5,7 @@
 #include <array>
 
 class TallyModel;
+struct XlsxWriterLibrary;
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
@@ -64,6 +65,7 @@ private:
     QByteArray m_sheetName;
     QByteArray m_tmpdir;
     Columns m_columns;
+    const XlsxWriterLibrary* m_xlsx = nullptr; // set by begin()
     lxw_workbook* m_workbook = nullptr;
     lxw_worksheet* m_worksheet = nullptr;
     lxw_format* m_titleFormat = nullptr;
