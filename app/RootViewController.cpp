@@ -1,6 +1,7 @@
 #include "app/RootViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/StartPictureCache.h"
 #include "kit/services/ScreenRequests.h"
 #include "kit/services/ServiceRequest.h"
 #include "platform/foundation/BuildSettings.h"
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPointer>
+#include <QResource>
 #include <QUrl>
 
 using namespace platform;
@@ -34,15 +36,23 @@ void RootViewController::loadBackgroundImageView() {
     imageView->setContentMode(UIImageView::ContentMode::ScaleAspectFill);
     imageView->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
     // The picture is decoded straight at the size it is shown (the decoder scales while it
-    // decodes) and the effect runs on that: both happen on every launch before the first frame.
-    QImageReader reader(QStringLiteral(":/images/root.jpg"));
-    const QSize stored = reader.size();
+    // decodes) and the effect runs on that; a launch after the first reads what the first made.
+    const QString path = QStringLiteral(":/images/root.jpg");
     const QSize shown = (view()->bounds().size() * qApp->devicePixelRatio()).toSize();
-    if (stored.width() > shown.width() && stored.height() > shown.height()) {
-        reader.setScaledSize(stored.scaled(shown, Qt::KeepAspectRatioByExpanding));
+    const QResource resource(path);
+    const QByteArray source =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()));
+    QImage picture = StartPictureCache::load(source, shown);
+    if (picture.isNull()) {
+        QImageReader reader(path);
+        const QSize stored = reader.size();
+        if (stored.width() > shown.width() && stored.height() > shown.height()) {
+            reader.setScaledSize(stored.scaled(shown, Qt::KeepAspectRatioByExpanding));
+        }
+        picture = ChromeEffect::apply(reader.read());
+        StartPictureCache::store(source, shown, picture);
     }
-    const QImage picture = reader.read();
-    imageView->setImage(ChromeEffect::apply(picture));
+    imageView->setImage(picture);
     view()->addSubview(imageView);
 }
 
