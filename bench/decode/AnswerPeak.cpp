@@ -1,5 +1,7 @@
 #include "AnswerPeak.h"
 
+#include "bench/Interleaved.h"
+
 #include "kit/models/ModelMapper.h"
 #include "kit/models/RootModelDictionary.h"
 #include "kit/models/TallyModel.h"
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <cstdio>
+#include <vector>
 
 using tally::testsupport::ScriptedAnswer;
 using tally::testsupport::ScriptedServer;
@@ -138,7 +141,9 @@ void AnswerPeak::report(const QString& program, const QList<int>& sizesMiB, Road
     const char* roads[] = {"received, logged, decoded into records",
                            "received, searched for the security code for the log, decoded into records",
                            "received, logged, dropped unread; its code read by the request steps"};
-    std::printf("peak resident size of one page answer (%s):\n", roads[int(road)]);
+    std::printf("peak resident size of one page answer (%s), medians of %d fresh runs, goal at most %.2fx "
+                "the answer:\n",
+                roads[int(road)], repeats, goal);
     const double bytesPerCode = static_cast<double>(pageAnswer(1000).size()) / 1000;
     for (const int mib : sizesMiB) {
         const int codes = static_cast<int>(mib * kMiB / bytesPerCode);
@@ -150,30 +155,46 @@ void AnswerPeak::report(const QString& program, const QList<int>& sizesMiB, Road
         }
         const double bytes = static_cast<double>(body.size());
         ScriptedServer server;
-        // The warm-up request gets a small answer: a large one would leave the reader's buffers
-        // resident before the measured answer arrives, and hide their cost.
-        server.enqueue(ScriptedAnswer::json(R"({"code":0})"));
         server.setDefaultAnswer(ScriptedAnswer::json(body));
         body = {};
-        QProcess child;
-        child.setStandardErrorFile(QProcess::nullDevice()); // the log lines are written, not shown
-        child.start(program,
-                    {QString::fromLatin1(childSwitch), TestPki::shared().caCertFile, server.baseUrl(),
-                     road == Road::Unread ? QStringLiteral("unread") : QStringLiteral("read")});
-        if (!child.waitForFinished(600'000)) {
-            std::printf("  %4d MiB: the child did not finish\n", mib);
+        // Peak, at the handler's start and after its reading, each over the idle client and in
+        // answers; and the time.
+        std::vector<double> peak, atHandler, afterReading, milliseconds;
+        QString failure;
+        for (int run = 0; run < repeats && failure.isEmpty(); ++run) {
+            // The warm-up request gets a small answer: a large one would leave the reader's buffers
+            // resident before the measured answer arrives, and hide their cost.
+            server.enqueue(ScriptedAnswer::json(R"({"code":0})"));
+            QProcess child;
+            child.setStandardErrorFile(QProcess::nullDevice()); // the log lines are written, not shown
+            child.start(program,
+                        {QString::fromLatin1(childSwitch), TestPki::shared().caCertFile, server.baseUrl(),
+                         road == Road::Unread ? QStringLiteral("unread") : QStringLiteral("read")});
+            if (!child.waitForFinished(600'000)) {
+                failure = QStringLiteral("the child did not finish");
+                break;
+            }
+            const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+            if (child.exitCode() != 0 || fields.size() < 6) {
+                failure = QStringLiteral("the answer was not decoded (%1)").arg(QString::fromUtf8(fields.join(' ')));
+                break;
+            }
+            const double before = fields[0].toDouble() * 1024;
+            const auto times = [&](int field) { return (fields[field].toDouble() * 1024 - before) / bytes; };
+            peak.push_back(times(1));
+            milliseconds.push_back(fields[3].toDouble());
+            atHandler.push_back(times(4));
+            afterReading.push_back(times(5));
+        }
+        if (!failure.isEmpty()) {
+            std::printf("  %4d MiB: %s\n", mib, failure.toUtf8().constData());
             continue;
         }
-        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || fields.size() < 6) {
-            std::printf("  %4d MiB: the answer was not decoded (%s)\n", mib, fields.join(' ').constData());
-            continue;
-        }
-        const double before = fields[0].toDouble() * 1024;
-        const auto times = [&](int field) { return (fields[field].toDouble() * 1024 - before) / bytes; };
-        std::printf("  answer %6.1f MiB (%d codes): peak %7.1f MiB over the idle client = %.2fx the answer, "
-                    "%lld ms (peak %.2fx when the handler starts, %.2fx after the handler's reading)\n",
-                    bytes / kMiB, codes, (fields[1].toDouble() * 1024 - before) / kMiB, times(1),
-                    fields[3].toLongLong(), times(4), times(5));
+        const double peakTimes = bench::median(peak);
+        std::printf("  answer %6.1f MiB (%d codes): peak %7.1f MiB over the idle client = %.2fx the answer (%s), "
+                    "%.0f ms (peak %.2fx when the handler starts, %.2fx after the handler's reading)\n",
+                    bytes / kMiB, codes, peakTimes * bytes / kMiB, peakTimes,
+                    peakTimes <= goal ? "met" : "MISSED", bench::median(milliseconds), bench::median(atHandler),
+                    bench::median(afterReading));
     }
 }

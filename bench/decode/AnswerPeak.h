@@ -14,10 +14,13 @@ public:
     // The roads an answer can take: read by the code list; read, after the log had to look for the
     // security code in it (a remark names it); dropped unread by a screen that asked again since.
     enum class Road { Read, ReadAfterSecretCheck, Unread };
-    // Runs one child per size in MiB and prints peak resident size over the answer size.
+    // Runs `repeats` children per size in MiB and prints the median peak resident size over the
+    // answer size, against the goal.
     static void report(const QString& program, const QList<int>& sizesMiB, Road road = Road::Read);
     // The child's side: arguments after the mode switch. Returns the exit code.
     static int runChild(const QStringList& arguments);
     // The switch that makes the program a child.
     static constexpr const char* childSwitch = "--answer-peak-child";
+    static constexpr int repeats = 5;
+    static constexpr double goal = 2.0;
 };

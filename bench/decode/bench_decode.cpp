@@ -1,10 +1,12 @@
-// Decoding a page answer of 100,000 codes three ways in one run: our envelope and record decoder,
-// the bare simdjson parse of the same bytes (the floor), and the same records built on
-// QJsonDocument (the peer). Prints each time and the ratios ours/bare and qjson/ours. Then the peak
-// resident size of one answer on its whole road, in fresh child processes (AnswerPeak);
+// Decoding a page answer of 100,000 codes three ways, in interleaved rounds (ours, bare, QJson,
+// ours, bare, QJson, ...): our envelope and record decoder; a warm bare simdjson parse of the same
+// bytes that visits every member (the floor: no reader can do less); and the same records built on
+// QJsonDocument (the peer). Prints the medians and the median ratios against their goals. Then the
+// peak resident size of one answer on its whole road, in fresh child processes (AnswerPeak);
 // --answer-peak-only skips the timings.
 
 #include "AnswerPeak.h"
+#include "bench/Interleaved.h"
 #include "kit/models/ModelMapper.h"
 #include "kit/models/RecordListReading.h"
 #include "kit/models/RootModelDictionary.h"
@@ -18,7 +20,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <simdjson.h>
 #include <string>
 
@@ -130,6 +131,52 @@ void checkCount(benchmark::State& state, qsizetype count) {
     }
 }
 
+// The floor: what any reader of the answer must do at the least, parse it and look at every member
+// (keys, texts, numbers, nested objects), with nothing kept. The parser is warm: one parser for the
+// whole program, its buffers sized and touched before the first timed run, as ours reuses its own.
+simdjson::dom::parser& bareParser() {
+    static simdjson::dom::parser parser;
+    return parser;
+}
+
+std::size_t visitAll(simdjson::dom::element element) {
+    std::size_t seen = 1;
+    switch (element.type()) {
+    case simdjson::dom::element_type::OBJECT:
+        for (const auto field : simdjson::dom::object(element)) {
+            seen += field.key.size() + visitAll(field.value);
+        }
+        break;
+    case simdjson::dom::element_type::ARRAY:
+        for (const auto item : simdjson::dom::array(element)) {
+            seen += visitAll(item);
+        }
+        break;
+    case simdjson::dom::element_type::STRING:
+        seen += std::string_view(element).size();
+        break;
+    case simdjson::dom::element_type::INT64:
+        seen += static_cast<std::size_t>(int64_t(element));
+        break;
+    case simdjson::dom::element_type::BOOL:
+        seen += bool(element) ? 1 : 0;
+        break;
+    default:
+        break;
+    }
+    return seen;
+}
+
+bool bareParseAndVisit(const QByteArray& bytes) {
+    simdjson::dom::element root;
+    if (bareParser().parse(bytes.constData(), static_cast<size_t>(bytes.size())).get(root) !=
+        simdjson::SUCCESS) {
+        return false;
+    }
+    benchmark::DoNotOptimize(visitAll(root));
+    return true;
+}
+
 void Ours(benchmark::State& state) {
     for (auto _ : state) {
         auto list = decodeOurs(body());
@@ -143,15 +190,11 @@ void Ours(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * body().size());
 }
 
-void BareSimdjson(benchmark::State& state) {
-    simdjson::dom::parser parser;
+void BareParseAndVisit(benchmark::State& state) {
     for (auto _ : state) {
-        simdjson::dom::element root;
-        if (parser.parse(body().constData(), static_cast<size_t>(body().size())).get(root) !=
-            simdjson::SUCCESS) {
+        if (!bareParseAndVisit(body())) {
             state.SkipWithError("parse failed");
         }
-        benchmark::DoNotOptimize(root);
     }
     state.SetBytesProcessed(state.iterations() * body().size());
 }
@@ -169,27 +212,11 @@ void QJson(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * body().size());
 }
 
-// Keeps the mean real time of each run so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-                unit = benchmark::GetTimeUnitString(run.time_unit);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-    std::string unit;
-};
+constexpr int kRounds = 9;
+constexpr double kGoalOverBare = 2.0;
+constexpr double kGoalQJsonOverOurs = 15.0;
 
 } // namespace
-
-BENCHMARK(Ours)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BareSimdjson)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(QJson)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], AnswerPeak::childSwitch) == 0) {
@@ -214,20 +241,34 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     std::printf("page answer: %d codes, %lld bytes\n", kCodes, static_cast<long long>(body().size()));
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.times.find("Ours");
-    const auto bare = reporter.times.find("BareSimdjson");
-    const auto qjson = reporter.times.find("QJson");
-    if (ours == reporter.times.end() || bare == reporter.times.end() || qjson == reporter.times.end()) {
-        std::printf("not every decoder ran; no ratios\n");
+    // Every contender runs once before the rounds: buffers sized, pages touched, code paged in.
+    if (decodeOurs(body()).size() != kCodes || !bareParseAndVisit(body()) ||
+        decodeWithQJson(body()).size() != kCodes) {
+        std::printf("a decoder failed on the page answer\n");
         return 1;
     }
-    std::printf("ours %.2f %s, bare simdjson %.2f %s, QJsonDocument %.2f %s\n", ours->second,
-                reporter.unit.c_str(), bare->second, reporter.unit.c_str(), qjson->second,
-                reporter.unit.c_str());
-    std::printf("ours/bare = %.2f (limit 3.00), qjson/ours = %.2f (at least 3.00)\n",
-                ours->second / bare->second, qjson->second / ours->second);
+    bench::registerInterleaved({{"Ours", Ours}, {"BareParseAndVisit", BareParseAndVisit}, {"QJson", QJson}},
+                               kRounds, [](benchmark::internal::Benchmark* b) {
+                                   b->Unit(benchmark::kMillisecond)->MinTime(0.5);
+                               });
+    bench::RoundsReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!reporter.complete("Ours", kRounds) || !reporter.complete("BareParseAndVisit", kRounds) ||
+        !reporter.complete("QJson", kRounds)) {
+        std::printf("not every round of every decoder ran; no ratios\n");
+        return 1;
+    }
+    const char* unit = reporter.unit().c_str();
+    std::printf("medians of %d interleaved rounds: ours %.2f %s, bare parse and visit %.2f %s, "
+                "QJsonDocument %.2f %s\n",
+                kRounds, reporter.medianReal("Ours"), unit, reporter.medianReal("BareParseAndVisit"), unit,
+                reporter.medianReal("QJson"), unit);
+    const double overBare = reporter.medianRatio("Ours", "BareParseAndVisit");
+    const double qjsonOverOurs = reporter.medianRatio("QJson", "Ours");
+    std::printf("ours / warm bare parse and visit = %.2f (goal at most %.2f: %s)\n", overBare, kGoalOverBare,
+                overBare <= kGoalOverBare ? "met" : "MISSED");
+    std::printf("QJsonDocument / ours = %.2f (goal at least %.2f: %s)\n", qjsonOverOurs, kGoalQJsonOverOurs,
+                qjsonOverOurs >= kGoalQJsonOverOurs ? "met" : "MISSED");
     benchmark::Shutdown();
     reportPeaks();
     return 0;

@@ -1,9 +1,10 @@
 // The export of 100,000 codes to the 14-column workbook against a bare libxlsxwriter loop that
-// writes the same cells with the same options (constant memory, scratch files in one folder),
-// side by side in one run. Ours goes from the records to the finished file (rows prepared on the
+// writes the same cells with the same options (constant memory, scratch files in one folder), in
+// interleaved rounds (ours, bare, ours, bare, ...) whose median ratio is held to its goal. Ours goes from the records to the finished file (rows prepared on the
 // main thread, written on the writer thread); the bare loop starts from ready UTF-8 texts.
-// Then the peak resident size of each, over what was resident before, for 10,000 and 100,000
+// Then the peak resident size of our export, over what was resident before, for 10,000 and 100,000
 // codes: it must not grow with the number of codes.
+#include "bench/Interleaved.h"
 #include "codes/TallyExporter.h"
 #include "codes/TallyWorkbook.h"
 #include "kit/models/TallyModel.h"
@@ -17,7 +18,7 @@
 #include <array>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
-#include <map>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include <xlsxwriter.h>
@@ -152,7 +153,7 @@ void ourExport(const TallyExporter::TallyList& codes) {
     }
 }
 
-void BM_Bare_Export100k(benchmark::State& state) {
+void BareLoop(benchmark::State& state) {
     const auto& rows = bareRows();
     for (auto _ : state) {
         QTemporaryDir folder;
@@ -160,26 +161,17 @@ void BM_Bare_Export100k(benchmark::State& state) {
     }
 }
 
-void BM_Tally_Export100k(benchmark::State& state) {
+void Ours(benchmark::State& state) {
     const auto& codes = allCodes();
     for (auto _ : state) {
         ourExport(codes);
     }
 }
 
-BENCHMARK(BM_Bare_Export100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Tally_Export100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-class ExportRatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> realMs;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            realMs[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+constexpr int kRounds = 7;
+constexpr double kGoalOverBare = 1.05;
+// Memory is flat when ten times the codes take no more than this much more peak.
+constexpr double kFlatGrowth = 1.25;
 
 long exportStatusKb(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -216,20 +208,49 @@ int main(int argc, char** argv) {
     allCodes();
     bareRows();
     benchmark::Initialize(&argc, argv);
-    ExportRatioReporter reporter;
+    // Both write once before the rounds: the library's and the file system's first touches are not
+    // the export's cost.
+    {
+        QTemporaryDir folder;
+        bareWrite(bareRows(), folder.path());
+        ourExport(allCodes());
+    }
+    bench::registerInterleaved({{"Ours", Ours}, {"BareLoop", BareLoop}}, kRounds,
+                               [](benchmark::internal::Benchmark* b) {
+                                   // The writer runs on its own thread: wall time is what counts.
+                                   b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+                               });
+    bench::RoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.realMs["BM_Tally_Export100k/iterations:3/real_time"];
-    const double bare = reporter.realMs["BM_Bare_Export100k/iterations:3/real_time"];
-    if (ours > 0 && bare > 0) {
-        std::printf("export / bare libxlsxwriter loop, 100,000 codes: %.3f (target at most 1.15)\n",
-                    ours / bare);
+    if (!reporter.complete("Ours", kRounds) || !reporter.complete("BareLoop", kRounds)) {
+        std::printf("not every round ran; no ratio\n");
+        return 1;
     }
-    std::printf("peak resident size of one export over what was resident before:\n");
-    for (int count : {10000, 100000}) {
-        const TallyExporter::TallyList codes = benchCodes(count);
-        const long peak = exportPeakKb([&] { ourExport(codes); });
-        std::printf("  %6d codes: %6.1f MiB\n", count, double(peak) / 1024.0);
+    const double overBare = reporter.medianRatio("Ours", "BareLoop");
+    std::printf("medians of %d interleaved rounds, 100,000 codes: ours %.1f ms, bare libxlsxwriter loop %.1f ms\n",
+                kRounds, reporter.medianReal("Ours"), reporter.medianReal("BareLoop"));
+    std::printf("export / bare libxlsxwriter loop = %.3f (goal at most %.2f: %s)\n", overBare, kGoalOverBare,
+                overBare <= kGoalOverBare ? "met" : "MISSED");
+
+    std::printf("peak resident size of one export over what was resident before, medians of %d "
+                "interleaved runs:\n",
+                kRounds);
+    const std::array<int, 2> counts = {10000, 100000};
+    std::array<TallyExporter::TallyList, 2> lists = {benchCodes(counts[0]), benchCodes(counts[1])};
+    std::array<std::vector<double>, 2> peaksKb;
+    for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            peaksKb[i].push_back(double(exportPeakKb([&] { ourExport(lists[i]); })));
+        }
     }
+    const double smallPeak = bench::median(peaksKb[0]);
+    const double largePeak = bench::median(peaksKb[1]);
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        std::printf("  %6d codes: %6.1f MiB\n", counts[i], bench::median(peaksKb[i]) / 1024.0);
+    }
+    const double growth = largePeak / std::max(smallPeak, 1.0);
+    std::printf("peak for 100,000 codes / peak for 10,000 = %.2f (flat: goal at most %.2f: %s)\n", growth,
+                kFlatGrowth, growth <= kFlatGrowth ? "met" : "MISSED");
     benchmark::Shutdown();
     return 0;
 }
