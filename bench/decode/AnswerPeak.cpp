@@ -176,7 +176,8 @@ void AnswerPeak::report(const QString& program, const QList<int>& sizesMiB, Road
             }
             const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
             if (child.exitCode() != 0 || fields.size() < 6) {
-                failure = QStringLiteral("the answer was not decoded (%1)").arg(QString::fromUtf8(fields.join(' ')));
+                failure = QStringLiteral("the answer was not decoded (%1)")
+                              .arg(QString::fromUtf8(fields.join(' ')));
                 break;
             }
             const double before = fields[0].toDouble() * 1024;
@@ -191,10 +192,10 @@ void AnswerPeak::report(const QString& program, const QList<int>& sizesMiB, Road
             continue;
         }
         const double peakTimes = bench::median(peak);
-        std::printf("  answer %6.1f MiB (%d codes): peak %7.1f MiB over the idle client = %.2fx the answer (%s), "
-                    "%.0f ms (peak %.2fx when the handler starts, %.2fx after the handler's reading)\n",
-                    bytes / kMiB, codes, peakTimes * bytes / kMiB, peakTimes,
-                    peakTimes <= goal ? "met" : "MISSED", bench::median(milliseconds), bench::median(atHandler),
-                    bench::median(afterReading));
+        std::printf(
+            "  answer %6.1f MiB (%d codes): peak %7.1f MiB over the idle client = %.2fx the answer (%s), "
+            "%.0f ms (peak %.2fx when the handler starts, %.2fx after the handler's reading)\n",
+            bytes / kMiB, codes, peakTimes * bytes / kMiB, peakTimes, peakTimes <= goal ? "met" : "MISSED",
+            bench::median(milliseconds), bench::median(atHandler), bench::median(afterReading));
     }
 }

@@ -247,10 +247,9 @@ int main(int argc, char** argv) {
         std::printf("a decoder failed on the page answer\n");
         return 1;
     }
-    bench::registerInterleaved({{"Ours", Ours}, {"BareParseAndVisit", BareParseAndVisit}, {"QJson", QJson}},
-                               kRounds, [](benchmark::internal::Benchmark* b) {
-                                   b->Unit(benchmark::kMillisecond)->MinTime(0.5);
-                               });
+    bench::registerInterleaved(
+        {{"Ours", Ours}, {"BareParseAndVisit", BareParseAndVisit}, {"QJson", QJson}}, kRounds,
+        [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->MinTime(0.5); });
     bench::RoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (!reporter.complete("Ours", kRounds) || !reporter.complete("BareParseAndVisit", kRounds) ||

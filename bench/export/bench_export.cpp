@@ -1,9 +1,9 @@
 // The export of 100,000 codes to the 14-column workbook against a bare libxlsxwriter loop that
 // writes the same cells with the same options (constant memory, scratch files in one folder), in
-// interleaved rounds (ours, bare, ours, bare, ...) whose median ratio is held to its goal. Ours goes from the records to the finished file (rows prepared on the
-// main thread, written on the writer thread); the bare loop starts from ready UTF-8 texts.
-// Then the peak resident size of our export, over what was resident before, for 10,000 and 100,000
-// codes: it must not grow with the number of codes.
+// interleaved rounds (ours, bare, ours, bare, ...) whose median ratio is held to its goal. Ours goes from the
+// records to the finished file (rows prepared on the main thread, written on the writer thread); the bare
+// loop starts from ready UTF-8 texts. Then the peak resident size of our export, over what was resident
+// before, for 10,000 and 100,000 codes: it must not grow with the number of codes.
 #include "bench/Interleaved.h"
 #include "codes/TallyExporter.h"
 #include "codes/TallyWorkbook.h"
@@ -15,10 +15,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
-#include <algorithm>
+#include <malloc.h>
 #include <string>
 #include <vector>
 #include <xlsxwriter.h>
@@ -186,8 +187,10 @@ long exportStatusKb(const QByteArray& field) {
     return 0;
 }
 
-// Peak resident size over what was resident before, in KiB.
+// Peak resident size over what was resident before, in KiB. The heap first hands its free pages
+// back, so that pages an earlier export left behind cannot hide what this one touches.
 template <typename Work> long exportPeakKb(Work work) {
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly)) {
         clear.write("5");
@@ -227,8 +230,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double overBare = reporter.medianRatio("Ours", "BareLoop");
-    std::printf("medians of %d interleaved rounds, 100,000 codes: ours %.1f ms, bare libxlsxwriter loop %.1f ms\n",
-                kRounds, reporter.medianReal("Ours"), reporter.medianReal("BareLoop"));
+    std::printf(
+        "medians of %d interleaved rounds, 100,000 codes: ours %.1f ms, bare libxlsxwriter loop %.1f ms\n",
+        kRounds, reporter.medianReal("Ours"), reporter.medianReal("BareLoop"));
     std::printf("export / bare libxlsxwriter loop = %.3f (goal at most %.2f: %s)\n", overBare, kGoalOverBare,
                 overBare <= kGoalOverBare ? "met" : "MISSED");
 

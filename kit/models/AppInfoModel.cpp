@@ -2,8 +2,8 @@
 
 std::span<const ModelMapper::Key<AppInfoModel>> AppInfoModel::keyMap() {
     static constexpr ModelMapper::Key<AppInfoModel> keys[] = {
-        {"name", &ModelMapper::text<&AppInfoModel::m_name, AppInfoModel>},
-        {"appid", &ModelMapper::text<&AppInfoModel::m_appid, AppInfoModel>},
+        {"name", &ModelMapper::sharedText<&AppInfoModel::m_name, AppInfoModel>},
+        {"appid", &ModelMapper::sharedText<&AppInfoModel::m_appid, AppInfoModel>},
     };
     return keys;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/models/ModelMapper.h"
+#include "kit/models/RecordText.h"
 
 #include <QString>
 #include <memory>
@@ -8,20 +9,22 @@
 #include <span>
 
 // The app that a code belongs to. A plain record, filled from JSON by ModelMapper through keyMap();
-// integers start at 0, texts and nested records start absent.
+// integers start at 0, texts and nested records start absent (texts kept as RecordText says).
 class AppInfoModel {
 public:
-    const std::optional<QString>& name() const { return m_name; }
-    void setName(std::optional<QString> value) { m_name = std::move(value); }
-    const std::optional<QString>& appid() const { return m_appid; }
-    void setAppid(std::optional<QString> value) { m_appid = std::move(value); }
+    std::optional<QString> name() const { return RecordText::loaded(m_name); }
+    void setName(std::optional<QString> value) { m_name = RecordText::stored(std::move(value)); }
+    std::optional<QString> appid() const { return RecordText::loaded(m_appid); }
+    void setAppid(std::optional<QString> value) { m_appid = RecordText::stored(std::move(value)); }
 
-    bool operator==(const AppInfoModel&) const = default;
+    bool operator==(const AppInfoModel& other) const {
+        return RecordText::same(m_name, other.m_name) && RecordText::same(m_appid, other.m_appid);
+    }
 
     // JSON key and reader of every field, in declaration order.
     static std::span<const ModelMapper::Key<AppInfoModel>> keyMap();
 
 private:
-    std::optional<QString> m_name;
-    std::optional<QString> m_appid;
+    QString m_name;
+    QString m_appid;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/models/ModelMapper.h"
+#include "kit/models/RecordText.h"
 
 #include <QString>
 #include <memory>
@@ -8,21 +9,21 @@
 #include <span>
 
 // The service's common settings. A plain record, filled from JSON by ModelMapper through keyMap();
-// integers start at 0, texts and nested records start absent.
+// integers start at 0, texts and nested records start absent (texts kept as RecordText says).
 class CommonModel {
 public:
     qint32 endtip() const { return m_endtip; }
     void setEndtip(qint32 value) { m_endtip = value; }
-    const std::optional<QString>& title() const { return m_title; }
-    void setTitle(std::optional<QString> value) { m_title = std::move(value); }
-    const std::optional<QString>& secode() const { return m_secode; }
-    void setSecode(std::optional<QString> value) { m_secode = std::move(value); }
+    std::optional<QString> title() const { return RecordText::loaded(m_title); }
+    void setTitle(std::optional<QString> value) { m_title = RecordText::stored(std::move(value)); }
+    std::optional<QString> secode() const { return RecordText::loaded(m_secode); }
+    void setSecode(std::optional<QString> value) { m_secode = RecordText::stored(std::move(value)); }
 
     // JSON key and reader of every field, in declaration order.
     static std::span<const ModelMapper::Key<CommonModel>> keyMap();
 
 private:
     qint32 m_endtip = 0;
-    std::optional<QString> m_title;
-    std::optional<QString> m_secode;
+    QString m_title;
+    QString m_secode;
 };

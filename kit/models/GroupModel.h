@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/models/ModelMapper.h"
+#include "kit/models/RecordText.h"
 
 #include <QString>
 #include <memory>
@@ -8,20 +9,22 @@
 #include <span>
 
 // A group of codes. A plain record, filled from JSON by ModelMapper through keyMap();
-// integers start at 0, texts and nested records start absent.
+// integers start at 0, texts and nested records start absent (texts kept as RecordText says).
 class GroupModel {
 public:
     qint32 ID() const { return m_ID; }
     void setID(qint32 value) { m_ID = value; }
-    const std::optional<QString>& name() const { return m_name; }
-    void setName(std::optional<QString> value) { m_name = std::move(value); }
+    std::optional<QString> name() const { return RecordText::loaded(m_name); }
+    void setName(std::optional<QString> value) { m_name = RecordText::stored(std::move(value)); }
 
-    bool operator==(const GroupModel&) const = default;
+    bool operator==(const GroupModel& other) const {
+        return m_ID == other.m_ID && RecordText::same(m_name, other.m_name);
+    }
 
     // JSON key and reader of every field, in declaration order.
     static std::span<const ModelMapper::Key<GroupModel>> keyMap();
 
 private:
     qint32 m_ID = 0;
-    std::optional<QString> m_name;
+    QString m_name;
 };

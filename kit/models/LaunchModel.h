@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/models/ModelMapper.h"
+#include "kit/models/RecordText.h"
 
 #include <QString>
 #include <memory>
@@ -8,11 +9,11 @@
 #include <span>
 
 // One day of launch statistics. A plain record, filled from JSON by ModelMapper through keyMap();
-// integers start at 0, texts and nested records start absent.
+// integers start at 0, texts and nested records start absent (texts kept as RecordText says).
 class LaunchModel {
 public:
-    const std::optional<QString>& createtime() const { return m_createtime; }
-    void setCreatetime(std::optional<QString> value) { m_createtime = std::move(value); }
+    std::optional<QString> createtime() const { return RecordText::loaded(m_createtime); }
+    void setCreatetime(std::optional<QString> value) { m_createtime = RecordText::stored(std::move(value)); }
     qint32 count() const { return m_count; }
     void setCount(qint32 value) { m_count = value; }
 
@@ -20,6 +21,6 @@ public:
     static std::span<const ModelMapper::Key<LaunchModel>> keyMap();
 
 private:
-    std::optional<QString> m_createtime;
+    QString m_createtime;
     qint32 m_count = 0;
 };

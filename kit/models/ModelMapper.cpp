@@ -99,16 +99,3 @@ std::optional<QString> ModelMapper::textValue(const JsonValue& value) {
         return std::nullopt;
     }
 }
-
-std::optional<QString> ModelMapper::textValue(const JsonValue& value, TextCache& cache) {
-    if (!value.isString()) {
-        return textValue(value);
-    }
-    const std::string_view text = value.stringView();
-    if (!cache.filled || text != cache.bytes) {
-        cache.bytes.assign(text);
-        cache.text = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-        cache.filled = true;
-    }
-    return cache.text;
-}

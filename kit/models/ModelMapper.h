@@ -1,5 +1,9 @@
 #pragma once
 
+#include "kit/models/DecodeScope.h"
+#include "kit/models/RecordBlocks.h"
+#include "kit/models/RecordText.h"
+#include "kit/models/ShortBytes.h"
 #include "platform/foundation/JsonValue.h"
 
 #include <QList>
@@ -7,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -25,21 +28,12 @@ class ModelMapper {
 public:
     template <class Model> struct Key {
         std::string_view json;
-        void (*apply)(Model& model, const platform::JsonValue& value);
+        void (*apply)(Model& model, const platform::JsonValue& value, DecodeScope& scope);
     };
 
     // The conversions, one per field kind; nullopt means "keep the start value".
     static std::optional<qint32> integerValue(const platform::JsonValue& value);
     static std::optional<QString> textValue(const platform::JsonValue& value);
-    // The last text read into one field, with its bytes. Codes of one page share many texts (times,
-    // units, hints, group and app names); handing out the same shared QString for the same bytes
-    // spares most allocations of a large page.
-    struct TextCache {
-        std::string bytes;
-        QString text;
-        bool filled = false;
-    };
-    static std::optional<QString> textValue(const platform::JsonValue& value, TextCache& cache);
     // A text read as a decimal number: an optional "-", digits, and an optional fraction of "."
     // and digits, nothing else (no blanks, no "+", no exponent); the fraction is cut off.
     static std::optional<qint32> integerFromDecimalText(std::string_view text);
@@ -49,10 +43,33 @@ public:
         if (!object.isObject()) {
             return nullptr;
         }
+        DecodeScope scope(DecodeScope::Sharing::Off);
         auto model = std::make_shared<Model>();
-        fill(*model, object);
+        fill(*model, object, scope);
         return model;
     }
+
+    // The records of one list, element by element: made in blocks (RecordBlocks), sharing the texts
+    // and nested records that repeat among them (DecodeScope).
+    template <class Model> class ListBuilder {
+    public:
+        explicit ListBuilder(qsizetype expected = 0) { m_list.reserve(expected); }
+        // One record when the element is a JSON object; other elements are skipped.
+        void add(const platform::JsonValue& element) {
+            if (!element.isObject()) {
+                return;
+            }
+            std::shared_ptr<Model> model = m_blocks.make();
+            fill(*model, element, m_scope);
+            m_list.append(std::move(model));
+        }
+        QList<std::shared_ptr<Model>> take() && { return std::move(m_list); }
+
+    private:
+        DecodeScope m_scope;
+        RecordBlocks<Model> m_blocks;
+        QList<std::shared_ptr<Model>> m_list;
+    };
 
     // One record per object element of a JSON array, in order; other elements are skipped. A value
     // that is not an array gives no list (nullopt), an empty array an empty list.
@@ -61,18 +78,14 @@ public:
         if (!array.isArray()) {
             return std::nullopt;
         }
-        QList<std::shared_ptr<Model>> list;
-        list.reserve(static_cast<qsizetype>(array.size()));
-        array.forEachElement([&](const platform::JsonValue& element) {
-            if (auto model = objectWithJson<Model>(element)) {
-                list.append(std::move(model));
-            }
-        });
-        return list;
+        ListBuilder<Model> builder(static_cast<qsizetype>(array.size()));
+        array.forEachElement([&builder](const platform::JsonValue& element) { builder.add(element); });
+        return std::move(builder).take();
     }
 
     // Applies every member of a JSON object to model through the model's key map.
-    template <class Model> static void fill(Model& model, const platform::JsonValue& object) {
+    template <class Model>
+    static void fill(Model& model, const platform::JsonValue& object, DecodeScope& scope) {
         const std::span<const Key<Model>> keys = Model::keyMap();
         const std::size_t count = keys.size();
         // Answers list their keys in a steady order, so the search starts after the last match and
@@ -85,7 +98,7 @@ public:
                     k -= count;
                 }
                 if (sameKey(keys[k].json, name)) {
-                    keys[k].apply(model, value);
+                    keys[k].apply(model, value, scope);
                     cursor = k + 1 < count ? k + 1 : 0;
                     return;
                 }
@@ -93,42 +106,40 @@ public:
         });
     }
 
-    // Keys are a few letters long: compared in place, without a call per key.
+    // Keys are a few letters long: compared by whole words, without a call per key.
     static bool sameKey(std::string_view wanted, std::string_view name) {
-        if (wanted.size() != name.size()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < name.size(); ++i) {
-            if (wanted[i] != name[i]) {
-                return false;
-            }
-        }
-        return true;
+        return ShortBytes::same(wanted, name);
     }
 
-    // Field readers for key maps: ModelMapper::integer<&TallyModel::m_state>, and so on.
-    template <auto Field, class Model> static void integer(Model& model, const platform::JsonValue& value) {
+    // Field readers for key maps: ModelMapper::integer<&TallyModel::m_state>, and so on. Texts are
+    // kept as RecordText says.
+    template <auto Field, class Model>
+    static void integer(Model& model, const platform::JsonValue& value, DecodeScope&) {
         model.*Field = integerValue(value).value_or(0);
     }
-    template <auto Field, class Model> static void text(Model& model, const platform::JsonValue& value) {
-        thread_local TextCache cache;
-        model.*Field = textValue(value, cache);
+    // A text that is the record's own (the code itself, a remark): made for this record alone.
+    template <auto Field, class Model>
+    static void text(Model& model, const platform::JsonValue& value, DecodeScope&) {
+        model.*Field = value.isString() ? RecordText::fromUtf8(value.stringView())
+                                        : RecordText::stored(textValue(value));
     }
-    // Codes of one page mostly share a few apps and groups: a nested record equal to the last one
-    // read into the same field is shared instead of made again. Nested records are never changed
-    // in place once read.
-    template <auto Field, class Model> static void record(Model& model, const platform::JsonValue& value) {
+    // A text that records of one list repeat (a unit, a group or app name, a hint, a time): shared
+    // with the records of the same decode that carry the same bytes.
+    template <auto Field, class Model>
+    static void sharedText(Model& model, const platform::JsonValue& value, DecodeScope& scope) {
+        model.*Field =
+            value.isString() ? scope.text(value.stringView()) : RecordText::stored(textValue(value));
+    }
+    // A nested record, shared with the equal ones of the same decode (codes of a page mostly share
+    // a few apps and groups).
+    template <auto Field, class Model>
+    static void record(Model& model, const platform::JsonValue& value, DecodeScope& scope) {
         using Nested = typename std::remove_reference_t<decltype(model.*Field)>::element_type;
         if (!value.isObject()) {
             model.*Field = nullptr;
             return;
         }
-        thread_local std::shared_ptr<Nested> last;
-        Nested nested;
-        fill(nested, value);
-        if (!last || !(*last == nested)) {
-            last = std::make_shared<Nested>(std::move(nested));
-        }
-        model.*Field = last;
+        model.*Field =
+            scope.template record<Nested>(value, [&](Nested& nested) { fill(nested, value, scope); });
     }
 };

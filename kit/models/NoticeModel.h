@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/models/ModelMapper.h"
+#include "kit/models/RecordText.h"
 
 #include <QString>
 #include <memory>
@@ -8,15 +9,16 @@
 #include <span>
 
 // The global notice shown to the users of the customer's apps. A plain record, filled from JSON by
-// ModelMapper through keyMap(); integers start at 0, texts and nested records start absent.
+// ModelMapper through keyMap(); integers start at 0, texts and nested records start absent (texts kept as
+// RecordText says).
 class NoticeModel {
 public:
     qint32 uid() const { return m_uid; }
     void setUid(qint32 value) { m_uid = value; }
-    const std::optional<QString>& content() const { return m_content; }
-    void setContent(std::optional<QString> value) { m_content = std::move(value); }
-    const std::optional<QString>& url() const { return m_url; }
-    void setUrl(std::optional<QString> value) { m_url = std::move(value); }
+    std::optional<QString> content() const { return RecordText::loaded(m_content); }
+    void setContent(std::optional<QString> value) { m_content = RecordText::stored(std::move(value)); }
+    std::optional<QString> url() const { return RecordText::loaded(m_url); }
+    void setUrl(std::optional<QString> value) { m_url = RecordText::stored(std::move(value)); }
     qint32 state() const { return m_state; }
     void setState(qint32 value) { m_state = value; }
     qint32 compel() const { return m_compel; }
@@ -27,8 +29,8 @@ public:
 
 private:
     qint32 m_uid = 0;
-    std::optional<QString> m_content;
-    std::optional<QString> m_url;
+    QString m_content;
+    QString m_url;
     qint32 m_state = 0;
     qint32 m_compel = 0;
 };

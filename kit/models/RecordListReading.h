@@ -53,22 +53,17 @@ private:
                                                   std::span<const std::string_view> path, ListOf listOf,
                                                   std::size_t pieceBytes) {
         using platform::JsonListReader;
-        QList<std::shared_ptr<Model>> records;
+        ModelMapper::ListBuilder<Model> records;
         const JsonListReader::Result result = JsonListReader::read(
             std::string_view(body.constData(), static_cast<std::size_t>(body.size())), path,
-            [&records](const platform::JsonValue& element) {
-                if (auto record = ModelMapper::objectWithJson<Model>(element)) {
-                    records.append(std::move(record));
-                }
-            },
-            pieceBytes);
+            [&records](const platform::JsonValue& element) { records.add(element); }, pieceBytes);
         switch (result.outcome) {
         case JsonListReader::Outcome::NotJson:
             return {Envelope::unreadable(), std::nullopt};
         case JsonListReader::Outcome::Read: {
             Envelope envelope = Envelope::decode(result.outline);
             if (result.foundList) {
-                return {std::move(envelope), std::move(records)};
+                return {std::move(envelope), std::move(records).take()};
             }
             auto list = ModelMapper::arrayWithJson<Model>(listOf(envelope));
             return {std::move(envelope), std::move(list)};

@@ -2,18 +2,19 @@
 
 std::span<const ModelMapper::Key<TallyModel>> TallyModel::keyMap() {
     static constexpr ModelMapper::Key<TallyModel> keys[] = {
-        // The service sends the identifier under "id".
+        // The service sends the identifier under "id". The code and its remark are each code's own;
+        // the other texts repeat among the codes of a page and are shared within one decode.
         {"id", &ModelMapper::integer<&TallyModel::m_ID, TallyModel>},
-        {"createtime", &ModelMapper::text<&TallyModel::m_createtime, TallyModel>},
+        {"createtime", &ModelMapper::sharedText<&TallyModel::m_createtime, TallyModel>},
         {"tally", &ModelMapper::text<&TallyModel::m_tally, TallyModel>},
-        {"endtime", &ModelMapper::text<&TallyModel::m_endtime, TallyModel>},
-        {"begintime", &ModelMapper::text<&TallyModel::m_begintime, TallyModel>},
+        {"endtime", &ModelMapper::sharedText<&TallyModel::m_endtime, TallyModel>},
+        {"begintime", &ModelMapper::sharedText<&TallyModel::m_begintime, TallyModel>},
         {"duration", &ModelMapper::integer<&TallyModel::m_duration, TallyModel>},
-        {"unit", &ModelMapper::text<&TallyModel::m_unit, TallyModel>},
-        {"unitdis", &ModelMapper::text<&TallyModel::m_unitdis, TallyModel>},
+        {"unit", &ModelMapper::sharedText<&TallyModel::m_unit, TallyModel>},
+        {"unitdis", &ModelMapper::sharedText<&TallyModel::m_unitdis, TallyModel>},
         {"groupid", &ModelMapper::integer<&TallyModel::m_groupid, TallyModel>},
         {"remark", &ModelMapper::text<&TallyModel::m_remark, TallyModel>},
-        {"hint", &ModelMapper::text<&TallyModel::m_hint, TallyModel>},
+        {"hint", &ModelMapper::sharedText<&TallyModel::m_hint, TallyModel>},
         {"state", &ModelMapper::integer<&TallyModel::m_state, TallyModel>},
         {"open", &ModelMapper::integer<&TallyModel::m_open, TallyModel>},
         {"launch", &ModelMapper::integer<&TallyModel::m_launch, TallyModel>},
@@ -21,11 +22,11 @@ std::span<const ModelMapper::Key<TallyModel>> TallyModel::keyMap() {
         {"days", &ModelMapper::integer<&TallyModel::m_days, TallyModel>},
         {"account", &ModelMapper::integer<&TallyModel::m_account, TallyModel>},
         {"appInfo", &ModelMapper::record<&TallyModel::m_appInfo, TallyModel>},
-        {"appInfoName", &ModelMapper::text<&TallyModel::m_appInfoName, TallyModel>},
-        {"appInfoAppID", &ModelMapper::text<&TallyModel::m_appInfoAppID, TallyModel>},
+        {"appInfoName", &ModelMapper::sharedText<&TallyModel::m_appInfoName, TallyModel>},
+        {"appInfoAppID", &ModelMapper::sharedText<&TallyModel::m_appInfoAppID, TallyModel>},
         {"group", &ModelMapper::record<&TallyModel::m_group, TallyModel>},
-        {"groupName", &ModelMapper::text<&TallyModel::m_groupName, TallyModel>},
-        {"delresult", &ModelMapper::text<&TallyModel::m_delresult, TallyModel>},
+        {"groupName", &ModelMapper::sharedText<&TallyModel::m_groupName, TallyModel>},
+        {"delresult", &ModelMapper::sharedText<&TallyModel::m_delresult, TallyModel>},
     };
     return keys;
 }

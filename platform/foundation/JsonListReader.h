@@ -49,8 +49,10 @@ public:
         std::shared_ptr<const JsonDocument> outline;
     };
 
-    // Large enough that a parse costs far more than setting it up, small enough to stay in cache.
-    static constexpr std::size_t defaultPieceBytes = 64 * 1024;
+    // Large enough that a parse costs far more than setting it up, small enough to stay in cache;
+    // the parser's buffers, which take about 14 times the largest piece, stay small beside the
+    // records of a large page.
+    static constexpr std::size_t defaultPieceBytes = 16 * 1024;
 
     template <class F>
     static Result read(std::string_view text, std::span<const std::string_view> path, F&& visit,

@@ -180,6 +180,124 @@ private slots:
         QCOMPARE(got, ids);
     }
 
+    // Texts keep every character: those written as UTF-8 and as escapes, beyond the first plane, and
+    // a byte order mark, read alone (the code itself) and shared within a list (the unit, the group's
+    // name), as QString::fromUtf8 reads the same bytes.
+    void textsKeepEveryCharacter_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::newRow("ascii") << QByteArray(R"("AB12")") << QByteArray("AB12");
+        QTest::newRow("chinese") << QByteArray(R"("备注 中文")") << QByteArray("备注 中文");
+        QTest::newRow("two-byte") << QByteArray(R"("ÄÖü ß")") << QByteArray("ÄÖü ß");
+        QTest::newRow("beyond the first plane") << QByteArray(R"("a😀b𠀀")") << QByteArray("a😀b𠀀");
+        QTest::newRow("escapes") << QByteArray(R"("\u4e2d\u6587\ud83d\ude00\n")") << QByteArray("中文😀\n");
+        QTest::newRow("byte order mark first")
+            << QByteArray("\"\xEF\xBB\xBFx中\"") << QByteArray("\xEF\xBB\xBFx中");
+        QTest::newRow("byte order mark inside")
+            << QByteArray("\"x\xEF\xBB\xBF中\"") << QByteArray("x\xEF\xBB\xBF中");
+    }
+    void textsKeepEveryCharacter() {
+        QFETCH(QByteArray, json);
+        QFETCH(QByteArray, utf8);
+        const std::optional<QString> expected = QString::fromUtf8(utf8);
+        const QByteArray code =
+            R"({"tally":)" + json + R"(,"unit":)" + json + R"(,"group":{"name":)" + json + "}}";
+        QCOMPARE(decodeOne<TallyModel>(code)->tally(), expected);
+        const JsonDocument document = JsonDocument::parse("[" + code + "," + code + "]");
+        const auto list = ModelMapper::arrayWithJson<TallyModel>(document.root());
+        QVERIFY(list && list->size() == 2);
+        for (const auto& c : *list) {
+            QCOMPARE(c->tally(), expected);
+            QCOMPARE(c->unit(), expected);
+            QCOMPARE(c->group()->name(), expected);
+        }
+    }
+
+    // The codes of a list share the texts and nested records that repeat among them; each code must
+    // still read exactly what its own object holds, whatever the mix of repeats and new values (more
+    // of them than the sharing keeps at once), and an absent text stays apart from an empty one.
+    void listRecordsReadTheirOwnValues() {
+        const int count = 3000;
+        QByteArray json = "[";
+        for (int i = 0; i < count; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            // Units: every third code a new value, the others one of five; groups: one of 400, or
+            // one whose name is absent, empty or null.
+            const QByteArray unit = i % 3 == 0 ? "u" + n : "unit" + QByteArray::number(i % 5);
+            QByteArray group;
+            switch (i % 7) {
+            case 0:
+                group = R"({"id":1})";
+                break;
+            case 1:
+                group = R"({"id":1,"name":""})";
+                break;
+            case 2:
+                group = R"({"id":1,"name":null})";
+                break;
+            default:
+                group = "{\"id\":" + QByteArray::number(i % 400) + ",\"name\":\"组" +
+                        QByteArray::number(i % 400) + "\"}";
+            }
+            json += (i ? "," : "") + QByteArray("{\"id\":") + n + ",\"unit\":\"" + unit +
+                    "\",\"group\":" + group + ",\"appInfo\":{\"name\":\"应用" + QByteArray::number(i % 3) +
+                    "\",\"appid\":\"a\"}}";
+        }
+        json += "]";
+        const JsonDocument document = JsonDocument::parse(json);
+        const auto list = ModelMapper::arrayWithJson<TallyModel>(document.root());
+        QVERIFY(list && list->size() == count);
+        for (int i = 0; i < count; ++i) {
+            const TallyModel& c = *list->at(i);
+            QCOMPARE(c.ID(), i);
+            const QString unit =
+                i % 3 == 0 ? QStringLiteral("u%1").arg(i) : QStringLiteral("unit%1").arg(i % 5);
+            QCOMPARE(c.unit(), std::optional<QString>(unit));
+            QVERIFY(c.group());
+            switch (i % 7) {
+            case 0:
+            case 2:
+                QCOMPARE(c.group()->ID(), 1);
+                QCOMPARE(c.group()->name(), std::optional<QString>());
+                break;
+            case 1:
+                QCOMPARE(c.group()->ID(), 1);
+                QCOMPARE(c.group()->name(), text(""));
+                break;
+            default:
+                QCOMPARE(c.group()->ID(), i % 400);
+                QCOMPARE(c.group()->name(), std::optional<QString>(QStringLiteral("组%1").arg(i % 400)));
+            }
+            QCOMPARE(c.appInfo()->name(), std::optional<QString>(QStringLiteral("应用%1").arg(i % 3)));
+        }
+    }
+
+    // Records of a list live on after the list and the JSON are gone, one by one.
+    void listRecordsOutliveTheirList() {
+        std::shared_ptr<TallyModel> first, middle, last;
+        {
+            QByteArray json = "[";
+            for (int i = 0; i < 500; ++i) {
+                json += (i ? "," : "") + QByteArray("{\"id\":") + QByteArray::number(i) + ",\"tally\":\"T" +
+                        QByteArray::number(i) + "\",\"group\":{\"id\":3,\"name\":\"G\"}}";
+            }
+            json += "]";
+            const JsonDocument document = JsonDocument::parse(json);
+            auto list = ModelMapper::arrayWithJson<TallyModel>(document.root());
+            QVERIFY(list && list->size() == 500);
+            first = list->first();
+            middle = list->at(250);
+            last = list->last();
+        }
+        QCOMPARE(first->tally(), text("T0"));
+        QCOMPARE(middle->tally(), text("T250"));
+        QCOMPARE(last->tally(), text("T499"));
+        QCOMPARE(last->group()->name(), text("G"));
+        first.reset();
+        middle.reset();
+        QCOMPARE(last->ID(), 499);
+    }
+
     void notAnObjectGivesNoRecord() {
         QVERIFY(!decodeOne<TallyModel>("[]"));
         QVERIFY(!decodeOne<TallyModel>("1"));
