@@ -15,10 +15,10 @@
 // "Error: %@" with the failure. Request bodies are never logged.
 //
 // Exactly one handler runs, exactly once, on the main thread, also when the screen that sent the
-// request is gone: a screen guards its own use of itself in the handler (QPointer). The success
-// handler gets the body parsed once (RequestAnswer); after it has run, the answer goes to
-// SessionGuard, which leads back to the lock screen when the service has lost the session.
-// AnswerOverlay shows an answer or a failure the way every screen does.
+// request is gone: screens send through ScreenRequests, which keeps their handlers to their
+// lifetime and their newest load. The success handler gets the body parsed once (RequestAnswer);
+// after it has run, the answer goes to SessionGuard, which leads back to the lock screen when the
+// service has lost the session. AnswerOverlay shows an answer or a failure the way every screen does.
 class ServiceRequest {
 public:
     using Success = std::function<void(const RequestAnswer& answer)>;
