@@ -2,6 +2,8 @@
 // Each is its own small executable started fresh for every round (bench_startup_app links what the
 // app links, bench_startup_bare links Qt Widgets alone), so each pays for exactly the libraries it
 // loads. The rounds of the two are interleaved in random order, and the medians are compared.
+#include "bench/support/InterleavedMedians.h"
+
 #include <benchmark/benchmark.h>
 #include <cerrno>
 #include <cstdio>
@@ -105,37 +107,17 @@ BENCHMARK(BM_StartScreenFirstFrame)
     ->Repetitions(15)
     ->UseManualTime();
 
-// Keeps each benchmark's median so the ratio can be printed after the table.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> medianMs;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medianMs[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     if (!getenv("QT_QPA_PLATFORM")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    // The two programs' rounds alternate in random order, so a busy spell of the machine falls on
-    // both alike.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    MedianReporter reporter;
+    benchsupport::initializeInterleaved(argc, argv);
+    benchsupport::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double bare = reporter.medianMs["BM_BareQtWidgetsFirstFrame"];
-    const double app = reporter.medianMs["BM_StartScreenFirstFrame"];
+    const double bare = reporter.medians["BM_BareQtWidgetsFirstFrame"].realMs;
+    const double app = reporter.medians["BM_StartScreenFirstFrame"].realMs;
     if (bare > 0 && app > 0) {
         std::printf("first frame, medians: bare Qt Widgets program %.1f ms, start screen %.1f ms; "
                     "ratio %.2f (goal at most %.1f)\n",

@@ -3,6 +3,7 @@
 // scroll through 1,000 rows painting every step. The repetitions of the four run interleaved in
 // random order; the medians of real time and of the whole process's CPU time (QTableView hands
 // some work to helper threads) are printed side by side with the ratios and their goal.
+#include "bench/support/InterleavedMedians.h"
 #include "kit/views/HomeCell.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
@@ -199,24 +200,6 @@ BENCHMARK(BM_UITableView_ReloadAndFirstPaint)->Apply([](auto* b) { timed(b, 20);
 BENCHMARK(BM_QTableView_Scroll1000Rows)->Apply([](auto* b) { timed(b, 1); });
 BENCHMARK(BM_UITableView_Scroll1000Rows)->Apply([](auto* b) { timed(b, 1); });
 
-// Keeps each benchmark's medians, real and CPU, so the ratios can be printed after the table.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    struct Times {
-        double realMs = 0;
-        double cpuMs = 0;
-    };
-    std::map<std::string, Times> medians;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -225,12 +208,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     codes();
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    MedianReporter reporter;
+    benchsupport::initializeInterleaved(argc, argv);
+    benchsupport::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* what : {"ReloadAndFirstPaint", "Scroll1000Rows"}) {
         const auto ours = reporter.medians[std::string("BM_UITableView_") + what];

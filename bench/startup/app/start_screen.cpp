@@ -1,7 +1,7 @@
 // The app's side of the start-up bench: what app/main.cpp does, with the libraries the app links,
 // until the start screen's first paint. Its preferences live in a throw-away place.
-#include "../FirstFrameReport.h"
 #include "app/AppDelegate.h"
+#include "bench/startup/FirstFrameReport.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIViewController.h"

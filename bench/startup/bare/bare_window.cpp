@@ -1,6 +1,6 @@
 // The peer of the start-up bench: the smallest Qt Widgets program that shows a phone-sized window
 // and paints it white. It links Qt Widgets alone, as any bare Qt program would.
-#include "../FirstFrameReport.h"
+#include "bench/startup/FirstFrameReport.h"
 
 #include <QApplication>
 #include <QPainter>
