@@ -1,8 +1,34 @@
 #include "platform/media/QRCode.h"
 
+#include "platform/foundation/LazyLibrary.h"
+
+#include <mutex>
 #include <qrencode.h>
 
 namespace platform {
+namespace {
+
+// libqrencode, loaded with the first QR code rather than by the program loader: the first frame
+// shows none.
+struct QrEncodeLibrary {
+    decltype(&::QRcode_encodeData) encodeData = nullptr;
+    decltype(&::QRcode_free) free = nullptr;
+
+    // nullptr when the library cannot be loaded (logged); no code is made then.
+    static const QrEncodeLibrary* get() {
+        static std::once_flag once;
+        static QrEncodeLibrary library;
+        static bool loaded = false;
+        std::call_once(once, [] {
+            void* handle = LazyLibrary::open("libqrencode.so.4");
+            loaded = handle && LazyLibrary::resolve(handle, "QRcode_encodeData", library.encodeData) &&
+                     LazyLibrary::resolve(handle, "QRcode_free", library.free);
+        });
+        return loaded ? &library : nullptr;
+    }
+};
+
+} // namespace
 
 QRCode::Matrix QRCode::encode(const QByteArray& data, CorrectionLevel level) {
     Matrix matrix;
@@ -21,9 +47,13 @@ QRCode::Matrix QRCode::encode(const QByteArray& data, CorrectionLevel level) {
         qrLevel = QR_ECLEVEL_H;
         break;
     }
+    const QrEncodeLibrary* qrencode = QrEncodeLibrary::get();
+    if (!qrencode) {
+        return matrix;
+    }
     // Byte mode takes the data as it is, zero bytes included.
-    QRcode* code = QRcode_encodeData(int(data.size()),
-                                     reinterpret_cast<const unsigned char*>(data.constData()), 0, qrLevel);
+    QRcode* code = qrencode->encodeData(int(data.size()),
+                                        reinterpret_cast<const unsigned char*>(data.constData()), 0, qrLevel);
     if (!code) {
         return matrix;
     }
@@ -33,7 +63,7 @@ QRCode::Matrix QRCode::encode(const QByteArray& data, CorrectionLevel level) {
     for (size_t i = 0; i < matrix.modules.size(); ++i) {
         matrix.modules[i] = code->data[i] & 1; // the low bit is the module's colour
     }
-    QRcode_free(code);
+    qrencode->free(code);
     return matrix;
 }
 
