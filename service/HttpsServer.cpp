@@ -39,7 +39,11 @@ HttpsServer::HttpsServer(TallyService& service) : HttpsServer(service, Limits{})
 
 HttpsServer::HttpsServer(TallyService& service, Limits limits)
     : m_service(service), m_limits(limits), m_tls(asio::ssl::context::tls_server),
-      m_connections(connectionCapWithinDescriptors(limits.maxConnections)),
+      m_connections(connectionCapWithinDescriptors(limits.maxConnections)), m_lanes{{securityCodeChecks,
+                                                                                     securityCodeQueue},
+                                                                                    {limits.longAnswers,
+                                                                                     longAnswerQueue},
+                                                                                    {1, writeQueue}},
       m_acceptStrand(asio::make_strand(m_io)), m_acceptor(m_acceptStrand), m_retryTimer(m_acceptStrand) {}
 
 HttpsServer::~HttpsServer() {
@@ -59,6 +63,16 @@ bool HttpsServer::start(const std::string& host, unsigned short port, const std:
                           asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
                           asio::ssl::context::no_tlsv1_1 | asio::ssl::context::single_dh_use,
                       ec);
+    // TLS 1.3 keeps its own suites, all of them sound. For TLS 1.2 only ephemeral elliptic-curve
+    // key exchange (forward secrecy) with AES-GCM or ChaCha20-Poly1305, for RSA and EC keys alike.
+    SSL_CTX* native = m_tls.native_handle();
+    if (SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION) != 1 ||
+        SSL_CTX_set_cipher_list(native, "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+                                        "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+                                        "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305") != 1) {
+        error = "cannot set the TLS protocols and ciphers";
+        return false;
+    }
     m_tls.use_certificate_chain_file(certFile, ec);
     if (ec) {
         error = "cannot load certificate " + certFile + ": " + ec.message();
@@ -127,7 +141,8 @@ void HttpsServer::accept() {
             // Nagle's algorithm the last piece waits for the client's delayed ACK (40 ms on Linux).
             boost::system::error_code ignored;
             socket.set_option(tcp::no_delay(true), ignored);
-            auto session = std::make_shared<HttpsSession>(std::move(socket), m_tls, m_service, m_connections);
+            auto session =
+                std::make_shared<HttpsSession>(std::move(socket), m_tls, m_service, m_connections, m_lanes);
             if (m_connections.admit(session)) {
                 session->start();
             } // else every connection is busy with a request: this one is closed as it goes
@@ -164,6 +179,9 @@ void HttpsServer::stop() {
         thread.join();
     }
     m_threads.clear();
+    for (RequestLane* lane : {&m_lanes.securityCodes, &m_lanes.longAnswers, &m_lanes.writes}) {
+        lane->stop();
+    }
 }
 
 } // namespace tally::service

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/ConnectionRegistry.h"
+#include "service/HttpsSession.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -17,7 +18,9 @@ namespace tally::service {
 class TallyService;
 
 // Serves the service over HTTPS on a few threads of its own, each connection on a strand, so
-// that one slow request holds up only its own connection. The service must outlive the server.
+// that one slow request holds up only its own connection. Long work (security codes, long
+// answers, writes) runs in lanes of its own beside them. TLS 1.2 and 1.3 only; TLS 1.2 with
+// forward secrecy and authenticated encryption only. The service must outlive the server.
 class HttpsServer {
 public:
     struct Limits {
@@ -25,7 +28,14 @@ public:
         std::size_t maxConnections = 256;
         // Threads that serve connections; 0 = one per processor, at least 4.
         unsigned threads = 0;
+        // Long answers built or being sent at once; the rest wait in line for a place.
+        unsigned longAnswers = 2;
     };
+    // Security codes checked at once (each a slow hash) and the waiting lines of each lane.
+    static constexpr unsigned securityCodeChecks = 2;
+    static constexpr std::size_t securityCodeQueue = 64;
+    static constexpr std::size_t longAnswerQueue = 256;
+    static constexpr std::size_t writeQueue = 256;
 
     explicit HttpsServer(TallyService& service);
     HttpsServer(TallyService& service, Limits limits);
@@ -54,6 +64,8 @@ private:
     boost::asio::ssl::context m_tls;
     ConnectionRegistry m_connections;
     boost::asio::io_context m_io;
+    // After the io_context, so that they go first: a job waiting in a lane holds a connection.
+    RequestLanes m_lanes;
     boost::asio::strand<boost::asio::io_context::executor_type> m_acceptStrand;
     boost::asio::ip::tcp::acceptor m_acceptor;
     boost::asio::steady_timer m_retryTimer;

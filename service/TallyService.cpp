@@ -3,6 +3,7 @@
 #include "service/CodeMaker.h"
 #include "service/DemoSeeder.h"
 #include "service/JpegImage.h"
+#include "service/JsonBodyParams.h"
 #include "service/TextRules.h"
 #include "service/TimeText.h"
 
@@ -351,27 +352,54 @@ std::optional<ServiceAnswer> TallyService::outsideService(const std::string& pat
     return answer;
 }
 
-ServiceAnswer TallyService::handle(const ServiceRequest& request) {
-    const std::size_t question = request.target.find('?');
-    std::string path = request.target.substr(0, question);
-    const std::string query =
-        question == std::string::npos ? std::string() : request.target.substr(question + 1);
+TallyService::Target TallyService::readTarget(const std::string& target) {
+    Target result;
+    const std::size_t question = target.find('?');
+    result.path = target.substr(0, question);
+    result.query = question == std::string::npos ? std::string() : target.substr(question + 1);
     // The app joins a base URL ending in "/" with paths beginning with "/": one extra slash.
-    if (path.rfind("//", 0) == 0) {
-        path.erase(0, 1);
+    if (result.path.rfind("//", 0) == 0) {
+        result.path.erase(0, 1);
     }
     constexpr std::string_view prefix = "/auth/";
-    if (path.rfind(prefix, 0) != 0) {
+    if (result.path.rfind(prefix, 0) == 0) {
+        result.route = findRoute(std::string_view(result.path).substr(prefix.size()));
+    }
+    return result;
+}
+
+TallyService::Lane TallyService::laneOf(const ServiceRequest& request) {
+    const Route* route = readTarget(request.target).route;
+    if (!route || route->method != request.method || (route->needsSession && !hasSession(request))) {
+        return Lane::Immediate;
+    }
+    if (route->handler == &TallyService::verifySecode) {
+        return Lane::SecurityCode;
+    }
+    if (route->method != "GET") {
+        return Lane::Write;
+    }
+    // The filter lists have no upper bound; every other read is a page, a record or a short list.
+    constexpr std::array<Handler, 4> longLists{
+        &TallyService::tallyListByGroupID, &TallyService::tallyListByExpire, &TallyService::tallyListByState,
+        &TallyService::tallyListByOpen};
+    return std::find(longLists.begin(), longLists.end(), route->handler) != longLists.end() ? Lane::LongAnswer
+                                                                                            : Lane::Immediate;
+}
+
+ServiceAnswer TallyService::handle(const ServiceRequest& request) {
+    const Target target = readTarget(request.target);
+    const std::string& path = target.path;
+    if (path.rfind("/auth/", 0) != 0) {
         if (request.method == "GET") {
-            if (auto answer = outsideService(path, query, request)) {
+            if (auto answer = outsideService(path, target.query, request)) {
                 return *answer;
             }
         }
         log(request.method + " " + path + " -> 404");
         return envelope(404, fail(codeUnknownPath, "接口不存在"));
     }
-    const std::string_view name = std::string_view(path).substr(prefix.size());
-    const Route* route = findRoute(name);
+    const Route* route = target.route;
     if (!route) {
         log(request.method + " " + path + " -> 404");
         return envelope(404, fail(codeUnknownPath, "接口不存在"));
@@ -388,20 +416,24 @@ ServiceAnswer TallyService::handle(const ServiceRequest& request) {
         std::optional<RequestParams> params;
         const bool hasBody = request.method == "POST" || request.method == "PUT";
         const std::string type = mediaType(request.contentType);
+        std::string refusal = "请求参数格式不正确";
         if (route->handler == &TallyService::batchDeleteTally) {
-            const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
-            if (type == "application/json" && body.is_object() && body.contains("tallys") &&
-                body["tallys"].is_string()) {
-                params.emplace();
-                params->set("tallys", body["tallys"].get<std::string>());
+            if (type == "application/json") {
+                JsonBodyParams body = JsonBodyParams::read(request.body);
+                if (!body.repeatedKey.empty()) {
+                    // A key of any length comes back named by its first bytes only.
+                    refusal = "参数重复：" + body.repeatedKey.substr(0, 64);
+                } else if (body.params && body.params->has("tallys")) {
+                    params = std::move(body.params);
+                }
             }
         } else if (!hasBody) {
-            params = RequestParams::parse(query);
+            params = RequestParams::parse(target.query);
         } else if (request.body.empty() || type == "application/x-www-form-urlencoded") {
             params = RequestParams::parse(request.body);
         }
         if (!params) {
-            reply = fail(codeBadParameter, "请求参数格式不正确");
+            reply = fail(codeBadParameter, refusal);
         } else {
             try {
                 reply = dispatch(*route, *params);

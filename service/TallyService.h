@@ -53,6 +53,12 @@ public:
 
     ServiceAnswer handle(const ServiceRequest& request);
 
+    // Where a request is answered: small reads at once, the rest in a lane of its own (see
+    // RequestLane), so that slow work never takes the threads that small reads need. A request
+    // that will only be refused (unknown path, wrong method, no session) is answered at once.
+    enum class Lane { Immediate, SecurityCode, LongAnswer, Write };
+    Lane laneOf(const ServiceRequest& request);
+
     // What a handler returns: the envelope's code, message and data (null = no data). A long
     // list comes as dataPieces instead, the data already written as JSON text.
     struct Reply {
@@ -73,6 +79,13 @@ private:
         Handler handler;
     };
     static const Route* findRoute(std::string_view name);
+    // The operation a request target names, or nullptr for a path outside "/auth/".
+    struct Target {
+        std::string path;
+        std::string query;
+        const Route* route = nullptr;
+    };
+    static Target readTarget(const std::string& target);
 
     std::int64_t now() const;
     void log(const std::string& line) const;

@@ -40,6 +40,13 @@ public:
     // target is the path and query as they go on the wire, e.g. "//auth/queryTallyApi?id=1".
     Answer send(const std::string& method, const std::string& target, const std::string& body = {},
                 const std::string& contentType = "application/x-www-form-urlencoded") {
+        Answer answer = sendUnparsed(method, target, body, contentType);
+        answer.json = nlohmann::json::parse(answer.body, nullptr, false);
+        return answer;
+    }
+    // The same without reading the body as JSON (benchmarks parse it outside their timing).
+    Answer sendUnparsed(const std::string& method, const std::string& target, const std::string& body = {},
+                        const std::string& contentType = "application/x-www-form-urlencoded") {
         Answer answer;
         const std::string url = m_base + target;
         curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
@@ -57,6 +64,9 @@ public:
         } else {
             curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
         }
+        if (!m_extraHeader.empty()) {
+            headers = curl_slist_append(headers, m_extraHeader.c_str());
+        }
         curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &HttpsTestClient::collect);
         curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &answer.body);
@@ -73,11 +83,20 @@ public:
         curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &answer.status);
         curl_easy_getinfo(m_curl, CURLINFO_CONTENT_TYPE, &type);
         answer.contentType = type ? type : "";
-        answer.json = nlohmann::json::parse(answer.body, nullptr, false);
         return answer;
     }
 
     Answer get(const std::string& target) { return send("GET", target); }
+    // Sends this header line ("Name: value") with every request.
+    void addHeader(std::string line) { m_extraHeader = std::move(line); }
+    // Holds the client to one TLS version range (CURL_SSLVERSION_* values) and, for TLS 1.2 and
+    // older, to an OpenSSL cipher list.
+    void restrictTls(long versions, const std::string& ciphers) {
+        curl_easy_setopt(m_curl, CURLOPT_SSLVERSION, versions);
+        if (!ciphers.empty()) {
+            curl_easy_setopt(m_curl, CURLOPT_SSL_CIPHER_LIST, ciphers.c_str());
+        }
+    }
     // Sends this Cookie header besides the cookies kept (a forged session).
     void addCookieHeader(const std::string& cookie) {
         m_cookie = cookie;
@@ -102,6 +121,7 @@ private:
     std::string m_base;
     std::string m_ca;
     std::string m_cookie;
+    std::string m_extraHeader;
     CURL* m_curl = nullptr;
 };
 

@@ -28,11 +28,15 @@ public:
         int pageSize = 20;
         std::string databasePath; // empty = a new one in a temporary folder
         std::size_t maxConnections = 256;
+        unsigned longAnswers = 2;
+        // The server's certificate chain and key; empty = the shared test PKI's.
+        std::string certFile = {};
+        std::string keyFile = {};
     };
 
     ServiceHarness() : ServiceHarness(Options{}) {}
     explicit ServiceHarness(const Options& options)
-        : m_server(m_service, service::HttpsServer::Limits{options.maxConnections, 0}) {
+        : m_server(m_service, service::HttpsServer::Limits{options.maxConnections, 0, options.longAnswers}) {
         m_path =
             options.databasePath.empty() ? m_dir.filePath("tally.db").toStdString() : options.databasePath;
         service::TallyService::Settings settings;
@@ -50,8 +54,11 @@ public:
         m_started = m_service.open(settings, error);
         if (m_started) {
             const auto& pki = testsupport::TestPki::shared();
-            m_started = m_server.start("127.0.0.1", 0, pki.serverCertFile.toStdString(),
-                                       pki.serverKeyFile.toStdString(), error);
+            const std::string cert =
+                options.certFile.empty() ? pki.serverCertFile.toStdString() : options.certFile;
+            const std::string key =
+                options.keyFile.empty() ? pki.serverKeyFile.toStdString() : options.keyFile;
+            m_started = m_server.start("127.0.0.1", 0, cert, key, error);
         }
         m_error = error;
     }

@@ -450,6 +450,32 @@ private slots:
         QCOMPARE(allNames().size(), std::size_t(12));
     }
 
+    // A key given twice is refused by name, as a form key given twice is refused: the body could
+    // be read two ways. The same key in two different objects is no repeat.
+    void batchDeleteRepeatedKey_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("left");
+        QTest::newRow("tallys twice") << R"({"tallys":"A-u-on","tallys":"B-u-on"})"
+                                      << "参数重复：tallys" << 12;
+        QTest::newRow("tallys twice, same value") << R"({"tallys":"A-u-on","tallys":"A-u-on"})"
+                                                  << "参数重复：tallys" << 12;
+        QTest::newRow("nested key twice") << R"({"tallys":"A-u-on","more":{"k":1,"k":2}})"
+                                          << "参数重复：k" << 12;
+        QTest::newRow("same key in two objects") << R"({"tallys":"A-u-on","a":{"k":1},"b":[{"k":2}]})"
+                                                 << "批量删除完成：成功 1 个，失败 0 个" << 11;
+    }
+    void batchDeleteRepeatedKey() {
+        QFETCH(QString, body);
+        QFETCH(QString, message);
+        QFETCH(int, left);
+        const auto answer = m_harness->verifiedClient()->send("POST", "//auth/batchDeleteTallyApi",
+                                                              body.toStdString(), "application/json");
+        QCOMPARE(QString::fromStdString(answer.message()), message);
+        QCOMPARE(answer.code(), left == 12 ? 1 : 0);
+        QCOMPARE(int(allNames().size()), left);
+    }
+
     void groupWithCodesIsNotDeleted() {
         auto client = m_harness->verifiedClient();
         const auto refused =

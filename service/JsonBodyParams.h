@@ -1,0 +1,21 @@
+#pragma once
+
+#include "service/RequestParams.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tally::service {
+
+// The parameters of a JSON request body: an object whose text members are taken as they are;
+// members of other kinds are left out. Read without building a tree of the body. A key given
+// twice anywhere in the body refuses it, as in a form: which of two values would we trust?
+struct JsonBodyParams {
+    std::optional<RequestParams> params; // nullopt when the body is refused
+    std::string repeatedKey;             // the key given twice, when that is why
+
+    static JsonBodyParams read(std::string_view body);
+};
+
+} // namespace tally::service
