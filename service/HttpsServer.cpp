@@ -39,11 +39,8 @@ HttpsServer::HttpsServer(TallyService& service) : HttpsServer(service, Limits{})
 
 HttpsServer::HttpsServer(TallyService& service, Limits limits)
     : m_service(service), m_limits(limits), m_tls(asio::ssl::context::tls_server),
-      m_connections(connectionCapWithinDescriptors(limits.maxConnections)), m_lanes{{securityCodeChecks,
-                                                                                     securityCodeQueue},
-                                                                                    {limits.longAnswers,
-                                                                                     longAnswerQueue},
-                                                                                    {1, writeQueue}},
+      m_connections(connectionCapWithinDescriptors(limits.maxConnections)),
+      m_lanes{{securityCodeChecks, laneQueue}, {limits.longAnswers, laneQueue}, {1, laneQueue}},
       m_acceptStrand(asio::make_strand(m_io)), m_acceptor(m_acceptStrand), m_retryTimer(m_acceptStrand) {}
 
 HttpsServer::~HttpsServer() {

@@ -31,11 +31,11 @@ public:
         // Long answers built or being sent at once; the rest wait in line for a place.
         unsigned longAnswers = 2;
     };
-    // Security codes checked at once (each a slow hash) and the waiting lines of each lane.
+    // Security codes checked at once (each a slow hash).
     static constexpr unsigned securityCodeChecks = 2;
-    static constexpr std::size_t securityCodeQueue = 64;
-    static constexpr std::size_t longAnswerQueue = 256;
-    static constexpr std::size_t writeQueue = 256;
+    // Requests waiting in each lane at most: as many as connections may be open by default, so
+    // that a burst is refused (503) only when the cap is raised above it.
+    static constexpr std::size_t laneQueue = 256;
 
     explicit HttpsServer(TallyService& service);
     HttpsServer(TallyService& service, Limits limits);

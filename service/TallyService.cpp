@@ -4,6 +4,7 @@
 #include "service/DemoSeeder.h"
 #include "service/JpegImage.h"
 #include "service/JsonBodyParams.h"
+#include "service/JsonText.h"
 #include "service/TextRules.h"
 #include "service/TimeText.h"
 
@@ -793,16 +794,38 @@ Reply TallyService::batchDeleteTally(const RequestParams& params, TallyStore& st
                      {},
                      {}};
     }
-    nlohmann::json results = store.batchDelete(lines);
+    const std::vector<TallyStore::BatchResult> results = store.batchDelete(lines);
+    // Up to 10,000 results: written as JSON text directly rather than as as many JSON objects.
+    // Keys in the order the JSON library writes them.
+    std::string data;
+    data.reserve(lines.size() * 64);
+    data.push_back('[');
     std::size_t deletedCount = 0;
-    for (const auto& result : results) {
-        if (result["delresult"] == "删除成功") {
-            ++deletedCount;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (i > 0) {
+            data.push_back(',');
         }
+        data += R"({"delresult":")";
+        switch (results[i]) {
+        case TallyStore::BatchResult::Deleted:
+            data += "删除成功";
+            ++deletedCount;
+            break;
+        case TallyStore::BatchResult::NotFound:
+            data += "授权码不存在";
+            break;
+        case TallyStore::BatchResult::Repeated:
+            data += "重复的授权码";
+            break;
+        }
+        data += R"(","tally":)";
+        appendJsonString(data, lines[i]);
+        data.push_back('}');
     }
-    return ok("批量删除完成：成功 " + std::to_string(deletedCount) + " 个，失败 " +
-                  std::to_string(lines.size() - deletedCount) + " 个",
-              std::move(results));
+    data.push_back(']');
+    return okPieces("批量删除完成：成功 " + std::to_string(deletedCount) + " 个，失败 " +
+                        std::to_string(lines.size() - deletedCount) + " 个",
+                    {std::move(data)});
 }
 
 // ---------------------------------------------------------------- groups

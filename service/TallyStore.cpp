@@ -69,6 +69,15 @@ constexpr const char* codeColumns =
     "SELECT t.id, t.tally, t.createtime, t.begintime, t.endtime, t.duration, t.unit, t.groupid, g.name, "
     "t.state, t.open, t.launch, t.remark, t.hint FROM tally t JOIN tally_group g ON g.id = t.groupid ";
 
+// A code query: the columns above, then the rest of the statement. Appended to a string made
+// for the purpose; gcc's bounds check misreads the temporary of `std::string(a) + b` here.
+std::string codeQuery(std::string_view rest) {
+    std::string sql;
+    sql.reserve(std::char_traits<char>::length(codeColumns) + rest.size());
+    sql.append(codeColumns).append(rest);
+    return sql;
+}
+
 std::string likePattern(const std::string& key) {
     std::string pattern = "%";
     for (const char c : key) {
@@ -183,47 +192,45 @@ std::int64_t TallyStore::codeCount() {
 }
 
 nlohmann::json TallyStore::codePage(std::int64_t offset, std::int64_t limit, std::int64_t now) {
-    auto s = m_db.prepare(std::string(codeColumns) + "ORDER BY t.id DESC LIMIT ?1 OFFSET ?2");
+    auto s = m_db.prepare(codeQuery("ORDER BY t.id DESC LIMIT ?1 OFFSET ?2"));
     s.bind(1, limit).bind(2, offset);
     return codeList(s, now);
 }
 
 TallyStore::JsonPieces TallyStore::codesByGroup(std::int64_t groupId, std::int64_t now) {
-    auto s = m_db.prepare(std::string(codeColumns) + "WHERE t.groupid = ?1 ORDER BY t.id DESC");
+    auto s = m_db.prepare(codeQuery("WHERE t.groupid = ?1 ORDER BY t.id DESC"));
     s.bind(1, groupId);
     return codeListPieces(s, now);
 }
 
 TallyStore::JsonPieces TallyStore::codesExpired(std::int64_t now) {
-    auto s = m_db.prepare(std::string(codeColumns) +
-                          "WHERE t.endtime IS NOT NULL AND t.endtime < ?1 ORDER BY t.id DESC");
+    auto s = m_db.prepare(codeQuery("WHERE t.endtime IS NOT NULL AND t.endtime < ?1 ORDER BY t.id DESC"));
     s.bind(1, now);
     return codeListPieces(s, now);
 }
 
 TallyStore::JsonPieces TallyStore::codesByState(std::int64_t state, std::int64_t now) {
-    auto s = m_db.prepare(std::string(codeColumns) + "WHERE t.state = ?1 ORDER BY t.id DESC");
+    auto s = m_db.prepare(codeQuery("WHERE t.state = ?1 ORDER BY t.id DESC"));
     s.bind(1, state);
     return codeListPieces(s, now);
 }
 
 TallyStore::JsonPieces TallyStore::codesByOpen(std::int64_t open, std::int64_t now) {
-    auto s = m_db.prepare(std::string(codeColumns) + "WHERE t.open = ?1 ORDER BY t.id DESC");
+    auto s = m_db.prepare(codeQuery("WHERE t.open = ?1 ORDER BY t.id DESC"));
     s.bind(1, open);
     return codeListPieces(s, now);
 }
 
 nlohmann::json TallyStore::searchCodes(const std::string& key, std::int64_t limit, std::int64_t now) {
-    auto s = m_db.prepare(std::string(codeColumns) +
-                          "WHERE t.tally LIKE ?1 ESCAPE '\\' OR t.hint LIKE ?1 ESCAPE '\\' "
-                          "OR t.remark LIKE ?1 ESCAPE '\\' OR g.name LIKE ?1 ESCAPE '\\' "
-                          "ORDER BY t.id DESC LIMIT ?2");
+    auto s = m_db.prepare(codeQuery("WHERE t.tally LIKE ?1 ESCAPE '\\' OR t.hint LIKE ?1 ESCAPE '\\' "
+                                    "OR t.remark LIKE ?1 ESCAPE '\\' OR g.name LIKE ?1 ESCAPE '\\' "
+                                    "ORDER BY t.id DESC LIMIT ?2"));
     s.bind(1, likePattern(key)).bind(2, limit);
     return codeList(s, now);
 }
 
 std::optional<nlohmann::json> TallyStore::code(std::int64_t id, std::int64_t now) {
-    auto s = m_db.prepare(std::string(codeColumns) + "WHERE t.id = ?1");
+    auto s = m_db.prepare(codeQuery("WHERE t.id = ?1"));
     s.bind(1, id);
     if (!s.step()) {
         return std::nullopt;
@@ -370,25 +377,23 @@ std::optional<nlohmann::json> TallyStore::generate(const std::string& unit, std:
     return list;
 }
 
-nlohmann::json TallyStore::batchDelete(const std::vector<std::string>& lines) {
-    nlohmann::json results = nlohmann::json::array();
-    results.get_ref<nlohmann::json::array_t&>().reserve(lines.size());
+std::vector<TallyStore::BatchResult> TallyStore::batchDelete(const std::vector<std::string>& lines) {
+    std::vector<BatchResult> results;
+    results.reserve(lines.size());
     m_db.transaction([&] {
         auto remove = m_db.prepare("DELETE FROM tally WHERE tally = ?1");
         // Views into `lines`, which outlives the set: up to 10,000 codes, no copies.
         std::unordered_set<std::string_view> seen;
         seen.reserve(lines.size());
         for (const std::string& line : lines) {
-            std::string result;
             if (!seen.insert(line).second) {
-                result = "重复的授权码";
-            } else {
-                remove.reset();
-                remove.bind(1, std::string_view(line));
-                remove.run();
-                result = m_db.changes() > 0 ? "删除成功" : "授权码不存在";
+                results.push_back(BatchResult::Repeated);
+                continue;
             }
-            results.push_back({{"tally", line}, {"delresult", result}});
+            remove.reset();
+            remove.bind(1, std::string_view(line));
+            remove.run();
+            results.push_back(m_db.changes() > 0 ? BatchResult::Deleted : BatchResult::NotFound);
         }
     });
     return results;

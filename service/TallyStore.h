@@ -62,8 +62,9 @@ public:
     std::optional<nlohmann::json> generate(const std::string& unit, std::int64_t duration, std::int64_t count,
                                            std::int64_t groupId, bool mark, const std::string& hint,
                                            std::int64_t now);
-    // One result per line, in order: {"tally", "delresult"}. One transaction.
-    nlohmann::json batchDelete(const std::vector<std::string>& lines);
+    // One result per line, in order. One transaction.
+    enum class BatchResult { Deleted, NotFound, Repeated };
+    std::vector<BatchResult> batchDelete(const std::vector<std::string>& lines);
 
     // --- groups, oldest first.
     nlohmann::json groups();

@@ -1,9 +1,12 @@
 // The batch delete of 10,000 pasted codes, answered by the real tally-service program over
 // loopback HTTPS, against its peer: a bare SQLite loop deleting the same rows one by one in one
 // transaction, over a database of the same schema, size and settings. Both delete from 60,000
-// codes; before every run the 10,000 codes are put back (not timed). Prints each time and the
-// ratio service/bare (limit 2). Run by hand:
-//   bench_batch [path/to/tally-service]
+// codes; before every run the 10,000 codes are put back (not timed). The service's time runs from
+// sending the request until its whole answer has arrived; reading the answer's JSON to check it
+// is not timed, as the bare loop has nothing like it. The two alternate, service first in even
+// repetitions and bare first in odd ones. Prints each time, the medians and the ratio
+// service/bare against its goal (at most 2). Run by hand:
+//   bench_batch [path/to/tally-service] [repetitions]
 
 #include "service/SqliteDatabase.h"
 #include "service/TallyService.h"
@@ -14,14 +17,14 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 #ifndef TALLY_SERVICE_BIN
 #define TALLY_SERVICE_BIN "tally-service"
@@ -112,95 +115,72 @@ struct Refill {
     void run() { insertCodes(*store, groupId, "DEL", batchBenchDeleted); }
 };
 
-struct BatchBenchWorld {
-    QTemporaryDir dir;
-    Refill serviceRefill;
-    Refill bareRefill;
-    std::string bareDbPath;
-    std::unique_ptr<HttpsTestClient> client;
-};
-BatchBenchWorld* world = nullptr;
+constexpr double batchBenchGoal = 2.0;
 
-void ServiceBatchDelete(benchmark::State& state) {
-    const std::string body = nlohmann::json{{"tallys", pastedText()}}.dump();
-    for (auto _ : state) {
-        world->serviceRefill.run();
-        const auto start = Clock::now();
-        const auto answer =
-            world->client->send("POST", "//auth/batchDeleteTallyApi", body, "application/json");
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        int deleted = 0;
-        for (const auto& result : answer.data()) {
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// One batch delete through the service; its time in ms, or a negative value when not every code
+// was deleted.
+double serviceBatchDelete(HttpsTestClient& client, Refill& refill, const std::string& body) {
+    refill.run();
+    const auto start = Clock::now();
+    const auto answer = client.sendUnparsed("POST", "//auth/batchDeleteTallyApi", body, "application/json");
+    const double ms = msSince(start);
+    const nlohmann::json json = nlohmann::json::parse(answer.body, nullptr, false);
+    int deleted = 0;
+    if (json.is_object() && json.value("code", -1) == 0 && json.contains("data")) {
+        for (const auto& result : json["data"]) {
             deleted += result["delresult"] == "删除成功" ? 1 : 0;
         }
-        if (answer.code() != 0 || deleted != batchBenchDeleted) {
-            state.SkipWithError("the service did not delete every code");
-            return;
-        }
     }
+    return deleted == batchBenchDeleted ? ms : -1;
 }
 
-void BareSqliteLoop(benchmark::State& state) {
-    sqlite3* db = nullptr;
-    sqlite3_open(world->bareDbPath.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    for (auto _ : state) {
-        world->bareRefill.run();
-        const auto start = Clock::now();
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_stmt* remove = nullptr;
-        sqlite3_prepare_v2(db, "DELETE FROM tally WHERE tally = ?1", -1, &remove, nullptr);
-        int deleted = 0;
-        for (int i = 0; i < batchBenchDeleted; ++i) {
-            const std::string code = batchCode("DEL", i);
-            sqlite3_bind_text(remove, 1, code.data(), int(code.size()), SQLITE_TRANSIENT);
-            sqlite3_step(remove);
-            sqlite3_reset(remove);
-            deleted += sqlite3_changes(db);
-        }
-        sqlite3_finalize(remove);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        if (deleted != batchBenchDeleted) {
-            state.SkipWithError("the bare loop did not delete every code");
-            break;
-        }
+// The same rows deleted by a bare loop over a warm connection of its own.
+double bareBatchDelete(sqlite3* db, Refill& refill) {
+    refill.run();
+    const auto start = Clock::now();
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_prepare_v2(db, "DELETE FROM tally WHERE tally = ?1", -1, &remove, nullptr);
+    int deleted = 0;
+    for (int i = 0; i < batchBenchDeleted; ++i) {
+        const std::string code = batchCode("DEL", i);
+        sqlite3_bind_text(remove, 1, code.data(), int(code.size()), SQLITE_TRANSIENT);
+        sqlite3_step(remove);
+        sqlite3_reset(remove);
+        deleted += sqlite3_changes(db);
     }
-    sqlite3_close(db);
+    sqlite3_finalize(remove);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double ms = msSince(start);
+    return deleted == batchBenchDeleted ? ms : -1;
 }
 
-class BatchRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 } // namespace
 
-BENCHMARK(ServiceBatchDelete)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK(BareSqliteLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     QCoreApplication app(argc, argv);
     const QString program = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TALLY_SERVICE_BIN);
+    const int repetitions = std::max(argc > 2 ? std::atoi(argv[2]) : 9, 5);
     const auto& pki = tally::testsupport::TestPki::shared();
-    BatchBenchWorld state;
-    world = &state;
-    const std::string serviceDb = state.dir.filePath("service.db").toStdString();
-    state.bareDbPath = state.dir.filePath("bare.db").toStdString();
+    QTemporaryDir dir;
+    const std::string serviceDb = dir.filePath("service.db").toStdString();
+    const std::string bareDb = dir.filePath("bare.db").toStdString();
     std::printf("making two databases of %d codes...\n", batchBenchKept);
     const std::int64_t serviceGroup = makeDatabase(serviceDb);
-    const std::int64_t bareGroup = makeDatabase(state.bareDbPath);
-    if (!serviceGroup || !bareGroup || !state.serviceRefill.open(serviceDb, serviceGroup) ||
-        !state.bareRefill.open(state.bareDbPath, bareGroup)) {
+    const std::int64_t bareGroup = makeDatabase(bareDb);
+    Refill serviceRefill;
+    Refill bareRefill;
+    if (!serviceGroup || !bareGroup || !serviceRefill.open(serviceDb, serviceGroup) ||
+        !bareRefill.open(bareDb, bareGroup)) {
         return 1;
     }
 
@@ -209,27 +189,43 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tally-service did not start (%s)\n", qPrintable(program));
         return 1;
     }
-    state.client =
-        std::make_unique<HttpsTestClient>(service.host().toStdString(), pki.caCertFile.toStdString());
-    if (state.client->send("POST", "//auth/verifySecodeApi", std::string("secode=") + batchBenchSecode)
-            .code() != 0) {
+    HttpsTestClient client(service.host().toStdString(), pki.caCertFile.toStdString());
+    if (client.send("POST", "//auth/verifySecodeApi", std::string("secode=") + batchBenchSecode).code() !=
+        0) {
         std::fprintf(stderr, "the security code was refused\n");
         return 1;
     }
+    sqlite3* bare = nullptr;
+    sqlite3_open(bareDb.c_str(), &bare);
+    sqlite3_exec(bare, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
 
-    std::printf("batch delete of %d codes (%zu bytes pasted) from %d codes\n", batchBenchDeleted,
-                pastedText().size(), batchBenchKept + batchBenchDeleted);
-    BatchRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const auto ours = reporter.times.find("ServiceBatchDelete");
-    const auto bare = reporter.times.find("BareSqliteLoop");
-    if (ours == reporter.times.end() || bare == reporter.times.end()) {
-        std::printf("not every run finished; no ratio\n");
-        return 1;
+    const std::string body = nlohmann::json{{"tallys", pastedText()}}.dump();
+    std::printf("batch delete of %d codes (%zu bytes pasted) from %d codes, %d repetitions\n",
+                batchBenchDeleted, pastedText().size(), batchBenchKept + batchBenchDeleted, repetitions);
+    // Warm both: the files in the page cache, the statements and the connection's TLS session.
+    serviceBatchDelete(client, serviceRefill, body);
+    bareBatchDelete(bare, bareRefill);
+    std::vector<double> ours;
+    std::vector<double> peer;
+    for (int r = 0; r < repetitions; ++r) {
+        if (r % 2 == 0) {
+            ours.push_back(serviceBatchDelete(client, serviceRefill, body));
+            peer.push_back(bareBatchDelete(bare, bareRefill));
+        } else {
+            peer.push_back(bareBatchDelete(bare, bareRefill));
+            ours.push_back(serviceBatchDelete(client, serviceRefill, body));
+        }
+        std::printf("  #%d  tally-service %7.2f ms   bare SQLite loop %7.2f ms\n", r + 1, ours.back(),
+                    peer.back());
+        if (ours.back() < 0 || peer.back() < 0) {
+            std::printf("not every code was deleted; no ratio\n");
+            return 1;
+        }
     }
-    std::printf("tally-service %.2f ms, bare SQLite loop %.2f ms, service/bare = %.2f (limit 2.00)\n",
-                ours->second, bare->second, ours->second / bare->second);
-    return ours->second / bare->second <= 2.0 ? 0 : 1;
+    sqlite3_close(bare);
+    const double ratio = median(ours) / median(peer);
+    std::printf(
+        "median: tally-service %.2f ms, bare SQLite loop %.2f ms, service/bare = %.2f (goal <= %.2f)\n",
+        median(ours), median(peer), ratio, batchBenchGoal);
+    return ratio <= batchBenchGoal ? 0 : 1;
 }

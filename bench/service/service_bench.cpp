@@ -1,11 +1,18 @@
-// tally-service under load, as the real program over loopback HTTPS: 100,000 codes, 16 clients
-// sending small requests (a page, a record, a liveness check), first alone, then while another
-// client fetches a filter list of 50,000 codes. Prints requests per second, p50 and p99 of the
-// small requests in both runs, errors, and the service's peak memory during the large answers
-// against the answer's size. Run by hand:
-//   bench_service [path/to/tally-service]
-// Every loop is bounded and stops by itself.
+// tally-service under load, as the real program over loopback HTTPS, over 100,000 codes (two
+// groups of 50,000). 16 small clients send small reads (a page, a record, a liveness check):
+//   - alone, beside 16 clients fetching the 50,000-code list of a group over and over, and beside
+//     16 clients writing (remarks and states), interleaved, 5 repetitions; the goal: the small
+//     reads' p99 beside either load at most 3 times their p99 alone (medians of the repetitions);
+//   - the service's peak memory while 16 and then 64 clients fetch the long list at once: the
+//     goal is the same peak for both, under the ceiling that service/README.md states;
+//   - 128 mixed clients for 60 s (small reads, long lists, writes with known results, security
+//     codes): the goal is no error, every write counted exactly, and an intact database.
+// Run by hand:
+//   bench_service [path/to/tally-service] [--soak-seconds N] [--repetitions N]
+// Every loop is bounded in count and in time and stops by itself.
 
+#include "service/SqliteDatabase.h"
+#include "service/SqliteStatement.h"
 #include "service/TallyService.h"
 #include "service/TallyStore.h"
 #include "tests/service/HttpsTestClient.h"
@@ -18,8 +25,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -36,16 +45,13 @@ using tally::servicetest::HttpsTestClient;
 
 constexpr int benchCodesPerGroup = 50'000;
 constexpr int benchSmallClients = 16;
-constexpr int benchRequestsAlone = 400;      // per small client, without the large fetch
-constexpr int benchRequestsCeiling = 20'000; // per small client, beside the large fetch
-constexpr int benchLargeFetches = 3;
+constexpr int benchSmallRequests = 300; // per small client and run
+constexpr int benchLoadClients = 16;
 constexpr const char* benchSecode = "2580";
-
-struct RunFigures {
-    std::vector<double> latenciesMs;
-    int errors = 0;
-    double seconds = 0;
-};
+constexpr double benchLatencyGoal = 3.0;
+// What service/README.md states as the service's ceiling while long lists of this size are
+// answered, whatever the number of clients (resident memory of the whole process).
+constexpr double benchMemoryCeilingMb = 160;
 
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) {
@@ -54,6 +60,14 @@ double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
     return values[index];
+}
+
+double median(std::vector<double> values) {
+    return percentile(std::move(values), 0.5);
+}
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 // Kibibytes of a /proc/PID/status field (VmRSS, VmHWM).
@@ -66,6 +80,11 @@ long statusKib(qint64 pid, const std::string& field) {
         }
     }
     return -1;
+}
+
+// Peak memory from here on: the kernel's high-water mark, reset to the current size.
+void resetPeak(qint64 pid) {
+    std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
 }
 
 bool makeDatabase(const std::string& path) {
@@ -109,19 +128,63 @@ bool makeDatabase(const std::string& path) {
     return true;
 }
 
-// One small client: page, record, liveness check in turn, until it has sent `count` requests or
-// `stop` is set.
-void smallClient(const std::string& base, const std::string& ca, int seed, int count,
-                 const std::atomic<bool>* stop, RunFigures& figures) {
-    HttpsTestClient client(base, ca);
-    if (client.send("POST", "//auth/verifySecodeApi", std::string("secode=") + benchSecode).code() != 0) {
-        ++figures.errors;
+struct Bench {
+    std::string base;
+    std::string ca;
+    qint64 pid = 0;
+
+    std::unique_ptr<HttpsTestClient> verifiedClient() const {
+        auto client = std::make_unique<HttpsTestClient>(base, ca);
+        if (client->send("POST", "//auth/verifySecodeApi", std::string("secode=") + benchSecode).code() !=
+            0) {
+            return nullptr;
+        }
+        return client;
+    }
+};
+
+// What a group of clients saw: the small requests' latencies, errors, and how many long lists
+// and writes were answered.
+struct Figures {
+    std::mutex mutex;
+    std::vector<double> latenciesMs;
+    std::atomic<int> errors{0};
+    std::atomic<int> longLists{0};
+    std::atomic<int> writes{0};
+    void add(const std::vector<double>& mine) {
+        std::lock_guard lock(mutex);
+        latenciesMs.insert(latenciesMs.end(), mine.begin(), mine.end());
+    }
+};
+
+// Counts an error and tells the first few.
+void fault(Figures& figures, const std::string& what) {
+    if (figures.errors++ < 5) {
+        std::fprintf(stderr, "error: %s\n", what.substr(0, 200).c_str());
+    }
+}
+
+// Whether the answer is a success; an error counted and told otherwise.
+bool answered(const HttpsTestClient::Answer& answer, const std::string& what, Figures& figures) {
+    if (answer.status == 200 && answer.code() == 0) {
+        return true;
+    }
+    fault(figures, what + ": status " + std::to_string(answer.status) + ", " + answer.body);
+    return false;
+}
+
+// One small client: page, record, liveness check in turn, `count` requests or until `deadline`.
+void smallReads(const Bench& bench, int seed, int count, Clock::time_point deadline, Figures& figures) {
+    auto client = bench.verifiedClient();
+    if (!client) {
+        fault(figures, "no session");
         return;
     }
     std::mt19937 random(static_cast<unsigned>(seed));
     std::uniform_int_distribution<int> page(1, 5000);
     std::uniform_int_distribution<int> id(1, 2 * benchCodesPerGroup);
-    for (int i = 0; i < count && !(stop && stop->load()); ++i) {
+    std::vector<double> mine;
+    for (int i = 0; i < count && Clock::now() < deadline; ++i) {
         std::string target;
         switch (i % 3) {
         case 0:
@@ -134,49 +197,277 @@ void smallClient(const std::string& base, const std::string& ca, int seed, int c
             target = "//auth/heartbeatServerStateApi";
         }
         const auto start = Clock::now();
-        const auto answer = client.get(target);
-        figures.latenciesMs.push_back(
-            std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        if (answer.status != 200 || answer.code() != 0) {
-            ++figures.errors;
+        const auto answer = client->get(target);
+        mine.push_back(msSince(start));
+        answered(answer, target, figures);
+    }
+    figures.add(mine);
+}
+
+// One client fetching the 50,000 codes of the first group, `count` times or until `stop`.
+void longLists(const Bench& bench, int count, const std::atomic<bool>& stop, Figures& figures) {
+    auto client = bench.verifiedClient();
+    if (!client) {
+        fault(figures, "no session");
+        return;
+    }
+    client->setTimeout(300); // a long list may wait its turn behind many others
+    for (int i = 0; i < count && !stop; ++i) {
+        const auto answer = client->sendUnparsed("GET", "//auth/tallyListByGroupIDApi?groupid=1");
+        // The whole list came back: the envelope closes the array of 50,000 records.
+        const bool whole = answer.status == 200 && answer.body.rfind(R"({"code":0,)", 0) == 0 &&
+                           answer.body.size() > 20'000'000 &&
+                           answer.body.compare(answer.body.size() - 2, 2, "]}") == 0;
+        if (!whole) {
+            fault(figures, "long list: status " + std::to_string(answer.status) + ", " +
+                               std::to_string(answer.body.size()) + " bytes, " + answer.body.substr(0, 100));
         }
+        ++figures.longLists;
     }
 }
 
-RunFigures runSmallClients(const std::string& base, const std::string& ca, int count,
-                           const std::atomic<bool>* stop, const std::function<void()>& beside) {
-    std::vector<RunFigures> perClient(benchSmallClients);
-    const auto start = Clock::now();
-    std::vector<std::thread> threads;
-    for (int c = 0; c < benchSmallClients; ++c) {
-        threads.emplace_back(smallClient, base, ca, c + 1, count, stop, std::ref(perClient[c]));
+// One client changing remarks and states of random codes of the second group until `stop`.
+void writes(const Bench& bench, int seed, const std::atomic<bool>& stop, Clock::time_point deadline,
+            Figures& figures) {
+    auto client = bench.verifiedClient();
+    if (!client) {
+        fault(figures, "no session");
+        return;
     }
-    if (beside) {
-        beside();
+    std::mt19937 random(static_cast<unsigned>(seed));
+    std::uniform_int_distribution<int> id(benchCodesPerGroup + 1, 2 * benchCodesPerGroup);
+    for (int i = 0; i < 100'000 && !stop && Clock::now() < deadline; ++i) {
+        const std::string code = std::to_string(id(random));
+        const auto answer = i % 2 == 0
+                                ? client->send("PUT", "//auth/updateRemarkApi",
+                                               "id=" + code + "&remark=written%20" + std::to_string(i))
+                                : client->send("PUT", "//auth/updateStateApi", "id=" + code + "&state=0");
+        answered(answer, "write", figures);
+        ++figures.writes;
+    }
+}
+
+// The small clients' run, with `load` clients of another kind beside them until the small ones
+// are done.
+void smallReadsBeside(const Bench& bench,
+                      const std::function<void(int, const std::atomic<bool>&, Figures&)>& load,
+                      int loadClients, Figures& figures) {
+    std::atomic<bool> stop{false};
+    const auto deadline = Clock::now() + std::chrono::minutes(3);
+    std::vector<std::thread> loaders;
+    for (int c = 0; c < loadClients; ++c) {
+        loaders.emplace_back([&, c] { load(c, stop, figures); });
+    }
+    if (loadClients > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the load under way first
+    }
+    std::vector<std::thread> small;
+    for (int c = 0; c < benchSmallClients; ++c) {
+        small.emplace_back([&, c] { smallReads(bench, c + 1, benchSmallRequests, deadline, figures); });
+    }
+    for (std::thread& thread : small) {
+        thread.join();
+    }
+    stop = true;
+    for (std::thread& thread : loaders) {
+        thread.join();
+    }
+}
+
+void latencyRuns(const Bench& bench, int repetitions) {
+    const auto fetch = [&](int, const std::atomic<bool>& stop, Figures& f) {
+        longLists(bench, 1000, stop, f);
+    };
+    const auto write = [&](int c, const std::atomic<bool>& stop, Figures& f) {
+        writes(bench, 100 + c, stop, Clock::now() + std::chrono::minutes(3), f);
+    };
+    std::vector<double> alone;
+    std::vector<double> besideLists;
+    std::vector<double> besideWrites;
+    int errors = 0;
+    std::printf("\n%d small clients x %d reads; p99 in ms per repetition:\n", benchSmallClients,
+                benchSmallRequests);
+    for (int r = 0; r < repetitions; ++r) {
+        Figures a;
+        Figures l;
+        Figures w;
+        smallReadsBeside(bench, fetch, 0, a);
+        smallReadsBeside(bench, fetch, benchLoadClients, l);
+        smallReadsBeside(bench, write, benchLoadClients, w);
+        alone.push_back(percentile(a.latenciesMs, 0.99));
+        besideLists.push_back(percentile(l.latenciesMs, 0.99));
+        besideWrites.push_back(percentile(w.latenciesMs, 0.99));
+        errors += a.errors + l.errors + w.errors;
+        std::printf(
+            "  #%d  alone %7.2f   beside %d long lists %7.2f (%d lists)   beside %d writers %7.2f (%d "
+            "writes)   p50 %.2f / %.2f / %.2f\n",
+            r + 1, alone.back(), benchLoadClients, besideLists.back(), l.longLists.load(), benchLoadClients,
+            besideWrites.back(), w.writes.load(), percentile(a.latenciesMs, 0.5),
+            percentile(l.latenciesMs, 0.5), percentile(w.latenciesMs, 0.5));
+    }
+    const double aloneP99 = median(alone);
+    std::printf(
+        "median p99: alone %.2f ms, beside long lists %.2f ms (%.2fx), beside writers %.2f ms (%.2fx); "
+        "goal <= %.1fx each; errors %d\n",
+        aloneP99, median(besideLists), median(besideLists) / aloneP99, median(besideWrites),
+        median(besideWrites) / aloneP99, benchLatencyGoal, errors);
+}
+
+void memoryRuns(const Bench& bench, int repetitions) {
+    std::printf(
+        "\npeak memory of the service while N clients fetch the 50,000-code list (about 22 MB) at once:\n");
+    for (const int clients : {16, 64}) {
+        std::vector<double> peaks;
+        int errors = 0;
+        for (int r = 0; r < repetitions; ++r) {
+            resetPeak(bench.pid);
+            const double before = static_cast<double>(statusKib(bench.pid, "VmRSS")) / 1024;
+            Figures figures;
+            std::atomic<bool> stop{false};
+            std::vector<std::thread> fetchers;
+            for (int c = 0; c < clients; ++c) {
+                fetchers.emplace_back([&] { longLists(bench, 1, stop, figures); });
+            }
+            for (std::thread& thread : fetchers) {
+                thread.join();
+            }
+            peaks.push_back(static_cast<double>(statusKib(bench.pid, "VmHWM")) / 1024);
+            errors += figures.errors;
+            std::printf("  %2d clients #%d: before %.1f MB, peak %.1f MB, %d lists\n", clients, r + 1, before,
+                        peaks.back(), figures.longLists.load());
+        }
+        std::printf("  %2d clients: median peak %.1f MB (ceiling %.0f MB), errors %d\n", clients,
+                    median(peaks), benchMemoryCeilingMb, errors);
+    }
+}
+
+// 128 clients of four kinds for `seconds`: small reads, long lists, security codes, and writers
+// that each generate codes into a group of their own and delete some by batch, keeping count.
+bool soak(const Bench& bench, const std::string& databasePath, int seconds) {
+    constexpr int clients = 128;
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    Figures figures;
+    std::atomic<bool> stop{false};
+    std::atomic<int> verified{0};
+    std::vector<int> expected(clients, -1); // codes each writer's group should hold at the end
+    std::vector<std::string> groupOf(clients);
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            if (c < 8) {
+                while (Clock::now() < deadline) {
+                    longLists(bench, 1, stop, figures);
+                }
+            } else if (c < 16) {
+                // A dozen new sessions each: the service keeps 256 at most, and the oldest would
+                // give way to them (the other clients' sessions).
+                for (int i = 0; i < 12 && Clock::now() < deadline; ++i) {
+                    std::this_thread::sleep_for(std::chrono::seconds(seconds) / 15);
+                    HttpsTestClient client(bench.base, bench.ca);
+                    const auto answer =
+                        client.send("POST", "//auth/verifySecodeApi", std::string("secode=") + benchSecode);
+                    answered(answer, "security code", figures);
+                    ++verified;
+                }
+            } else if (c < 48) {
+                auto client = bench.verifiedClient();
+                if (!client) {
+                    fault(figures, "no session");
+                    return;
+                }
+                const std::string name = "s" + std::to_string(c);
+                answered(client->send("POST", "//auth/insertGroupApi", "name=" + name), "new group", figures);
+                const auto list = client->get("//auth/groupListApi");
+                std::string groupId;
+                for (const auto& group : list.data()) {
+                    if (group["name"] == name) {
+                        groupId = std::to_string(group["id"].get<long>());
+                    }
+                }
+                int held = 0;
+                for (int i = 0; i < 10'000 && Clock::now() < deadline; ++i) {
+                    const auto made =
+                        client->send("POST", "//auth/insertTallyApi",
+                                     "count=5&duration=1&groupid=" + groupId + "&hint=&mark=0&unit=day");
+                    if (!answered(made, "generation", figures)) {
+                        continue;
+                    }
+                    held += 5;
+                    // Delete two of the five by batch, and one code that does not exist.
+                    const auto codes = made.data();
+                    const std::string pasted = codes[0]["tally"].get<std::string>() + "\n" +
+                                               codes[1]["tally"].get<std::string>() + "\nNOPE" + name;
+                    const auto removed =
+                        client->send("POST", "//auth/batchDeleteTallyApi",
+                                     nlohmann::json{{"tallys", pasted}}.dump(), "application/json");
+                    if (!answered(removed, "batch delete", figures)) {
+                        continue;
+                    }
+                    held -= 2;
+                    figures.writes += 2;
+                }
+                expected[static_cast<std::size_t>(c)] = held;
+                groupOf[static_cast<std::size_t>(c)] = groupId;
+            } else {
+                smallReads(bench, c, 1'000'000, deadline, figures);
+            }
+        });
     }
     for (std::thread& thread : threads) {
         thread.join();
     }
-    RunFigures all;
-    all.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    for (const RunFigures& one : perClient) {
-        all.latenciesMs.insert(all.latenciesMs.end(), one.latenciesMs.begin(), one.latenciesMs.end());
-        all.errors += one.errors;
+
+    // Counts: each writer's group holds exactly what it made and did not delete.
+    int countErrors = 0;
+    auto checker = bench.verifiedClient();
+    for (int c = 0; c < clients; ++c) {
+        if (expected[static_cast<std::size_t>(c)] < 0) {
+            continue;
+        }
+        const auto list =
+            checker->get("//auth/tallyListByGroupIDApi?groupid=" + groupOf[static_cast<std::size_t>(c)]);
+        if (static_cast<int>(list.data().size()) != expected[static_cast<std::size_t>(c)]) {
+            ++countErrors;
+        }
     }
-    return all;
+    std::string integrity = "not run";
+    {
+        tally::service::SqliteDatabase db;
+        std::string error;
+        if (db.open(databasePath, error)) {
+            auto check = db.prepare("PRAGMA integrity_check");
+            integrity = check.step() ? check.text(0) : "no answer";
+        } else {
+            integrity = error;
+        }
+    }
+    std::printf(
+        "\n%d mixed clients for %d s: %zu small reads (p50 %.2f ms, p99 %.2f ms, max %.2f ms), %d long "
+        "lists, %d security codes, %d codes deleted by writers; errors %d, writers' counts wrong %d, "
+        "integrity_check: %s (goal: 0 errors, counts exact, ok)\n",
+        clients, seconds, figures.latenciesMs.size(), percentile(figures.latenciesMs, 0.5),
+        percentile(figures.latenciesMs, 0.99), percentile(figures.latenciesMs, 1.0), figures.longLists.load(),
+        verified.load(), figures.writes.load(), figures.errors.load(), countErrors, integrity.c_str());
+    return figures.errors == 0 && countErrors == 0 && integrity == "ok";
 }
 
-void printRun(const char* name, const RunFigures& run) {
-    std::printf("%-24s %8zu requests %8.0f req/s   p50 %7.2f ms   p99 %7.2f ms   errors %d\n", name,
-                run.latenciesMs.size(), static_cast<double>(run.latenciesMs.size()) / run.seconds,
-                percentile(run.latenciesMs, 0.50), percentile(run.latenciesMs, 0.99), run.errors);
+int argumentAfter(int argc, char** argv, const char* name, int fallback) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0) {
+            return std::atoi(argv[i + 1]);
+        }
+    }
+    return fallback;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString program = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TALLY_SERVICE_BIN);
+    const QString program =
+        argc > 1 && argv[1][0] != '-' ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TALLY_SERVICE_BIN);
+    const int soakSeconds = argumentAfter(argc, argv, "--soak-seconds", 60);
+    const int repetitions = argumentAfter(argc, argv, "--repetitions", 5);
     const auto& pki = tally::testsupport::TestPki::shared();
     QTemporaryDir dir;
     const std::string db = dir.filePath("bench.db").toStdString();
@@ -184,58 +475,21 @@ int main(int argc, char** argv) {
     if (!makeDatabase(db)) {
         return 1;
     }
-
     tally::testsupport::ServiceProcess service(program, QString::fromStdString(db));
     if (!service.running()) {
         std::fprintf(stderr, "tally-service did not start (%s)\n", qPrintable(program));
         return 1;
     }
-    const std::string base = service.host().toStdString();
-    const std::string ca = pki.caCertFile.toStdString();
-    const qint64 pid = service.processId();
+    Bench bench{service.host().toStdString(), pki.caCertFile.toStdString(), service.processId()};
 
-    // Warm up: pages and records once through the file, sessions opened.
-    runSmallClients(base, ca, 30, nullptr, {});
-
-    const RunFigures alone = runSmallClients(base, ca, benchRequestsAlone, nullptr, {});
-
-    // Peak memory from here on: the kernel's high-water mark, reset first.
-    std::ofstream(("/proc/" + std::to_string(pid) + "/clear_refs")) << "5";
-    const long baselineKib = statusKib(pid, "VmRSS");
-    std::atomic<bool> largeDone{false};
-    std::size_t answerBytes = 0;
-    std::size_t listed = 0;
-    int largeErrors = 0;
-    std::vector<double> largeMs;
-    const RunFigures beside = runSmallClients(base, ca, benchRequestsCeiling, &largeDone, [&] {
-        HttpsTestClient large(base, ca);
-        large.send("POST", "//auth/verifySecodeApi", std::string("secode=") + benchSecode);
-        for (int i = 0; i < benchLargeFetches; ++i) {
-            const auto start = Clock::now();
-            const auto answer = large.get("//auth/tallyListByGroupIDApi?groupid=1");
-            largeMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            answerBytes = answer.body.size();
-            listed = answer.data().size();
-            largeErrors += answer.code() == 0 && listed == benchCodesPerGroup ? 0 : 1;
-        }
-        largeDone = true;
-    });
-    const long peakKib = statusKib(pid, "VmHWM");
-
-    std::printf("\n16 small clients (page, record, liveness check) over %d codes\n", 2 * benchCodesPerGroup);
-    printRun("alone", alone);
-    printRun("beside the large fetch", beside);
-    std::printf("p99 beside / alone: %.2f (at most 3)\n",
-                percentile(beside.latenciesMs, 0.99) / std::max(percentile(alone.latenciesMs, 0.99), 1e-9));
-    std::printf("large fetch: %zu codes, %.1f MB, %d times, %.0f ms each (median), errors %d\n", listed,
-                static_cast<double>(answerBytes) / 1e6, benchLargeFetches, percentile(largeMs, 0.5),
-                largeErrors);
-    std::printf(
-        "service memory: %.1f MB before, peak %.1f MB, growth %.1f MB = %.2f x the answer (at most 3)\n",
-        static_cast<double>(baselineKib) / 1024, static_cast<double>(peakKib) / 1024,
-        static_cast<double>(peakKib - baselineKib) / 1024,
-        static_cast<double>(peakKib - baselineKib) * 1024 /
-            std::max<double>(static_cast<double>(answerBytes), 1));
-
-    return alone.errors + beside.errors + largeErrors == 0 ? 0 : 1;
+    // Warm up: pages and records once through the file, a long list once.
+    {
+        Figures warm;
+        smallReadsBeside(bench, {}, 0, warm);
+        std::atomic<bool> stop{false};
+        longLists(bench, 1, stop, warm);
+    }
+    memoryRuns(bench, std::max(repetitions / 2, 1));
+    latencyRuns(bench, repetitions);
+    return soak(bench, db, soakSeconds) ? 0 : 1;
 }

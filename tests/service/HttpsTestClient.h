@@ -52,7 +52,7 @@ public:
         curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(m_curl, CURLOPT_PATH_AS_IS, 1L);
         curl_easy_setopt(m_curl, CURLOPT_CAINFO, m_ca.c_str());
-        curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, 30L);
+        curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, m_timeoutSeconds);
         curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, method.c_str());
         curl_slist* headers = nullptr;
@@ -87,6 +87,8 @@ public:
     }
 
     Answer get(const std::string& target) { return send("GET", target); }
+    // How long a request may take in all; 30 s unless set.
+    void setTimeout(long seconds) { m_timeoutSeconds = seconds; }
     // Sends this header line ("Name: value") with every request.
     void addHeader(std::string line) { m_extraHeader = std::move(line); }
     // Holds the client to one TLS version range (CURL_SSLVERSION_* values) and, for TLS 1.2 and
@@ -122,6 +124,7 @@ private:
     std::string m_ca;
     std::string m_cookie;
     std::string m_extraHeader;
+    long m_timeoutSeconds = 30;
     CURL* m_curl = nullptr;
 };
 

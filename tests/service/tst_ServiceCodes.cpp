@@ -398,6 +398,8 @@ private slots:
         QTest::newRow("trimmed repeat") << QStringLiteral("A-u-on\n\u3000A-u-on\u00A0")
                                         << QStringList{"A-u-on=删除成功", "A-u-on=重复的授权码"} << 11;
         QTest::newRow("unknown") << "NOPE" << QStringList{"NOPE=授权码不存在"} << 12;
+        QTest::newRow("quote, backslash and tab come back as sent")
+            << "A\"B\\C\tD" << QStringList{"A\"B\\C\tD=授权码不存在"} << 12;
         QTest::newRow("case matters") << "a-u-on" << QStringList{"a-u-on=授权码不存在"} << 12;
         QTest::newRow("wildcard is no wildcard")
             << "A-u-o%\nA-u-o_" << QStringList{"A-u-o%=授权码不存在", "A-u-o_=授权码不存在"} << 12;
