@@ -158,7 +158,9 @@ void HttpsSession::answer(ServiceAnswer result, bool keepAlive) {
     m_response.keep_alive(keepAlive);
     m_response.body() = std::move(result.body);
     m_response.prepare_payload();
-    beast::get_lowest_layer(m_stream).expires_after(30s);
+    // An answer must be taken within 30 s; a long one at a mebibyte a second at least.
+    const std::uint64_t bytes = PiecesBody::size(m_response.body());
+    beast::get_lowest_layer(m_stream).expires_after(30s + std::chrono::seconds(bytes >> 20));
     http::async_write(m_stream, m_response,
                       [self = shared_from_this(), close = !keepAlive](beast::error_code ec, std::size_t) {
                           self->onWrite(close, ec);
