@@ -4,10 +4,11 @@
 // codes; before every run the 10,000 codes are put back (not timed). The service's time runs from
 // sending the request until its whole answer has arrived; reading the answer's JSON to check it
 // is not timed, as the bare loop has nothing like it. The two alternate, service first in even
-// repetitions and bare first in odd ones. Prints each time, the medians and the ratio
-// service/bare against its goal (at most 2). Run by hand:
+// repetitions and bare first in odd ones. Prints each time, the medians and the median of the
+// rounds' ratios service/bare against its goal (at most 2). Run by hand:
 //   bench_batch [path/to/tally-service] [repetitions]
 
+#include "bench/Interleaved.h"
 #include "service/SqliteDatabase.h"
 #include "service/TallyService.h"
 #include "service/TallyStore.h"
@@ -159,11 +160,6 @@ double bareBatchDelete(sqlite3* db, Refill& refill) {
     return deleted == batchBenchDeleted ? ms : -1;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -223,9 +219,15 @@ int main(int argc, char** argv) {
         }
     }
     sqlite3_close(bare);
-    const double ratio = median(ours) / median(peer);
+    // The median of each round's ratio: the two runs of a round lay next to each other, under the
+    // same load.
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        ratios.push_back(ours[i] / peer[i]);
+    }
+    const double ratio = bench::median(ratios);
     std::printf(
         "median: tally-service %.2f ms, bare SQLite loop %.2f ms, service/bare = %.2f (goal <= %.2f)\n",
-        median(ours), median(peer), ratio, batchBenchGoal);
+        bench::median(ours), bench::median(peer), ratio, batchBenchGoal);
     return ratio <= batchBenchGoal ? 0 : 1;
 }
