@@ -23,7 +23,8 @@ QImage readNamed(const QString& path) {
 
 QImage UIImage::imageNamed(const QString& name) {
     const QString base = QStringLiteral(":/images/") + name;
-    for (const QString& candidate : {base, base + QStringLiteral(".png"), base + QStringLiteral(".jpg")}) {
+    for (const QString& candidate : {base, base + QStringLiteral(".png"), base + QStringLiteral(".jpg"),
+                                     base + QStringLiteral(".bmp")}) {
         if (QFile::exists(candidate)) {
             QImage image = readNamed(candidate);
             if (!image.isNull()) {

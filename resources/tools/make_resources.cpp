@@ -168,7 +168,8 @@ void makeNavBackground() {
     shine.setColorAt(1, QColor(0, 0, 0, 16));
     p.fillRect(image.rect(), shine);
     p.end();
-    save(image, QStringLiteral("nav_bg.png"), "PNG");
+    // Uncompressed: read at every launch before the first frame, it costs no inflating.
+    save(image, QStringLiteral("nav_bg.bmp"), "BMP");
 }
 
 void makeTabBackground() {
