@@ -62,7 +62,7 @@ void HttpsSession::onRead(beast::error_code ec) {
     }
     if (ec) {
         if (const unsigned status = statusForBrokenHead(ec)) {
-            refuse(status, status == 400 ? "请求格式不正确" : "请求头过大");
+            refuse(status, status == 414 ? "请求地址过长" : status == 431 ? "请求头过大" : "请求格式不正确");
             return;
         }
         close();

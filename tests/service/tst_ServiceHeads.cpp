@@ -78,7 +78,9 @@ private slots:
         QCOMPARE(exchange.received.find("HTTP/1.1", 1), std::string::npos);
         const nlohmann::json envelope = nlohmann::json::parse(exchange.body(), nullptr, false);
         QCOMPARE(envelope.value("code", 0), status);
-        QVERIFY(!envelope.value("message", std::string()).empty());
+        const std::map<int, std::string> messages{
+            {400, "请求格式不正确"}, {414, "请求地址过长"}, {431, "请求头过大"}};
+        QCOMPARE(envelope.value("message", std::string()), messages.at(status));
     }
 
     // The same through an HTTP client, which reads the refusal instead of a dropped connection.
