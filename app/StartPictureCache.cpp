@@ -92,5 +92,14 @@ void StartPictureCache::store(const QByteArray& source, const QSize& screen, con
         file.commit();
     if (!written) {
         platform::Log::write(QStringLiteral("the start picture cannot be kept in %1").arg(path));
+        return;
+    }
+    // One entry is kept: those of an older picture, screen or effect would never be read again.
+    QDir folder = QFileInfo(path).absoluteDir();
+    const QString kept = QFileInfo(path).fileName();
+    for (const QString& name : folder.entryList({QStringLiteral("start-picture-*")}, QDir::Files)) {
+        if (name != kept) {
+            folder.remove(name);
+        }
     }
 }

@@ -14,7 +14,8 @@ class StartPictureCache {
 public:
     // The kept picture for this source file and screen size, or a null image.
     static QImage load(const QByteArray& source, const QSize& screen);
-    // Keeps the picture; a failure to write only means the next launch decodes again.
+    // Keeps the picture in place of any other entry; a failure to write only means the next
+    // launch decodes again.
     static void store(const QByteArray& source, const QSize& screen, const QImage& picture);
 
     // Raise when the effect's output changes, so that older entries are no longer found.

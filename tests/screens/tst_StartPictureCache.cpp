@@ -63,6 +63,12 @@ private slots:
         StartPictureCache::store(source, screen, noise());
         QVERIFY(StartPictureCache::load(source + "!", screen).isNull());
         QVERIFY(StartPictureCache::load(source, QSize(390, 844)).isNull());
+        // A new entry takes the place of the old one.
+        const QImage other = noise();
+        StartPictureCache::store(source, QSize(390, 844), other);
+        QCOMPARE(entries().size(), 1);
+        QCOMPARE(StartPictureCache::load(source, QSize(390, 844)), other);
+        QVERIFY(StartPictureCache::load(source, screen).isNull());
     }
 
     void damagedEntryIsNotShown_data() {
