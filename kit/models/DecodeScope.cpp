@@ -3,8 +3,8 @@
 #include "kit/models/RecordText.h"
 #include "kit/models/ShortBytes.h"
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 using platform::JsonValue;
 
@@ -15,6 +15,24 @@ namespace {
 constexpr std::size_t kTextSlots = 512;
 constexpr std::size_t kRecordSlots = 128;
 
+// A table is made of sets of four places; a value may sit in any place of the set its hash picks.
+// A new value takes the places of its set in turn, pushing out the one that came in longest ago, so
+// a few repeating values that share a set do not keep pushing each other out, and nothing moves when
+// a value is found. Returns the place that holds the value, or the place to fill.
+constexpr std::size_t kWays = 4;
+
+template <class Slot, class Matches>
+Slot& placeOf(std::vector<Slot>& table, std::vector<std::uint8_t>& turns, std::size_t hash, Matches matches) {
+    const std::size_t set = hash & (table.size() / kWays - 1);
+    Slot* places = table.data() + set * kWays;
+    for (std::size_t way = 0; way < kWays; ++way) {
+        if (matches(places[way])) {
+            return places[way];
+        }
+    }
+    return places[turns[set]++ % kWays];
+}
+
 } // namespace
 
 QString DecodeScope::text(std::string_view utf8) {
@@ -23,9 +41,13 @@ QString DecodeScope::text(std::string_view utf8) {
     }
     if (m_texts.empty()) {
         m_texts.resize(kTextSlots);
+        m_textTurns.resize(kTextSlots / kWays);
     }
-    TextSlot& slot = m_texts[ShortBytes::hash(utf8) & (kTextSlots - 1)];
-    if (slot.text.isNull() || !ShortBytes::same(slot.bytes, utf8)) {
+    const auto holds = [utf8](const TextSlot& slot) {
+        return !slot.text.isNull() && ShortBytes::same(slot.bytes, utf8);
+    };
+    TextSlot& slot = placeOf(m_texts, m_textTurns, ShortBytes::hash(utf8), holds);
+    if (!holds(slot)) {
         slot.bytes.assign(utf8);
         slot.text = RecordText::fromUtf8(utf8);
     }
@@ -33,8 +55,7 @@ QString DecodeScope::text(std::string_view utf8) {
 }
 
 DecodeScope::RecordSlot* DecodeScope::recordSlot(const void* type, const JsonValue& object) {
-    m_members.clear();
-    if (!memberBytes(object, m_members)) {
+    if (!writeMembers(object)) {
         return nullptr;
     }
     RecordTable* table = nullptr;
@@ -45,54 +66,69 @@ DecodeScope::RecordSlot* DecodeScope::recordSlot(const void* type, const JsonVal
         }
     }
     if (!table) {
-        table = &m_records.emplace_back(RecordTable{type, std::vector<RecordSlot>(kRecordSlots)});
+        table = &m_records.emplace_back(RecordTable{type, std::vector<RecordSlot>(kRecordSlots),
+                                                    std::vector<std::uint8_t>(kRecordSlots / kWays)});
     }
-    return &table->entries[ShortBytes::hash(m_members) & (kRecordSlots - 1)];
+    const std::string_view members = memberView();
+    return &placeOf(
+        table->entries, table->turns, ShortBytes::hash(members),
+        [members](const RecordSlot& slot) { return slot.record && ShortBytes::same(slot.members, members); });
 }
 
-namespace {
-
-template <class T> void appendRaw(std::string& out, T value) {
-    out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-void appendSized(std::string& out, std::string_view bytes) {
-    appendRaw(out, static_cast<std::uint64_t>(bytes.size()));
-    out.append(bytes);
-}
-
-} // namespace
-
-bool DecodeScope::memberBytes(const JsonValue& object, std::string& out) {
-    bool flat = true;
+bool DecodeScope::writeMembers(const JsonValue& object) {
+    std::size_t length = 0;
+    bool matchable = true;
+    const auto put = [&](const void* bytes, std::size_t size) {
+        if (size > m_members.size() - length) {
+            matchable = false;
+            return;
+        }
+        std::memcpy(m_members.data() + length, bytes, size);
+        length += size;
+    };
+    const auto putSized = [&](std::string_view bytes) {
+        const auto size = static_cast<std::uint32_t>(bytes.size());
+        put(&size, sizeof size);
+        put(bytes.data(), bytes.size());
+    };
     object.forEachMember([&](std::string_view key, const JsonValue& value) {
-        appendSized(out, key);
+        putSized(key);
         const JsonValue::Type type = value.type();
-        out.push_back(static_cast<char>(type));
+        const char kind = static_cast<char>(type);
+        put(&kind, 1);
         switch (type) {
         case JsonValue::Type::String:
-            appendSized(out, value.stringView());
+            putSized(value.stringView());
             break;
-        case JsonValue::Type::Int64:
-            appendRaw(out, value.toInt64());
+        case JsonValue::Type::Int64: {
+            const qint64 number = value.toInt64();
+            put(&number, sizeof number);
             break;
-        case JsonValue::Type::UInt64:
-            appendRaw(out, value.toUInt64());
+        }
+        case JsonValue::Type::UInt64: {
+            const quint64 number = value.toUInt64();
+            put(&number, sizeof number);
             break;
-        case JsonValue::Type::Double:
-            appendRaw(out, std::bit_cast<std::uint64_t>(value.toDouble()));
+        }
+        case JsonValue::Type::Double: {
+            const double number = value.toDouble();
+            put(&number, sizeof number);
             break;
-        case JsonValue::Type::Bool:
-            out.push_back(value.toBool() ? '1' : '0');
+        }
+        case JsonValue::Type::Bool: {
+            const char truth = value.toBool() ? 1 : 0;
+            put(&truth, 1);
             break;
+        }
         case JsonValue::Type::Null:
         case JsonValue::Type::Missing:
             break;
         case JsonValue::Type::Array:
         case JsonValue::Type::Object:
-            flat = false;
+            matchable = false;
             break;
         }
     });
-    return flat;
+    m_memberLength = length;
+    return matchable;
 }

@@ -2,8 +2,12 @@
 
 #include "platform/foundation/JsonValue.h"
 
+#include "kit/models/ShortBytes.h"
+
 #include <QString>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,7 +44,7 @@ public:
     template <class Nested, class Fill>
     std::shared_ptr<Nested> record(const platform::JsonValue& object, Fill&& fill) {
         RecordSlot* slot = m_sharing ? recordSlot(typeTag<Nested>(), object) : nullptr;
-        if (slot && slot->record && slot->members == m_members) {
+        if (slot && slot->record && ShortBytes::same(slot->members, memberView())) {
             return std::static_pointer_cast<Nested>(slot->record);
         }
         auto made = std::make_shared<Nested>();
@@ -49,7 +53,7 @@ public:
         fill(*made);
         if (slot) {
             slot->record = made;
-            slot->members = m_members;
+            slot->members.assign(memberView());
         }
         return made;
     }
@@ -66,6 +70,7 @@ private:
     struct RecordTable {
         const void* type;
         std::vector<RecordSlot> entries;
+        std::vector<std::uint8_t> turns; // per set of places, which one a new record takes next
     };
 
     template <class Nested> static const void* typeTag() {
@@ -75,13 +80,18 @@ private:
     // The slot of the object among the records of one type, with the object's members written into
     // m_members; nullptr when the object cannot be matched that way.
     RecordSlot* recordSlot(const void* type, const platform::JsonValue& object);
-    // Writes the members' keys, kinds and values into `out`, each with its length, so that two
+    // Writes the members' keys, kinds and values into m_members, each with its length, so that two
     // objects give the same bytes exactly when they hold the same members in the same order. False
-    // for an object that holds an array or an object.
-    static bool memberBytes(const platform::JsonValue& object, std::string& out);
+    // for an object that holds an array or an object, or whose members do not fit.
+    bool writeMembers(const platform::JsonValue& object);
+    std::string_view memberView() const { return {m_members.data(), m_memberLength}; }
 
     bool m_sharing;
     std::vector<TextSlot> m_texts;
+    std::vector<std::uint8_t> m_textTurns;
     std::vector<RecordTable> m_records;
-    std::string m_members;
+    // Nested records are a few short members (an id and a name): room for those, written without a
+    // call per byte.
+    std::array<char, 512> m_members;
+    std::size_t m_memberLength = 0;
 };

@@ -1,5 +1,7 @@
 #include "kit/models/RecordText.h"
 
+#include "kit/models/ShortBytes.h"
+
 #include <cstdint>
 
 namespace {
@@ -38,17 +40,38 @@ qsizetype utf16Length(std::string_view utf8) {
     return units;
 }
 
+// Codes, times and identifiers are ASCII: one unit a byte, for which QString::fromUtf8 sets aside
+// just enough. Looked at a word at a time.
+bool isAscii(std::string_view utf8) {
+    const char* p = utf8.data();
+    std::size_t n = utf8.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        if (ShortBytes::load64(p) & 0x8080808080808080ULL) {
+            return false;
+        }
+    }
+    for (; n > 0; ++p, --n) {
+        if (static_cast<unsigned char>(*p) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QString RecordText::fromUtf8(std::string_view utf8) {
     if (utf8.empty()) {
         return QStringLiteral("");
     }
+    if (isAscii(utf8)) {
+        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    }
     const qsizetype units = utf16Length(utf8);
-    // A byte order mark at the start is dropped by QString::fromUtf8; such a text, one that is not
-    // well-formed, and one where each byte is one unit anyway are left to it.
+    // A byte order mark at the start is dropped by QString::fromUtf8; such a text and one that is not
+    // well-formed are left to it.
     const bool byteOrderMark = utf8.size() >= 3 && utf8.substr(0, 3) == "\xEF\xBB\xBF";
-    if (units < 0 || byteOrderMark || units == static_cast<qsizetype>(utf8.size())) {
+    if (units < 0 || byteOrderMark) {
         return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     }
     QString text(units, Qt::Uninitialized);

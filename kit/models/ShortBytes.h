@@ -66,7 +66,15 @@ inline std::size_t hash(std::string_view bytes) {
         add(std::uint64_t(std::uint8_t(p[0])) | std::uint64_t(std::uint8_t(p[n / 2])) << 8 |
             std::uint64_t(std::uint8_t(p[n - 1])) << 16);
     }
-    return static_cast<std::size_t>(h ^ (h >> 32));
+    // The last word's high bytes have reached only the high bits so far; mixed down so that every
+    // bit of the result depends on every byte (texts that differ in their last character, like
+    // group names numbered 1 to 17, must not share their low bits).
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    h ^= h >> 33;
+    return static_cast<std::size_t>(h);
 }
 
 } // namespace ShortBytes

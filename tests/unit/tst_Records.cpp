@@ -272,6 +272,32 @@ private slots:
         }
     }
 
+    // Within one list, a text or a nested record that repeats is handed out as the one made for its
+    // first occurrence: a page of codes keeps one copy of each of its few dozen group names, units
+    // and groups, however they rotate, instead of one per code.
+    void listRecordsShareWhatRepeats() {
+        const int count = 400;
+        QByteArray json = "[";
+        for (int i = 0; i < count; ++i) {
+            const QByteArray g = QByteArray::number(i % 17);
+            json += (i ? "," : "") + QByteArray("{\"id\":") + QByteArray::number(i) + ",\"unit\":\"单位" +
+                    QByteArray::number(i % 40) + "\",\"groupName\":\"分组" + g + "\",\"group\":{\"id\":" + g +
+                    ",\"name\":\"分组" + g + "\"}}";
+        }
+        json += "]";
+        const JsonDocument document = JsonDocument::parse(json);
+        const auto list = ModelMapper::arrayWithJson<TallyModel>(document.root());
+        QVERIFY(list && list->size() == count);
+        for (int i = 40; i < count; ++i) {
+            const TallyModel& code = *list->at(i);
+            const TallyModel& earlierUnit = *list->at(i - 40);
+            const TallyModel& earlierGroup = *list->at(i - 17);
+            QCOMPARE(code.unit()->constData(), earlierUnit.unit()->constData());
+            QCOMPARE(code.groupName()->constData(), earlierGroup.groupName()->constData());
+            QCOMPARE(code.group().get(), earlierGroup.group().get());
+        }
+    }
+
     // Records of a list live on after the list and the JSON are gone, one by one.
     void listRecordsOutliveTheirList() {
         std::shared_ptr<TallyModel> first, middle, last;
