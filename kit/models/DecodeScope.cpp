@@ -43,11 +43,14 @@ QString DecodeScope::text(std::string_view utf8) {
         m_texts.resize(kTextSlots);
         m_textTurns.resize(kTextSlots / kWays);
     }
-    const auto holds = [utf8](const TextSlot& slot) {
-        return !slot.text.isNull() && ShortBytes::same(slot.bytes, utf8);
+    const std::size_t hash = ShortBytes::hash(utf8);
+    // The hash first: the bytes of another text in the set are not even looked at.
+    const auto holds = [utf8, hash](const TextSlot& slot) {
+        return slot.hash == hash && !slot.text.isNull() && ShortBytes::same(slot.bytes, utf8);
     };
-    TextSlot& slot = placeOf(m_texts, m_textTurns, ShortBytes::hash(utf8), holds);
+    TextSlot& slot = placeOf(m_texts, m_textTurns, hash, holds);
     if (!holds(slot)) {
+        slot.hash = hash;
         slot.bytes.assign(utf8);
         slot.text = RecordText::fromUtf8(utf8);
     }

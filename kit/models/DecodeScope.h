@@ -60,6 +60,7 @@ public:
 
 private:
     struct TextSlot {
+        std::size_t hash = 0;
         std::string bytes;
         QString text; // null while the slot is unused
     };

@@ -30,8 +30,12 @@ inline bool same(std::string_view a, std::string_view b) {
     const char* x = a.data();
     const char* y = b.data();
     if (n >= 8) {
-        if (n > 16) {
+        if (n > 32) {
             return std::memcmp(x, y, n) == 0;
+        }
+        if (n > 16) {
+            return load64(x) == load64(y) && load64(x + 8) == load64(y + 8) &&
+                   load64(x + n - 16) == load64(y + n - 16) && load64(x + n - 8) == load64(y + n - 8);
         }
         return load64(x) == load64(y) && load64(x + n - 8) == load64(y + n - 8);
     }
