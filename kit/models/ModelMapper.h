@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -91,7 +92,7 @@ public:
         // Answers list their keys in a steady order, so the search starts after the last match and
         // usually hits at once.
         std::size_t cursor = 0;
-        object.forEachMember([&](std::string_view name, const platform::JsonValue& value) {
+        auto apply = [&](std::string_view name, const platform::JsonValue& value) {
             for (std::size_t step = 0; step < count; ++step) {
                 std::size_t k = cursor + step;
                 if (k >= count) {
@@ -103,7 +104,21 @@ public:
                     return;
                 }
             }
-        });
+        };
+        // The members of a record are taken in one call and gone through here, without a call per
+        // member; an object with more members than records have goes the long way.
+        using Member = platform::JsonMember;
+        constexpr std::size_t room = 48;
+        alignas(Member) unsigned char storage[sizeof(Member) * room];
+        const std::size_t members = object.members(reinterpret_cast<Member*>(storage), room);
+        if (members > room) {
+            object.forEachMember(apply);
+            return;
+        }
+        const Member* member = std::launder(reinterpret_cast<const Member*>(storage));
+        for (std::size_t i = 0; i < members; ++i) {
+            apply(member[i].key, member[i].value);
+        }
     }
 
     // Keys are a few letters long: compared by whole words, without a call per key.

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <cstring>
+#include <new>
 #include <simdjson.h>
 
 namespace platform {
@@ -306,6 +307,21 @@ void JsonValue::visitMembers(MemberVisitor visitor, void* context) const {
     for (const auto field : asObject(unwrap(m_element))) {
         visitor(context, field.key, wrap(&field.value));
     }
+}
+
+std::size_t JsonValue::members(JsonMember* out, std::size_t room) const {
+    if (type() != Type::Object) {
+        return 0;
+    }
+    std::size_t count = 0;
+    for (const auto field : asObject(unwrap(m_element))) {
+        if (count == room) {
+            return room + 1;
+        }
+        new (out + count) JsonMember{field.key, wrap(&field.value)};
+        ++count;
+    }
+    return count;
 }
 
 QByteArray JsonValue::toCompactJson(std::initializer_list<std::string_view> maskedKeys,

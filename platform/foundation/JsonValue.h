@@ -9,6 +9,8 @@
 
 namespace platform {
 
+struct JsonMember;
+
 // One value inside a parsed JsonDocument: object, array, text, number, boolean or null, or
 // "missing" (a lookup that found nothing, or a document that did not parse).
 //
@@ -65,6 +67,12 @@ public:
             &visit);
     }
 
+    // The members of an object, in order, constructed into the room at `out` (which need hold no
+    // objects yet) when there are at most `room` of them; their count is returned, or room + 1 when
+    // there are more (and `out` holds nothing to read). 0 for other kinds. A decoder's fast path:
+    // one call per object, where forEachMember makes a call per member.
+    std::size_t members(JsonMember* out, std::size_t room) const;
+
     // Compact JSON text of this value (for logs). The value of every member whose key is one of
     // maskedKeys, at any depth, is written as the text "***" instead, so secrets stay out of logs.
     // With maxBytes at 0 or above, writing stops soon after the text reaches that length (the text
@@ -87,6 +95,12 @@ private:
     // every file that reads JSON.
     alignas(8) unsigned char m_element[16] = {};
     Type m_type = Type::Missing;
+};
+
+// One member of an object, as JsonValue::members() hands them out.
+struct JsonMember {
+    std::string_view key;
+    JsonValue value;
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 #include "platform/foundation/JsonValue.h"
 
 #include <QtTest>
+#include <vector>
 
 using platform::JsonDocument;
 using platform::JsonValue;
@@ -100,6 +101,45 @@ private slots:
         document.root()["a"].forEachMember([&](std::string_view, const JsonValue&) { ++visits; });
         document.root()["z"].forEachMember([&](std::string_view, const JsonValue&) { ++visits; });
         QCOMPARE(visits, 0);
+    }
+
+    // A decoder takes an object's members in one call: all of them in order, repeats included, or,
+    // past the room it offers, word that there are more.
+    void handsOutMembersInOneCall_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("room to spare")
+            << QByteArray(R"({"a":1,"b":"x","a":3})") << 4 << 3 << QStringList{"a", "b", "a"};
+        QTest::newRow("room just enough")
+            << QByteArray(R"({"a":1,"b":"x","a":3})") << 3 << 3 << QStringList{"a", "b", "a"};
+        QTest::newRow("more than room") << QByteArray(R"({"a":1,"b":"x","a":3})") << 2 << 3 << QStringList{};
+        QTest::newRow("empty object") << QByteArray("{}") << 4 << 0 << QStringList{};
+        QTest::newRow("array") << QByteArray(R"([{"a":1}])") << 4 << 0 << QStringList{};
+        QTest::newRow("text") << QByteArray(R"("a")") << 4 << 0 << QStringList{};
+    }
+    void handsOutMembersInOneCall() {
+        QFETCH(QByteArray, json);
+        QFETCH(int, room);
+        QFETCH(int, count);
+        QFETCH(QStringList, keys);
+        const JsonDocument document = JsonDocument::parse(json);
+        QVERIFY(document.isValid());
+        std::vector<platform::JsonMember> members(4);
+        QCOMPARE(document.root().members(members.data(), std::size_t(room)), std::size_t(count));
+        if (keys.isEmpty()) {
+            return;
+        }
+        QStringList got;
+        for (int i = 0; i < count; ++i) {
+            got << QString::fromUtf8(members[std::size_t(i)].key.data(),
+                                     qsizetype(members[std::size_t(i)].key.size()));
+        }
+        QCOMPARE(got, keys);
+        QCOMPARE(members[0].value.toInt64(), 1);
+        QCOMPARE(members[1].value.toString(), QStringLiteral("x"));
+        QCOMPARE(members[2].value.toInt64(), 3);
     }
 
     void valuesOutliveTheInputBytesAndAMove() {

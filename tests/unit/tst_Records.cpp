@@ -324,6 +324,25 @@ private slots:
         QCOMPARE(last->ID(), 499);
     }
 
+    // A record with more members than are taken in one call (keys the record does not know ahead of
+    // its own) still reads every field, the last of a repeated key counting.
+    void recordWithManyMembersReadsEveryField() {
+        QByteArray json = "{\"tally\":\"first\"";
+        for (int i = 0; i < 60; ++i) {
+            json += ",\"extra" + QByteArray::number(i) + "\":" + QByteArray::number(i);
+        }
+        json += ",\"tally\":\"T\",\"state\":1,\"group\":{\"id\":2,\"name\":\"G\"}}";
+        const auto one = decodeOne<TallyModel>(json);
+        QCOMPARE(one->tally(), text("T"));
+        QCOMPARE(one->state(), 1);
+        QCOMPARE(one->group()->name(), text("G"));
+        const JsonDocument document = JsonDocument::parse("[" + json + "," + json + "]");
+        const auto list = ModelMapper::arrayWithJson<TallyModel>(document.root());
+        QVERIFY(list && list->size() == 2);
+        QCOMPARE(list->at(1)->tally(), text("T"));
+        QCOMPARE(list->at(1)->state(), 1);
+    }
+
     void notAnObjectGivesNoRecord() {
         QVERIFY(!decodeOne<TallyModel>("[]"));
         QVERIFY(!decodeOne<TallyModel>("1"));
