@@ -20,9 +20,10 @@
 // its memory. Nothing outlives the decode but the records themselves, so one answer never holds on
 // to another's texts.
 //
-// Lookups go through small tables of fixed size indexed by a hash of the bytes: a repeat is found in
-// one step wherever it lies in the page, and a text that never repeats only takes over a slot, so
-// the cost stays flat whatever mix of texts a page carries and the tables never grow with the page.
+// Lookups go through small tables of fixed size, in sets of a few places picked by a hash of the
+// bytes: a repeat is found at once wherever it lies in the page, and a text that never repeats only
+// takes over a place, so the cost stays flat whatever mix of texts a page carries and the tables
+// never grow with the page.
 class DecodeScope {
 public:
     // Without sharing, every text and record is made afresh: a single record gains nothing from the
@@ -33,7 +34,7 @@ public:
     DecodeScope& operator=(const DecodeScope&) = delete;
 
     // A JSON text in the stored form of RecordText (never null): the one made before for the same
-    // bytes in this decode, if it is still in its slot.
+    // bytes in this decode, if it is still in its place.
     QString text(std::string_view utf8);
 
     // The nested record read from `object`: the one made before in this decode from an object with
@@ -65,7 +66,7 @@ private:
         QString text; // null while the slot is unused
     };
     struct RecordSlot {
-        std::string members; // the object's members written out, as memberBytes() writes them
+        std::string members; // the object's members written out, as writeMembers() writes them
         std::shared_ptr<void> record;
     };
     struct RecordTable {
