@@ -7,6 +7,7 @@
 #include "kit/services/RequestChain.h"
 #include "kit/services/ScreenRequests.h"
 #include "kit/views/AlertHelper.h"
+#include "kit/views/ScreenClosing.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
@@ -139,8 +140,5 @@ void CodeTextEditorViewController::finishEdit() {
     if (complete) {
         complete();
     }
-    UINavigationController* nav = navigationController();
-    if (nav && nav->topViewController() == this) {
-        nav->popViewControllerAnimated(true);
-    }
+    ScreenClosing::popIfOnTop(this);
 }

@@ -3,6 +3,7 @@
 #include "codes/TextEntryForm.h"
 #include "kit/models/GroupModel.h"
 #include "kit/services/ScreenRequests.h"
+#include "kit/views/ScreenClosing.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/ParameterSet.h"
 #include "platform/uikit/UIButton.h"
@@ -85,10 +86,7 @@ void EditGroupViewController::send(const QByteArray& method, const QString& path
             if (complete) {
                 complete();
             }
-            UINavigationController* nav = navigationController();
-            if (nav && nav->topViewController() == this) {
-                nav->popViewControllerAnimated(true);
-            }
+            ScreenClosing::popIfOnTop(this);
         });
     });
 }

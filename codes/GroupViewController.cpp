@@ -10,6 +10,7 @@
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
 #include "kit/views/ListTableView.h"
+#include "kit/views/ScreenClosing.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/ParameterSet.h"
@@ -133,10 +134,7 @@ void GroupViewController::updateEmptyState(bool loaded) {
 void GroupViewController::groupActionSheetViewOne(const std::shared_ptr<GroupModel>& group) {
     // The list closes first, so a block that pushes a screen pushes it on the opener's stack.
     const CompleteBlock complete = m_completeBlock;
-    UINavigationController* nav = navigationController();
-    if (nav && nav->topViewController() == this) {
-        nav->popViewControllerAnimated(true);
-    }
+    ScreenClosing::popIfOnTop(this);
     if (complete) {
         complete(group);
     }

@@ -4,6 +4,7 @@
 #include "kit/services/ScreenRequests.h"
 #include "kit/services/Widgets.h"
 #include "kit/views/FormButton.h"
+#include "kit/views/ScreenClosing.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/uikit/StatusOverlay.h"
@@ -168,15 +169,7 @@ void ServiceTextEditorViewController::sureAction() {
 void ServiceTextEditorViewController::saveAccepted() {
     m_requests->closeChanges();
     updateControls();
-    MainQueue::after(closeDelay, this, [this] { closeIfOnTop(); });
-}
-
-void ServiceTextEditorViewController::closeIfOnTop() {
-    // The user may have gone back meanwhile, or something else may be on top: close only this.
-    UINavigationController* nav = navigationController();
-    if (nav && nav->topViewController() == this) {
-        nav->popViewControllerAnimated(true);
-    }
+    MainQueue::after(closeDelay, this, [this] { ScreenClosing::popIfOnTop(this); });
 }
 
 void ServiceTextEditorViewController::setLoadState(LoadState state) {

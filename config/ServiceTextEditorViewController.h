@@ -95,7 +95,6 @@ private:
     void loadAnswered(const RequestAnswer& answer);
     void loadFailed(const QString& reason);
     void saveAccepted();
-    void closeIfOnTop();
     void setLoadState(LoadState state);
     void updateControls();
 

@@ -3,6 +3,7 @@
 #include "kit/models/CommonModel.h"
 #include "kit/services/ScreenRequests.h"
 #include "kit/views/FormButton.h"
+#include "kit/views/ScreenClosing.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
@@ -100,10 +101,8 @@ void TitleViewController::updateTitle() {
 }
 
 void TitleViewController::titleAccepted() {
-    UINavigationController* nav = navigationController();
-    if (nav && nav->topViewController() == this) {
+    if (ScreenClosing::popIfOnTop(this)) {
         m_requests->closeChanges();
-        nav->popViewControllerAnimated(true);
     } else {
         updateSaveButton();
     }
