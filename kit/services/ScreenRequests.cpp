@@ -96,11 +96,6 @@ bool ScreenRequests::isLoading() const {
     return m_state->loadOut;
 }
 
-void ScreenRequests::dropLoad() {
-    ++m_state->loadGeneration;
-    m_state->loadOut = false;
-}
-
 bool ScreenRequests::change(const Request& request, Feedback feedback, Answered accepted,
                             NotAcceptedHandler notAccepted, const QString& slot) {
     if (m_state->changesClosed || m_state->changesOut.contains(slot)) {
@@ -142,10 +137,6 @@ bool ScreenRequests::change(const Request& request, Feedback feedback, Answered 
 
 bool ScreenRequests::isChanging(const QString& slot) const {
     return m_state->changesOut.contains(slot);
-}
-
-bool ScreenRequests::isAnyChangeOut() const {
-    return !m_state->changesOut.isEmpty();
 }
 
 void ScreenRequests::closeChanges() {

@@ -84,8 +84,6 @@ public:
     // screen is gone the newest load's outcome still shows as feedback says.
     void load(const Request& request, Feedback feedback, Answered answered, Failed failed = {});
     bool isLoading() const;
-    // The answer of the load out will be dropped (the screen starts over without sending).
-    void dropLoad();
 
     // Why a change was not accepted: the service refused it, or no answer came.
     enum class NotAccepted { Refused, Failed };
@@ -97,7 +95,6 @@ public:
     bool change(const Request& request, Feedback feedback, Answered accepted,
                 NotAcceptedHandler notAccepted = {}, const QString& slot = QString());
     bool isChanging(const QString& slot = QString()) const;
-    bool isAnyChangeOut() const;
     // No further change is sent from this screen (it is closing after a success).
     void closeChanges();
     bool areChangesClosed() const;

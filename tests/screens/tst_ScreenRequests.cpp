@@ -116,23 +116,6 @@ private slots:
         QCOMPARE(seen.acceptedAnyway, 0);
     }
 
-    // A load dropped by the screen (it starts over without sending) answers nobody.
-    void droppedLoadAnswersNobody() {
-        Screen f;
-        ScreenStack& s = f.s;
-        ScreenRequests* requests = f.requests;
-        Seen& seen = f.seen;
-        s.server.enqueue(ScriptedAnswer::json(R"({"code":0,"message":"加载成功"})").held());
-        sendLoad(requests, seen, QStringLiteral("load"));
-        QVERIFY(s.waitForRequests(1));
-        requests->dropLoad();
-        QVERIFY(!requests->isLoading());
-        s.server.releaseHeld();
-        s.settle();
-        QTest::qWait(200);
-        QVERIFY(seen.handled.isEmpty());
-    }
-
     // While a change is out in a slot, a confirmation in the same slot sends nothing; another slot
     // sends; once answered, the slot sends again.
     void oneChangePerSlot() {
@@ -146,11 +129,12 @@ private slots:
         QVERIFY(requests->isChanging(QStringLiteral("open")));
         QVERIFY(!requests->isChanging(QStringLiteral("state")));
         QVERIFY(sendChange(requests, seen, QStringLiteral("state"), QStringLiteral("state")));
-        QVERIFY(requests->isAnyChangeOut());
+        QVERIFY(requests->isChanging(QStringLiteral("state")));
         QVERIFY(s.waitForRequests(2));
         s.server.releaseHeld();
         QVERIFY(QTest::qWaitFor([&] { return seen.handled.size() == 2; }, 10'000));
-        QVERIFY(!requests->isAnyChangeOut());
+        QVERIFY(!requests->isChanging(QStringLiteral("open")));
+        QVERIFY(!requests->isChanging(QStringLiteral("state")));
         QCOMPARE(seen.acceptedAnyway, 2);
         s.server.setDefaultAnswer(ScriptedAnswer::json(R"({"code":0,"message":"修改成功"})"));
         QVERIFY(sendChange(requests, seen, QStringLiteral("open"), QStringLiteral("open")));
