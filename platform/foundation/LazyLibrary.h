@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+
 namespace platform {
 
 // A shared library opened when the app first needs it instead of by the program loader at start:
@@ -13,6 +15,21 @@ public:
     template <typename Function> static bool resolve(void* library, const char* name, Function& function) {
         function = reinterpret_cast<Function>(symbol(library, name));
         return function != nullptr;
+    }
+
+    // The library's table of functions, opened and filled once for the whole run (thread-safe) by
+    // fill, which resolves every entry; nullptr when the library or an entry is missing. Each table
+    // type belongs to one library.
+    template <typename Table>
+    static const Table* table(const char* soname, bool (*fill)(void* library, Table& table)) {
+        static std::once_flag once;
+        static Table loaded;
+        static bool complete = false;
+        std::call_once(once, [soname, fill] {
+            void* library = open(soname);
+            complete = library && fill(library, loaded);
+        });
+        return complete ? &loaded : nullptr;
     }
 
 private:

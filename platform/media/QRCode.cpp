@@ -2,7 +2,6 @@
 
 #include "platform/foundation/LazyLibrary.h"
 
-#include <mutex>
 #include <qrencode.h>
 
 namespace platform {
@@ -16,15 +15,11 @@ struct QrEncodeLibrary {
 
     // nullptr when the library cannot be loaded (logged); no code is made then.
     static const QrEncodeLibrary* get() {
-        static std::once_flag once;
-        static QrEncodeLibrary library;
-        static bool loaded = false;
-        std::call_once(once, [] {
-            void* handle = LazyLibrary::open("libqrencode.so.4");
-            loaded = handle && LazyLibrary::resolve(handle, "QRcode_encodeData", library.encodeData) &&
-                     LazyLibrary::resolve(handle, "QRcode_free", library.free);
-        });
-        return loaded ? &library : nullptr;
+        return LazyLibrary::table<QrEncodeLibrary>(
+            "libqrencode.so.4", [](void* library, QrEncodeLibrary& qr) {
+                return LazyLibrary::resolve(library, "QRcode_encodeData", qr.encodeData) &&
+                       LazyLibrary::resolve(library, "QRcode_free", qr.free);
+            });
     }
 };
 
