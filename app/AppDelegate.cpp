@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include "kit/services/AppNotifications.h"
+
 #include "app/RootViewController.h"
 #include "app/SecodeViewController.h"
 #include "codes/GenerateCodeViewController.h"
@@ -55,8 +57,10 @@ bool AppDelegate::didFinishLaunchingWithOptions(UIApplication* application) {
     UserHandler::shareIntance().updateBackgroundImageTask();
 
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    center.addObserver(this, loadMainPanelName(), [this](const Notification& n) { loadMainPanel(n); });
-    center.addObserver(this, loadSecodePanelName(), [this](const Notification& n) { loadSecodePanel(n); });
+    center.addObserver(this, AppNotifications::loadMainPanel(),
+                       [this](const Notification& n) { loadMainPanel(n); });
+    center.addObserver(this, AppNotifications::loadSecodePanel(),
+                       [this](const Notification& n) { loadSecodePanel(n); });
 
     m_window->setRootViewController(new RootViewController);
     m_window->makeKeyAndVisible();
@@ -106,7 +110,7 @@ void AppDelegate::applicationDidEnterBackground(UIApplication*) {
 void AppDelegate::applicationWillEnterForeground(UIApplication*) {
     Log::write(QStringLiteral("applicationWillEnterForeground"));
     if (m_enterBackgroundTime > 0 && Clock::now() - m_enterBackgroundTime > backgroundLockSeconds) {
-        NotificationCenter::defaultCenter().post(loadSecodePanelName());
+        NotificationCenter::defaultCenter().post(AppNotifications::loadSecodePanel());
     }
     m_enterBackgroundTime = 0;
 }

@@ -17,8 +17,6 @@ class UIWindow;
 class AppDelegate : public QObject, public platform::UIApplicationDelegate {
     Q_OBJECT
 public:
-    static QString loadMainPanelName() { return QStringLiteral("Load_Main_Panel"); }
-    static QString loadSecodePanelName() { return QStringLiteral("Load_Secode_Panel"); }
     // Longest stay in the background that does not lock the app again.
     static constexpr double backgroundLockSeconds = 600.0;
 

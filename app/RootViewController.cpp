@@ -1,7 +1,7 @@
 #include "app/RootViewController.h"
 
-#include "app/AppDelegate.h"
 #include "app/StartPictureCache.h"
+#include "kit/services/AppNotifications.h"
 #include "kit/services/ScreenRequests.h"
 #include "kit/services/ServiceRequest.h"
 #include "platform/foundation/BuildSettings.h"
@@ -82,22 +82,27 @@ void RootViewController::judageNetState() {
 void RootViewController::heartbeatServerState() {
     // Any answer means the service can be reached; the checks say nothing of their own once this
     // screen is gone (the lock screen has taken its place), and only the newest one counts.
-    ScreenRequests::Feedback feedback;
-    feedback.silent = true;
     ScreenRequests::Request request =
         ScreenRequests::Request::get(QStringLiteral("/auth/heartbeatServerStateApi"));
     request.options = ServiceRequest::livenessOptions();
+    // Any answer, a refusal too, means the service can be reached.
+    const auto reached = [](const RequestAnswer* answer) {
+        // The body itself is in the "response:" line the request steps wrote, with the
+        // security code masked; writing it again here would put it in the log raw.
+        Log::write(QStringLiteral("服务器连接状态正常：%1 bytes").arg(answer ? answer->body().size() : 0));
+        Log::write(QStringLiteral("服务器地址：%1").arg(ServiceRequest::baseUrl()));
+        NotificationCenter::defaultCenter().post(AppNotifications::loadSecodePanel());
+    };
     m_requests->load(
-        request, feedback,
-        [](const RequestAnswer& answer) {
-            // The body itself is in the "response:" line the request steps wrote, with the
-            // security code masked; writing it again here would put it in the log raw.
-            Log::write(QStringLiteral("服务器连接状态正常：%1 bytes").arg(answer.body().size()));
-            Log::write(QStringLiteral("服务器地址：%1").arg(ServiceRequest::baseUrl()));
-            NotificationCenter::defaultCenter().post(AppDelegate::loadSecodePanelName());
-        },
-        [this](const HttpError& error) {
-            Log::write(QStringLiteral("服务器连接状态失败：%1").arg(error.localizedDescription));
+        request, ScreenRequests::Feedback::quiet(),
+        [reached](const RequestAnswer& answer) { reached(&answer); },
+        [this, reached](ScreenRequests::NotAccepted why) {
+            if (why == ScreenRequests::NotAccepted::Refused) {
+                reached(nullptr);
+                return;
+            }
+            // The failure itself is in the "Error:" line the request steps wrote.
+            Log::write(QStringLiteral("服务器连接状态失败"));
             StatusOverlay::showWithStatus(QStringLiteral("正在连接服务器..."));
             if (m_heartbeatCount > maxRetriedFailures) {
                 StatusOverlay::showErrorWithStatus(QStringLiteral("服务器连接异常，请稍后再试"));

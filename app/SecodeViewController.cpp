@@ -1,6 +1,6 @@
 #include "app/SecodeViewController.h"
 
-#include "app/AppDelegate.h"
+#include "kit/services/AppNotifications.h"
 #include "kit/services/ScreenRequests.h"
 #include "kit/services/SessionGuard.h"
 #include "kit/services/UserHandler.h"
@@ -144,21 +144,24 @@ void SecodeViewController::verifySecode() {
         m_verView->setUserInteractionEnabled(false);
     }
     ScreenRequests::Feedback feedback;
-    feedback.waitingText = QStringLiteral("正在验证...");
+    feedback.waiting = AnswerOverlay::WaitingText::text(QStringLiteral("正在验证..."));
     // Only an object whose "code" is there and reads 0 unlocks; anything else, an empty answer
     // too, is a refusal.
     feedback.empty = AnswerOverlay::EmptyAnswer::Refusal;
-    feedback.acceptedAnyway = [] {
-        SessionGuard::sessionOpened();
-        // Opens the frame even if this screen was replaced meanwhile: the code was right.
-        MainQueue::after(openDelay,
-                         [] { NotificationCenter::defaultCenter().post(AppDelegate::loadMainPanelName()); });
-    };
     ParameterSet parameters;
     parameters.setText(QStringLiteral("secode"), m_secode);
+    // A verification changes no data the screens show.
     m_requests->change(
-        ScreenRequests::Request::post(QStringLiteral("/auth/verifySecodeApi"), parameters), feedback,
-        [this](const RequestAnswer&) { m_requests->closeChanges(); },
+        ScreenRequests::Request::post(QStringLiteral("/auth/verifySecodeApi"), parameters),
+        ChangeAnnouncement::Touch::Nothing, feedback,
+        [this](const RequestAnswer&) {
+            m_requests->closeChanges();
+            SessionGuard::sessionOpened();
+            // The frame opens a moment later; the window replaces this screen then.
+            MainQueue::after(openDelay, [] {
+                NotificationCenter::defaultCenter().post(AppNotifications::loadMainPanel());
+            });
+        },
         [this](ScreenRequests::NotAccepted why) {
             if (why == ScreenRequests::NotAccepted::Refused) {
                 refused(QString());

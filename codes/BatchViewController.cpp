@@ -9,7 +9,6 @@
 #include "kit/views/PlaceholderTextView.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ParameterSet.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIBarButtonItem.h"
@@ -25,8 +24,6 @@ using namespace platform;
 
 namespace {
 const QString batchDeletePath = QStringLiteral("/auth/batchDeleteTallyApi");
-const QString batchRefreshTallyName = QStringLiteral("RefeshData_Tally");
-const QString batchRefreshUserName = QStringLiteral("RefeshData_User");
 constexpr double batchFormMargin = 15;
 constexpr double batchTextViewHeight = 300;
 constexpr double batchButtonHeight = 44;
@@ -182,24 +179,20 @@ void BatchViewController::delTallys() {
         return;
     }
     ScreenRequests::Feedback feedback;
-    feedback.waitingText = QString::fromUtf8(waitingText);
+    feedback.waiting = AnswerOverlay::WaitingText::text(QString::fromUtf8(waitingText));
     feedback.refusalFallback = QString::fromUtf8(refusedText);
     // An answer that says nothing is no deletion either: the pasted list stays.
     feedback.empty = AnswerOverlay::EmptyAnswer::Refusal;
     // The service turns a body over its limit away before reading it.
-    feedback.failureTextFor = [](const HttpError& error) {
+    feedback.failure = AnswerOverlay::FailureText::by([](const HttpError& error) {
         return error.code == batchHttpPayloadTooLarge ? QString::fromUtf8(tooLargeText) : QString();
-    };
-    // Codes are gone: the list and the user's count follow, also when this page is closed.
-    feedback.acceptedAnyway = [] {
-        NotificationCenter::defaultCenter().post(batchRefreshUserName);
-        NotificationCenter::defaultCenter().post(batchRefreshTallyName);
-    };
+    });
     const ScreenRequests::Request request{
         "POST", batchDeletePath, ParameterSet().setText(QStringLiteral("tallys"), m_inputTextView->text()),
         ServiceRequest::jsonBodyOptions()};
+    // Codes are gone: the list (and with it the user's count) follows, also when this page is closed.
     const bool sent = m_requests->change(
-        request, feedback,
+        request, ChangeAnnouncement::Touch::Codes, feedback,
         [this](const RequestAnswer& answer) {
             lockInput(false);
             openBatchListPage(answer.arrayWithRecords<TallyModel>().records.value_or(TallyList()));

@@ -2,7 +2,7 @@
 
 #include "codes/TallySelectionRun.h"
 #include "codes/TextEntryForm.h"
-#include "kit/models/TallyListModel.h"
+#include "codes/models/TallyListModel.h"
 #include "kit/models/TallyModel.h"
 #include "kit/services/RequestChain.h"
 #include "kit/services/ScreenRequests.h"
@@ -104,9 +104,11 @@ void CodeTextEditorViewController::updateOneCode(const QString& text) {
     parameters.setInteger(QStringLiteral("id"), m_model->ID());
     parameters.setText(m_field.key, text);
     ScreenRequests::Feedback feedback;
-    feedback.waitingText = QString::fromUtf8(waitingText);
+    feedback.waiting = AnswerOverlay::WaitingText::text(QString::fromUtf8(waitingText));
     feedback.refusalFallback = codeTextRefusedFallback;
-    m_requests->change(ScreenRequests::Request::put(m_field.path, parameters), feedback,
+    // The record screen and the list follow the announcement, also when this editor was left.
+    m_requests->change(ScreenRequests::Request::put(m_field.path, parameters),
+                       ChangeAnnouncement::Touch::Codes, feedback,
                        [this](const RequestAnswer&) { finishEdit(); });
 }
 

@@ -60,25 +60,28 @@ void EditGroupViewController::sureAction() {
 
 void EditGroupViewController::opertionAdd(const QString& name) {
     send("POST", QStringLiteral("/auth/insertGroupApi"), QStringLiteral("正在新增..."),
-         QStringLiteral("新增失败"), ParameterSet().setText(QStringLiteral("name"), name));
+         QStringLiteral("新增失败"), ParameterSet().setText(QStringLiteral("name"), name),
+         ChangeAnnouncement::Touch::Groups);
 }
 
 void EditGroupViewController::opertionUpdate(const QString& name) {
     if (!m_model) {
         return;
     }
-    send(
-        "PUT", QStringLiteral("/auth/updateGroupNameApi"), QStringLiteral("正在修改..."),
-        QStringLiteral("修改失败"),
-        ParameterSet().setInteger(QStringLiteral("id"), m_model->ID()).setText(QStringLiteral("name"), name));
+    send("PUT", QStringLiteral("/auth/updateGroupNameApi"), QStringLiteral("正在修改..."),
+         QStringLiteral("修改失败"),
+         ParameterSet().setInteger(QStringLiteral("id"), m_model->ID()).setText(QStringLiteral("name"), name),
+         // The codes of the group show its name.
+         ChangeAnnouncement::Touch::Groups | ChangeAnnouncement::Touch::Codes);
 }
 
 void EditGroupViewController::send(const QByteArray& method, const QString& path, const QString& waitingText,
-                                   const QString& refusalFallback, const ParameterSet& parameters) {
+                                   const QString& refusalFallback, const ParameterSet& parameters,
+                                   ChangeAnnouncement::Touches touches) {
     ScreenRequests::Feedback feedback;
-    feedback.waitingText = waitingText;
+    feedback.waiting = AnswerOverlay::WaitingText::text(waitingText);
     feedback.refusalFallback = refusalFallback;
-    m_requests->change({method, path, parameters, {}}, feedback, [this](const RequestAnswer&) {
+    m_requests->change({method, path, parameters, {}}, touches, feedback, [this](const RequestAnswer&) {
         // Closed until it closes: a second tap must not add the group twice.
         m_requests->closeChanges();
         MainQueue::after(closeDelay, this, [this] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/services/ChangeAnnouncement.h"
 #include "platform/uikit/UIViewController.h"
 
 #include <QByteArray>
@@ -43,7 +44,8 @@ public:
 
 private:
     void send(const QByteArray& method, const QString& path, const QString& waitingText,
-              const QString& refusalFallback, const platform::ParameterSet& parameters);
+              const QString& refusalFallback, const platform::ParameterSet& parameters,
+              ChangeAnnouncement::Touches touches);
 
     std::shared_ptr<GroupModel> m_model;
     std::function<void()> m_completeBlock;

@@ -12,7 +12,6 @@
 #include "kit/views/ListTableView.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ParameterSet.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIBarButtonItem.h"
@@ -178,15 +177,13 @@ void GenerateCodeViewController::insertTallyUnit(const QString& unit, qint64 dur
                                         .setBool(QStringLiteral("mark"), mark)
                                         .setText(QStringLiteral("hint"), hintText);
     ScreenRequests::Feedback feedback;
-    feedback.waitingText = QStringLiteral("正在生成...");
+    feedback.waiting = AnswerOverlay::WaitingText::text(QStringLiteral("正在生成..."));
     feedback.refusalFallback = QStringLiteral("生成失败");
-    // The code list (if it comes back) shows the new codes, also when this screen went with its tab
-    // frame meanwhile. A refusal keeps the previous generation on offer and the choices as they were.
-    feedback.acceptedAnyway = [] {
-        NotificationCenter::defaultCenter().post(QStringLiteral("RefeshData_Tally"));
-    };
+    // The code list shows the new codes, also when this screen went with its tab frame meanwhile. A
+    // refusal keeps the previous generation on offer and the choices as they were.
     m_requests->change(ScreenRequests::Request::post(QStringLiteral("/auth/insertTallyApi"), parameters),
-                       feedback, [this](const RequestAnswer& answer) { generationAccepted(answer); });
+                       ChangeAnnouncement::Touch::Codes, feedback,
+                       [this](const RequestAnswer& answer) { generationAccepted(answer); });
 }
 
 void GenerateCodeViewController::generationAccepted(const RequestAnswer& answer) {

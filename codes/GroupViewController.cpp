@@ -6,6 +6,7 @@
 #include "kit/models/RootModelArray.h"
 #include "kit/models/RootModelDictionary.h"
 #include "kit/services/AnswerOverlay.h"
+#include "kit/services/AppNotifications.h"
 #include "kit/services/ScreenRequests.h"
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
@@ -13,6 +14,7 @@
 #include "kit/views/ScreenClosing.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ParameterSet.h"
 #include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/StatusOverlay.h"
@@ -25,7 +27,10 @@
 using namespace platform;
 
 GroupViewController::GroupViewController(QObject* parent)
-    : UIViewController(parent), m_requests(new ScreenRequests(this)) {}
+    : UIViewController(parent), m_requests(new ScreenRequests(this)) {
+    NotificationCenter::defaultCenter().addObserver(this, AppNotifications::refreshGroup(),
+                                                    [this](const Notification&) { groupsChanged(); });
+}
 
 GroupViewController* GroupViewController::openFrom(UIViewController* opener, bool fromEdit,
                                                    CompleteBlock block) {
@@ -58,7 +63,7 @@ void GroupViewController::viewDidLoad() {
             self->loadGroupData();
         }
     });
-    m_header->setRefreshAllowed([self] { return self && !self->isLoading(); });
+    // A pull supersedes the load that is out.
 
     navigationItem()->setRightBarButtonItem(new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, [self] {
         if (self) {
@@ -75,35 +80,38 @@ bool GroupViewController::isLoading() const {
 
 void GroupViewController::loadGroupData() {
     ScreenRequests::Feedback feedback;
-    feedback.waitingText = QStringLiteral("正在努力加载...");
+    feedback.waiting = AnswerOverlay::WaitingText::text(QStringLiteral("正在努力加载..."));
     feedback.refusalFallback = QString::fromUtf8(loadFailedText);
-    feedback.failureText = QString::fromUtf8(loadFailedText);
+    feedback.failure = AnswerOverlay::FailureText::text(QString::fromUtf8(loadFailedText));
     m_requests->load(
         ScreenRequests::Request::get(QStringLiteral("/auth/groupListApi")), feedback,
         [this](const RequestAnswer& answer) { groupsAnswered(answer); },
-        [this](const HttpError& error) { groupsFailed(error); });
+        [this](ScreenRequests::NotAccepted) {
+            loadEnded();
+            updateEmptyState(false);
+        });
+}
+
+void GroupViewController::groupsChanged() {
+    // Several changes in a row bring one reload, a moment later, so that the change's own message
+    // is read before the reload's waiting text replaces it.
+    if (m_reloadPending) {
+        return;
+    }
+    m_reloadPending = true;
+    MainQueue::after(reloadDelay, this, [this] {
+        m_reloadPending = false;
+        loadGroupData();
+    });
 }
 
 void GroupViewController::groupsAnswered(const RequestAnswer& answer) {
-    const RootModelArray envelope = answer.array();
-    const bool accepted = AnswerOverlay::show(envelope, AnswerOverlay::SuccessText::serviceMessage(),
-                                              QString::fromUtf8(loadFailedText));
     loadEnded();
-    if (!accepted) {
-        updateEmptyState(false);
-        return;
-    }
-    m_itemsArr = ModelMapper::arrayWithJson<GroupModel>(envelope.data()).value_or(GroupList());
+    m_itemsArr = ModelMapper::arrayWithJson<GroupModel>(answer.array().data()).value_or(GroupList());
     if (m_itemTableView) {
         m_itemTableView->reloadData();
     }
     updateEmptyState(true);
-}
-
-void GroupViewController::groupsFailed(const HttpError& error) {
-    AnswerOverlay::showFailure(error, QString::fromUtf8(loadFailedText));
-    loadEnded();
-    updateEmptyState(false);
 }
 
 void GroupViewController::loadEnded() {
@@ -182,13 +190,9 @@ void GroupViewController::pushEditor(const std::shared_ptr<GroupModel>& group) {
     }
     auto* editor = new EditGroupViewController;
     editor->setHidesBottomBarWhenPushed(true);
+    // What the editor adds or renames is announced: this list follows it, also when the editor was
+    // left before the answer came.
     editor->setModel(group);
-    QPointer<GroupViewController> self(this);
-    editor->setCompleteBlock([self] {
-        if (self) {
-            self->loadGroupData();
-        }
-    });
     nav->pushViewController(editor, true);
 }
 
@@ -197,13 +201,13 @@ void GroupViewController::deleteAuthGroupApi(const std::shared_ptr<GroupModel>& 
         return;
     }
     ScreenRequests::Feedback feedback;
-    feedback.waitingText = QStringLiteral("正在删除...");
+    feedback.waiting = AnswerOverlay::WaitingText::text(QStringLiteral("正在删除..."));
     feedback.refusalFallback = QStringLiteral("删除失败");
+    // The codes of the group lose it: they change too. The group lists follow the announcement.
     m_requests->change(
         ScreenRequests::Request::del(QStringLiteral("/auth/deleteGroupApi"),
                                      ParameterSet().setInteger(QStringLiteral("groupid"), group->ID())),
-        feedback,
-        [this](const RequestAnswer&) { MainQueue::after(reloadDelay, this, [this] { loadGroupData(); }); });
+        ChangeAnnouncement::Touch::Groups | ChangeAnnouncement::Touch::Codes, feedback);
 }
 
 int GroupViewController::numberOfRowsInSection(UITableView*, int) {

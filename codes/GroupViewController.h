@@ -78,7 +78,8 @@ protected:
 
 private:
     void groupsAnswered(const RequestAnswer& answer);
-    void groupsFailed(const platform::HttpError& error);
+    // A change of groups was accepted somewhere: the list is loaded again a moment later, once.
+    void groupsChanged();
     void loadEnded();
     // loaded: the rows are what the service gave; otherwise an empty table says the load failed.
     void updateEmptyState(bool loaded);
@@ -90,4 +91,5 @@ private:
     CompleteBlock m_completeBlock;
     bool m_fromEdit = false;
     ScreenRequests* m_requests;
+    bool m_reloadPending = false;
 };

@@ -6,10 +6,13 @@
 #include "kit/models/RootModelArray.h"
 #include "kit/models/TallyModel.h"
 #include "kit/services/AnswerOverlay.h"
+#include "kit/services/AppNotifications.h"
 #include "kit/services/ScreenRequests.h"
 #include "kit/views/HomeCell.h"
 #include "kit/views/ListTableView.h"
+#include "kit/views/ScreenSight.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ParameterSet.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIBarButtonItem.h"
@@ -35,7 +38,10 @@ constexpr double searchCountFooterHeight = 30;
 } // namespace
 
 SearchViewController::SearchViewController(QObject* parent)
-    : UIViewController(parent), m_requests(new ScreenRequests(this)) {}
+    : UIViewController(parent), m_requests(new ScreenRequests(this)) {
+    NotificationCenter::defaultCenter().addObserver(this, AppNotifications::refreshTally(),
+                                                    [this](const Notification&) { codesChanged(); });
+}
 
 void SearchViewController::viewDidLoad() {
     view()->setBackgroundColor(UIColor::whiteColor());
@@ -130,9 +136,12 @@ void SearchViewController::loadTallyData() {
 }
 
 void SearchViewController::searchData(const QString& key) {
+    m_searchedKey = key;
     ScreenRequests::Feedback feedback;
+    // Under the record screen of a result the search runs again without a word.
+    feedback.showing = ScreenSight::whileInSight(this);
     if (m_itemsArr.isEmpty()) {
-        feedback.waitingText = QStringLiteral("正在搜索，请稍等...");
+        feedback.waiting = AnswerOverlay::WaitingText::text(QStringLiteral("正在搜索，请稍等..."));
         feedback.success = AnswerOverlay::SuccessText::text(QStringLiteral("搜索成功"));
     } else {
         feedback.success = AnswerOverlay::SuccessText::none();
@@ -141,24 +150,27 @@ void SearchViewController::searchData(const QString& key) {
     // The text goes as typed: the service matches it literally, wildcards and all.
     m_requests->load(
         ScreenRequests::Request::get(searchPath, ParameterSet().setText(QStringLiteral("key"), key)),
-        feedback, [this](const RequestAnswer& answer) { searchAnswered(answer); });
+        feedback, [this](const RequestAnswer& answer) { searchAnswered(answer); },
+        [this](const ScreenRequests::NotAccepted& why) {
+            if (why == ScreenRequests::NotAccepted::Refused) {
+                // No rows, so no count either: the table says why it is empty.
+                m_itemsArr.clear();
+                showEmptyFooter(why.text);
+                m_itemTableView->reloadData();
+            }
+        });
+}
+
+void SearchViewController::codesChanged() {
+    // The results show codes as the service has them: a change made from a result's record screen
+    // (or anywhere else) brings the same search again.
+    if (m_searchedKey) {
+        searchData(*m_searchedKey);
+    }
 }
 
 void SearchViewController::searchAnswered(const RequestAnswer& answer) {
-    const bool wasEmpty = m_itemsArr.isEmpty();
-    m_itemsArr.clear();
-    auto [envelope, records] = answer.arrayWithRecords<TallyModel>();
-    const auto success = wasEmpty ? AnswerOverlay::SuccessText::text(QStringLiteral("搜索成功"))
-                                  : AnswerOverlay::SuccessText::none();
-    if (!AnswerOverlay::show(envelope, success, QString::fromUtf8(refusedText))) {
-        // No rows, so no count either: the table says why it is empty.
-        showEmptyFooter(AnswerOverlay::refusalText(envelope, QString::fromUtf8(refusedText)));
-        m_itemTableView->reloadData();
-        return;
-    }
-    if (records) {
-        m_itemsArr = std::move(*records);
-    }
+    m_itemsArr = answer.arrayWithRecords<TallyModel>().records.value_or(TallyList());
     Log::write(QStringLiteral("itemsArr:%1 records").arg(m_itemsArr.size()));
     if (m_itemsArr.isEmpty()) {
         showEmptyFooter(QString::fromUtf8(emptyResultText));
@@ -230,11 +242,6 @@ void SearchViewController::didSelectRowAtIndexPath(UITableView* tableView, const
 }
 
 void SearchViewController::openTallyDetailPage(const std::shared_ptr<TallyModel>& model) {
-    QPointer<SearchViewController> self(this);
-    // Only a delete runs this: the search runs again and the deleted code drops out.
-    TallyDetailViewController::openFrom(this, model, [self] {
-        if (self) {
-            self->loadTallyData();
-        }
-    });
+    // What the record screen changes comes back as an announcement: the search runs again.
+    TallyDetailViewController::openFrom(this, model);
 }

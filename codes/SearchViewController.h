@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class RequestAnswer;
 class ScreenRequests;
@@ -68,6 +69,8 @@ protected:
 
 private:
     void searchAnswered(const RequestAnswer& answer);
+    // A change of codes was accepted somewhere: the last search runs again.
+    void codesChanged();
     // A strip with the count under the rows.
     void showCountFooter(int count);
     // The whole table area saying why there are no rows.
@@ -77,5 +80,7 @@ private:
     QPointer<platform::UITableView> m_itemTableView;
     QPointer<platform::UIButton> m_cancelButton;
     TallyList m_itemsArr;
+    // The text of the last search sent (none yet: nothing to run again).
+    std::optional<QString> m_searchedKey;
     ScreenRequests* m_requests;
 };

@@ -8,12 +8,14 @@
 #include "kit/models/ModelMapper.h"
 #include "kit/models/RootModelDictionary.h"
 #include "kit/models/TallyModel.h"
+#include "kit/services/AppNotifications.h"
 #include "kit/services/ScreenRequests.h"
 #include "kit/services/Widgets.h"
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
 #include "kit/views/CHDatePickerView.h"
 #include "kit/views/ListTableView.h"
+#include "kit/views/ScreenClosing.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -39,7 +41,6 @@ const QString detailEndtimePath = QStringLiteral("/auth/updateEndtimeApi");
 const QString detailStatePath = QStringLiteral("/auth/updateStateApi");
 const QString detailGroupPath = QStringLiteral("/auth/updateGroupIDByIDApi");
 const QString detailDeletePath = QStringLiteral("/auth/deleteTallyApi");
-const QString detailRefreshTallyName = QStringLiteral("RefeshData_Tally");
 // What a refusal shows when the service sent no message of its own.
 const QString detailChangeRefusedText = QStringLiteral("修改失败");
 const QString detailDeleteRefusedText = QStringLiteral("删除失败");
@@ -57,7 +58,25 @@ std::optional<QDateTime> detailMoment(const std::optional<QString>& text) {
 } // namespace
 
 TallyDetailViewController::TallyDetailViewController(QObject* parent)
-    : UIViewController(parent), m_requests(new ScreenRequests(this)) {}
+    : UIViewController(parent), m_requests(new ScreenRequests(this)) {
+    NotificationCenter::defaultCenter().addObserver(this, AppNotifications::refreshTally(),
+                                                    [this](const Notification&) { codesChanged(); });
+}
+
+void TallyDetailViewController::codesChanged() {
+    // Several changes in a row (a run, a change and its editor) bring one reload.
+    if (m_reloadPending) {
+        return;
+    }
+    m_reloadPending = true;
+    MainQueue::after(followUpSeconds, this, [this] {
+        m_reloadPending = false;
+        // A deleted code has nothing left to show: the screen is closing.
+        if (!m_requests->areChangesClosed()) {
+            loadTallyData();
+        }
+    });
+}
 
 TallyDetailViewController* TallyDetailViewController::openFrom(UIViewController* opener,
                                                                std::shared_ptr<TallyModel> model,
@@ -294,16 +313,13 @@ void TallyDetailViewController::confirm(const QString& message, std::function<vo
 void TallyDetailViewController::sendChange(const QString& path, const QByteArray& method,
                                            const ParameterSet& parameters, const QString& waitingText) {
     ScreenRequests::Feedback feedback;
-    feedback.waitingText = waitingText;
+    feedback.waiting = AnswerOverlay::WaitingText::text(waitingText);
     feedback.refusalFallback = detailChangeRefusedText;
     // A second tap on the same change while its request is out would only send it twice. A refused
-    // change changed nothing: the record on screen is still the service's.
-    m_requests->change(
-        {method, path, parameters, {}}, feedback,
-        [this](const RequestAnswer&) {
-            MainQueue::after(followUpSeconds, this, [this] { loadTallyData(); });
-        },
-        {}, path);
+    // change changed nothing: the record on screen is still the service's. An accepted one is
+    // announced, and this screen reloads on the announcement like every other.
+    m_requests->change({method, path, parameters, {}}, ChangeAnnouncement::Touch::Codes, feedback, {}, {},
+                       ScreenRequests::ChangeSlot::Operation);
 }
 
 void TallyDetailViewController::updateOpenTally(const std::shared_ptr<TallyModel>& m) {
@@ -418,27 +434,22 @@ void TallyDetailViewController::pushEditor(CodeTextEditorViewController* editor,
         return;
     }
     editor->setHidesBottomBarWhenPushed(true);
+    // The editor's accepted change is announced: this screen reloads on it, also when the editor
+    // was left before the answer came.
     editor->setModel(m);
-    QPointer<TallyDetailViewController> self(this);
-    // The editor sends the change itself and calls this only when the service accepted it.
-    editor->setCompleteBlock([self] {
-        if (self) {
-            self->loadTallyData();
-        }
-    });
     nav->pushViewController(editor, true);
 }
 
 void TallyDetailViewController::delTally(const std::shared_ptr<TallyModel>& m) {
     ScreenRequests::Feedback feedback;
-    feedback.waitingText = QStringLiteral("正在删除...");
+    feedback.waiting = AnswerOverlay::WaitingText::text(QStringLiteral("正在删除..."));
     feedback.refusalFallback = detailDeleteRefusedText;
     // A refused delete leaves the code where it was: the screen stays, can try again, and the opener
     // is not told anything.
     m_requests->change(
         ScreenRequests::Request::del(detailDeletePath,
                                      ParameterSet().setInteger(QStringLiteral("id"), m->ID())),
-        feedback,
+        ChangeAnnouncement::Touch::Codes, feedback,
         [this](const RequestAnswer&) {
             // The code is gone: nothing more is sent for it from here.
             m_requests->closeChanges();
@@ -446,13 +457,10 @@ void TallyDetailViewController::delTally(const std::shared_ptr<TallyModel>& m) {
                 const CompleteBlock block = m_completeBlock;
                 block();
             }
-            MainQueue::after(followUpSeconds, this, [this] {
-                if (navigationController()) {
-                    navigationController()->popViewControllerAnimated(true);
-                }
-            });
+            // The user may have opened something on top meanwhile: that stays.
+            MainQueue::after(followUpSeconds, this, [this] { ScreenClosing::popIfOnTop(this); });
         },
-        {}, detailDeletePath);
+        {}, ScreenRequests::ChangeSlot::Operation);
 }
 
 // --- reload -------------------------------------------------------------------------------------
@@ -461,32 +469,18 @@ void TallyDetailViewController::loadTallyData() {
     if (!m_model) {
         return;
     }
-    ScreenRequests::Feedback feedback;
-    feedback.waitingText = QStringLiteral("正在努力加载...");
-    feedback.refusalFallback = detailReloadRefusedText;
-    // The list still follows a change that the service accepted, also once this screen is gone.
-    feedback.acceptedAnyway = [] { NotificationCenter::defaultCenter().post(detailRefreshTallyName); };
     const qint32 id = m_model->ID();
+    ScreenRequests::Feedback feedback;
+    feedback.waiting = AnswerOverlay::WaitingText::text(QStringLiteral("正在努力加载..."));
+    feedback.refusalFallback = detailReloadRefusedText;
+    // Code 0 without this code's record: nothing to show, so the record stays.
+    feedback.usable = [id](const RequestAnswer& answer) {
+        const auto record = ModelMapper::objectWithJson<TallyModel>(answer.dictionary().data());
+        return record && record->ID() == id;
+    };
     m_requests->load(
         ScreenRequests::Request::get(detailQueryPath, ParameterSet().setInteger(QStringLiteral("id"), id)),
-        feedback, [this, id](const RequestAnswer& answer) { reloadAnswered(answer, id); });
-}
-
-void TallyDetailViewController::reloadAnswered(const RequestAnswer& answer, qint32 requestedId) {
-    const RootModelDictionary envelope = answer.dictionary();
-    std::shared_ptr<TallyModel> record;
-    if (envelope.isSuccess()) {
-        record = ModelMapper::objectWithJson<TallyModel>(envelope.data());
-        if (!record || record->ID() != requestedId) {
-            // Code 0 without this code's record: nothing to show, so the record stays.
-            StatusOverlay::showErrorWithStatus(detailReloadRefusedText);
-            return;
-        }
-    }
-    if (!AnswerOverlay::show(envelope, AnswerOverlay::SuccessText::serviceMessage(),
-                             detailReloadRefusedText)) {
-        return;
-    }
-    setModel(record);
-    NotificationCenter::defaultCenter().post(detailRefreshTallyName);
+        feedback, [this](const RequestAnswer& answer) {
+            setModel(ModelMapper::objectWithJson<TallyModel>(answer.dictionary().data()));
+        });
 }

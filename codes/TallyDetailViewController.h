@@ -23,10 +23,13 @@ class ParameterSet;
 // edit its hint or remark, copy its code text, or delete it.
 //
 // It shows the record its opener hands over and asks the service only after a change. A change
-// counts only when the service accepts it (code 0): then the record is reloaded, and each accepted
-// reload tells the code list to reload. A refusal or a failure says so and leaves the screen as
-// it was. Reloads never mix: only the newest one's answer replaces the record. The opener's
-// completion block runs only after an accepted delete, just before the screen closes.
+// counts only when the service accepts it (code 0): the request layer then announces it, so the
+// code list and every other screen showing codes follow, whether or not this screen is still
+// there. The record screen follows such announcements too, its own changes and those of the
+// editors it opens among them: it reloads its record a moment later. A refusal or a failure says
+// so and leaves the screen as it was. Reloads never mix: only the newest one's answer replaces the
+// record. The opener's completion block runs only after an accepted delete, for the opener's own
+// view, just before the screen closes.
 class TallyDetailViewController : public platform::UIViewController,
                                   public platform::UITableViewDataSource,
                                   public platform::UITableViewDelegate {
@@ -52,7 +55,7 @@ public:
     // Pushes the record screen of one code on the opener's stack, with the tab bar hidden; the
     // block runs after the code was deleted there. Nothing (nullptr) when the opener has no stack.
     static TallyDetailViewController* openFrom(platform::UIViewController* opener,
-                                               std::shared_ptr<TallyModel> model, CompleteBlock block);
+                                               std::shared_ptr<TallyModel> model, CompleteBlock block = {});
 
     void viewDidLoad() override;
 
@@ -101,18 +104,19 @@ private:
     void showSingleActionSheet(const QString& title, int action);
     // Asks "取消"/"确定" and runs confirmed on "确定".
     void confirm(const QString& message, std::function<void()> confirmed);
-    // Sends one change; an accepted answer reloads the record a moment later. A change whose
-    // request is still out is not sent again.
+    // Sends one change of this code. A change whose request is still out is not sent again.
     void sendChange(const QString& path, const QByteArray& method, const platform::ParameterSet& parameters,
                     const QString& waitingText);
-    void reloadAnswered(const RequestAnswer& answer, qint32 requestedId);
-    // Opens a hint or remark editor for the code; an accepted edit reloads the record.
+    // A change of codes was accepted somewhere: the record is reloaded a moment later, once.
+    void codesChanged();
+    // Opens a hint or remark editor for the code.
     void pushEditor(CodeTextEditorViewController* editor, const std::shared_ptr<TallyModel>& model);
 
     QPointer<platform::UITableView> m_itemTableView;
     QPointer<platform::UIButton> m_deleteButton;
     std::shared_ptr<TallyModel> m_model;
     CompleteBlock m_completeBlock;
-    // Reloads share the load slot; each change has the slot of its path.
+    bool m_reloadPending = false;
+    // Reloads share the load slot; each change has the slot of its operation.
     ScreenRequests* m_requests;
 };

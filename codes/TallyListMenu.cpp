@@ -3,8 +3,8 @@
 #include "codes/BatchViewController.h"
 #include "codes/GroupViewController.h"
 #include "codes/TallyExporter.h"
+#include "codes/models/TallyListModel.h"
 #include "kit/models/GroupModel.h"
-#include "kit/models/TallyListModel.h"
 #include "kit/services/ScreenRequests.h"
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
@@ -252,7 +252,7 @@ void TallyListMenu::deleteTallyGroup(const std::shared_ptr<GroupModel>& group) {
     if (group) {
         sendCriterion({"DELETE", QStringLiteral("/auth/deleteTallyByGroupIDApi"),
                        ParameterSet().setInteger(QStringLiteral("groupid"), group->ID()),
-                       QStringLiteral("正在删除..."), QStringLiteral("删除失败"), 1.0});
+                       QStringLiteral("正在删除..."), QStringLiteral("删除失败")});
     }
 }
 
@@ -262,39 +262,33 @@ void TallyListMenu::updateTallyGroupState(const std::shared_ptr<GroupModel>& gro
                        ParameterSet()
                            .setInteger(QStringLiteral("groupid"), group->ID())
                            .setInteger(QStringLiteral("state"), 0),
-                       QStringLiteral("正在还原..."), QStringLiteral("还原失败"), 0.5});
+                       QStringLiteral("正在还原..."), QStringLiteral("还原失败")});
     }
 }
 
 void TallyListMenu::deleteTallyExpire() {
     sendCriterion({"DELETE", QStringLiteral("/auth/deleteTallyByExpireApi"), ParameterSet(),
-                   QStringLiteral("正在删除..."), QStringLiteral("删除失败"), 1.0});
+                   QStringLiteral("正在删除..."), QStringLiteral("删除失败")});
 }
 
 void TallyListMenu::deleteTallyOpen() {
     sendCriterion({"DELETE", QStringLiteral("/auth/deleteTallyByOpenApi"),
                    ParameterSet().setInteger(QStringLiteral("open"), 0), QStringLiteral("正在删除..."),
-                   QStringLiteral("删除失败"), 1.0});
+                   QStringLiteral("删除失败")});
 }
 
 void TallyListMenu::deleteTallyState(int state) {
     sendCriterion({"DELETE", QStringLiteral("/auth/deleteTallyByStateApi"),
                    ParameterSet().setInteger(QStringLiteral("state"), state), QStringLiteral("正在删除..."),
-                   QStringLiteral("删除失败"), 1.0});
+                   QStringLiteral("删除失败")});
 }
 
 void TallyListMenu::sendCriterion(const Criterion& criterion) {
     // One criterion operation at a time: a second confirmation while one is out sends nothing.
+    // The list reloads on the announcement of the accepted change, like every screen showing codes.
     ScreenRequests::Feedback feedback;
-    feedback.waitingText = criterion.waitingText;
+    feedback.waiting = AnswerOverlay::WaitingText::text(criterion.waitingText);
     feedback.refusalFallback = criterion.refusalFallback;
-    const double reloadDelay = criterion.reloadDelay;
-    m_requests->change({criterion.method, criterion.path, criterion.parameters, {}}, feedback,
-                       [this, reloadDelay](const RequestAnswer&) {
-                           MainQueue::after(reloadDelay, this, [this] {
-                               if (m_model) {
-                                   m_model->reload();
-                               }
-                           });
-                       });
+    m_requests->change({criterion.method, criterion.path, criterion.parameters, {}},
+                       ChangeAnnouncement::Touch::Codes, feedback);
 }

@@ -77,7 +77,6 @@ private:
         platform::ParameterSet parameters;
         QString waitingText;
         QString refusalFallback;
-        double reloadDelay = 1.0;
     };
     void sendCriterion(const Criterion& criterion);
     // Asks "取消"/"确定" over the list; only "确定" runs then.

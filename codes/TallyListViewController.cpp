@@ -9,12 +9,14 @@
 #include "kit/models/RootModelArray.h"
 #include "kit/models/RootModelDictionary.h"
 #include "kit/models/TallyModel.h"
+#include "kit/services/AppNotifications.h"
 #include "kit/services/ScreenRequests.h"
 #include "kit/services/UserHandler.h"
 #include "kit/views/CHDatePickerView.h"
 #include "kit/views/CHPickerView.h"
 #include "kit/views/HomeCell.h"
 #include "kit/views/ListTableView.h"
+#include "kit/views/ScreenSight.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ParameterSet.h"
@@ -28,21 +30,23 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
 
+#include <utility>
+
 using namespace platform;
 
 namespace {
 const QString pagePath = QStringLiteral("/auth/tallyListByPageApi");
-const QString refreshTallyName = QStringLiteral("RefeshData_Tally");
-const QString refreshUserName = QStringLiteral("RefeshData_User");
 constexpr double rowHeight = 40;
 constexpr double headerHeight = 30;
 constexpr double footerHeight = 0.1;
-constexpr double retrySeconds = 3;
 } // namespace
 
 TallyListViewController::TallyListViewController(QObject* parent)
     : UIViewController(parent), m_model(new TallyListModel(this)), m_requests(new ScreenRequests(this)) {
     connect(m_model, &TallyListModel::loadStarted, this, &TallyListViewController::sendLoad);
+    connect(m_model, &TallyListModel::rowsReplaced, this, &TallyListViewController::rowsReplaced);
+    connect(m_model, &TallyListModel::rowsAppended, this, &TallyListViewController::rowsAppended);
+    connect(m_model, &TallyListModel::loadNotAccepted, this, &TallyListViewController::loadNotAccepted);
     connect(m_model, &TallyListModel::runEnded, this, &TallyListViewController::runEnded);
 }
 
@@ -65,8 +69,14 @@ void TallyListViewController::viewDidLoad() {
     CHDatePickerView::appearance().setSingleRowTextColor(UIColor::blackColor());
     CHPickerView::appearance().setPickerViewSeparatorColor(UIColor::blackColor());
 
-    NotificationCenter::defaultCenter().addObserver(this, refreshTallyName,
-                                                    [this](const Notification&) { loadTallyData(); });
+    // Every accepted change of codes, from whichever screen: page 1 again. The list's own runs end
+    // through its model, which keeps the codes a refused run left selected.
+    NotificationCenter::defaultCenter().addObserver(this, AppNotifications::refreshTally(),
+                                                    [this](const Notification& notification) {
+                                                        if (notification.object != m_model) {
+                                                            loadTallyData();
+                                                        }
+                                                    });
 
     navigationItem()->setLeftBarButtonItem(
         new UIBarButtonItem(UIBarButtonItem::SystemItem::Search, [this] { leftBarButtonItemAction(); }));
@@ -91,13 +101,14 @@ void TallyListViewController::viewWillAppear(bool animated) {
     if (m_selection) {
         m_selection->syncMarks();
     }
+    // A load that failed while the list was out of sight says so now.
+    if (!m_unseenFailure.isEmpty()) {
+        StatusOverlay::showErrorWithStatus(std::exchange(m_unseenFailure, QString()));
+    }
 }
 
 bool TallyListViewController::isOutOfSight() {
-    // The window is up but the list is not in it: another tab or a pushed screen is in front. A list
-    // still being built (its first load starts before it is shown) is not out of sight.
-    const QWidget* window = view()->window();
-    return window && window != view() && window->isVisible() && !view()->isVisible();
+    return ScreenSight::isOutOfSight(this);
 }
 
 void TallyListViewController::loadTallyData() {
@@ -112,114 +123,117 @@ void TallyListViewController::loadNextPage() {
     }
 }
 
-void TallyListViewController::sendLoad(const TallyListModel::Load& load) {
-    cancelMultipleSelection();
-    // The helper runs the handlers only while the screen lives.
+ScreenRequests::Feedback TallyListViewController::feedbackFor(const TallyListModel::Load& load) {
     ScreenRequests::Feedback feedback;
+    // The overlay is the whole app's: a list that loads behind another tab or screen (after a
+    // change there, or retrying) says nothing over it; what failed shows when the list is back.
+    feedback.showing = ScreenSight::whileInSight(this);
     if (load.source == TallyListModel::Source::Filter) {
-        feedback.waitingText = QStringLiteral("正在努力查询...");
+        feedback.waiting = AnswerOverlay::WaitingText::text(QStringLiteral("正在努力查询..."));
         feedback.success = AnswerOverlay::SuccessText::text(QStringLiteral("加载成功"));
         feedback.refusalFallback = QString::fromUtf8(filterFailedText);
-        m_requests->load(
-            ScreenRequests::Request::get(load.filter.path, load.filter.parameters), feedback,
-            [this, load](const RequestAnswer& answer) { filterAnswered(load, answer); },
-            [this, load, feedback](const HttpError& error) {
-                feedback.showFailure(error);
-                filterFailed(load);
-            });
-        return;
+        return feedback;
     }
-    // The overlay is the whole app's: a list reloading behind another tab (after a generation, say)
-    // must not replace what that tab is showing.
-    if (m_model->rows().isEmpty() && !isOutOfSight()) {
-        feedback.waitingText = QStringLiteral("正在努力加载...");
+    // A pull or a further page shows only the header's or the footer's own activity.
+    if (m_model->rows().isEmpty()) {
+        feedback.waiting = AnswerOverlay::WaitingText::text(QStringLiteral("正在努力加载..."));
+        feedback.success = AnswerOverlay::SuccessText::text(QStringLiteral("加载成功"));
+    } else {
+        feedback.success = AnswerOverlay::SuccessText::none();
     }
     feedback.refusalFallback = QString::fromUtf8(loadFailedText);
-    feedback.failureText = QString::fromUtf8(loadFailedText);
+    feedback.failure = AnswerOverlay::FailureText::text(QString::fromUtf8(loadFailedText));
+    return feedback;
+}
+
+void TallyListViewController::sendLoad(const TallyListModel::Load& load) {
+    cancelMultipleSelection();
+    if (m_footer) {
+        m_footer->setWaiting(true);
+    }
+    const bool filter = load.source == TallyListModel::Source::Filter;
+    const auto request = filter
+                             ? ScreenRequests::Request::get(load.filter.path, load.filter.parameters)
+                             : ScreenRequests::Request::get(
+                                   pagePath, ParameterSet().setInteger(QStringLiteral("pageNum"), load.page));
+    // The model keeps the one load generation: an answer counts while its load is the newest.
+    QPointer<TallyListModel> model(m_model);
     m_requests->load(
-        ScreenRequests::Request::get(pagePath,
-                                     ParameterSet().setInteger(QStringLiteral("pageNum"), load.page)),
-        feedback, [this, load](const RequestAnswer& answer) { pageAnswered(load, answer); },
-        [this, load](const HttpError& error) { pageFailed(load, error); });
+        request, feedbackFor(load),
+        [this, load, filter](const RequestAnswer& answer) {
+            if (filter) {
+                filterAnswered(load, answer);
+            } else {
+                pageAnswered(load, answer);
+            }
+        },
+        [this, load](const ScreenRequests::NotAccepted& why) {
+            if (isOutOfSight()) {
+                m_unseenFailure = why.text;
+            }
+            m_model->loadFailed(load, why == ScreenRequests::NotAccepted::Failed
+                                          ? TallyListModel::Failure::NoAnswer
+                                          : TallyListModel::Failure::Refused);
+        },
+        [model, load] { return model && model->isCurrent(load); });
 }
 
 void TallyListViewController::filterAnswered(const TallyListModel::Load& load, const RequestAnswer& answer) {
-    // The list reading gives the rows, and the same code and message as the object reading.
     auto [envelope, records] = answer.arrayWithRecords<TallyModel>();
-    if (!AnswerOverlay::show(envelope, AnswerOverlay::SuccessText::text(QStringLiteral("加载成功")),
-                             QString::fromUtf8(filterFailedText))) {
-        filterFailed(load);
-        return;
-    }
-    if (m_model->filterLoaded(load, std::move(records).value_or(TallyList())) ==
-        TallyListModel::Applied::Dropped) {
-        return;
-    }
-    redraw(0);
-    // No pull-up while a filter's result is shown: the next page of all codes does not belong here.
-    stopPullViews();
-    if (m_model->rows().isEmpty()) {
-        showEmptyLabel(load.filter.emptyText);
-    } else {
-        m_itemTableView->setTableFooterView(nullptr);
-    }
-}
-
-void TallyListViewController::filterFailed(const TallyListModel::Load& load) {
-    // The rows stay, and so do their paging and the pull views: the user may simply ask again. A
-    // page that was out when the filter started was dropped; the footer may ask for it again.
-    if (m_model->loadFailed(load)) {
-        stopPullViews();
-    }
+    m_model->filterLoaded(load, std::move(records).value_or(TallyList()));
 }
 
 void TallyListViewController::pageAnswered(const TallyListModel::Load& load, const RequestAnswer& answer) {
-    const bool wasEmpty = m_model->rows().isEmpty();
     auto [envelope, records] = answer.dictionaryWithRecords<TallyModel>("list");
-    const auto success = wasEmpty && !isOutOfSight()
-                             ? AnswerOverlay::SuccessText::text(QStringLiteral("加载成功"))
-                             : AnswerOverlay::SuccessText::none();
-    if (!AnswerOverlay::show(envelope, success, QString::fromUtf8(loadFailedText))) {
-        // A refused page is no success and no empty list: say so, keep the rows shown, and give
-        // the user the pull views to try again.
-        m_model->loadFailed(load);
-        stopPullViews();
-        if (!m_isPullRefreshAdded) {
-            addPullRefresh();
-        }
-        redraw(0);
-        updateEmptyState(false);
-        return;
-    }
-    const int shownBefore = int(m_model->rows().size());
     // "total" reads as an integer field of a record does; missing or malformed is 0.
     const int total = ModelMapper::integerValue(envelope.data()[std::string_view("total")]).value_or(0);
-    const TallyListModel::Applied applied =
-        m_model->pageLoaded(load, std::move(records).value_or(TallyList()), total);
-    if (applied == TallyListModel::Applied::Dropped) {
+    if (m_model->pageLoaded(load, std::move(records).value_or(TallyList()), total) ==
+        TallyListModel::Applied::Dropped) {
         return;
     }
-    if (!m_isPullRefreshAdded) {
-        addPullRefresh();
-    }
+    UserHandler::shareIntance().cacheTallyCount(total);
+    NotificationCenter::defaultCenter().post(AppNotifications::refreshUser());
+}
+
+void TallyListViewController::rowsReplaced() {
+    m_unseenFailure.clear();
+    addPullRefresh();
     // The table learns of the new rows before the pull views stop: stopping moves the table,
     // which then lays out its visible rows and must not ask for rows the list no longer has.
-    redraw(applied == TallyListModel::Applied::Appended ? shownBefore : 0);
+    if (m_itemTableView) {
+        m_itemTableView->reloadData();
+    }
     stopPullViews();
-    UserHandler::shareIntance().cacheTallyCount(total);
-    NotificationCenter::defaultCenter().post(refreshUserName);
     updateEmptyState(true);
 }
 
-void TallyListViewController::pageFailed(const TallyListModel::Load& load, const HttpError& error) {
-    StatusOverlay::dismiss();
-    m_model->loadFailed(load);
+void TallyListViewController::rowsAppended(int from) {
+    m_unseenFailure.clear();
+    if (m_itemTableView && from == m_itemTableView->numberOfRowsInSection(0)) {
+        // A further page: only its rows are laid out, however long the list already is.
+        const int rows = int(m_model->rows().size());
+        QList<IndexPath> added;
+        added.reserve(rows - from);
+        for (int row = from; row < rows; ++row) {
+            added.append(IndexPath::indexPathForRow(row, 0));
+        }
+        m_itemTableView->insertRowsAtIndexPaths(added, false);
+        if (m_countLabel) {
+            m_countLabel->setText(sectionHeaderText());
+        }
+    } else if (m_itemTableView) {
+        m_itemTableView->reloadData();
+    }
     stopPullViews();
-    scheduleRetry(load);
-    AnswerOverlay::showFailure(error, QString::fromUtf8(loadFailedText));
-    // An empty table must not claim there are no codes; a pull tries again at once.
+    updateEmptyState(true);
+}
+
+void TallyListViewController::loadNotAccepted(const TallyListModel::Load&, TallyListModel::Failure) {
+    // A refused or failed load is no empty list: the rows stay, and the pull views let the user
+    // try again at once (the model retries a page that got no answer by itself).
+    stopPullViews();
+    addPullRefresh();
     if (m_model->rows().isEmpty()) {
-        addPullRefresh();
         updateEmptyState(false);
     }
 }
@@ -230,21 +244,6 @@ void TallyListViewController::runEnded(bool finished) {
     if (finished) {
         loadTallyData();
     }
-}
-
-void TallyListViewController::scheduleRetry(const TallyListModel::Load& failed) {
-    // One retry at a time; it reloads from page 1 unless a newer load has started meanwhile.
-    m_retryAfter = failed;
-    if (m_retryPending) {
-        return;
-    }
-    m_retryPending = true;
-    MainQueue::after(retrySeconds, this, [this] {
-        m_retryPending = false;
-        if (m_retryAfter && !m_model->hasLoadAfter(*m_retryAfter)) {
-            loadTallyData();
-        }
-    });
 }
 
 void TallyListViewController::stopPullViews() {
@@ -260,6 +259,7 @@ void TallyListViewController::stopPullViews() {
         m_footer->resetNoMoreData();
         m_footer->endRefreshing();
     }
+    m_footer->setWaiting(m_model->isLoading());
 }
 
 void TallyListViewController::addPullRefresh() {
@@ -273,34 +273,12 @@ void TallyListViewController::addPullRefresh() {
             self->loadTallyData();
         }
     });
-    // A pull while a load is out would drop that load's answer: it waits until the answer is in.
-    m_header->setRefreshAllowed([self] { return self && !self->m_model->isLoading(); });
+    // A pull means "from page 1, now": it supersedes whatever load is out.
     m_footer = RefreshAutoFooter::attach(m_itemTableView, [self] {
         if (self) {
             self->loadNextPage();
         }
     });
-}
-
-void TallyListViewController::redraw(int appendedFrom) {
-    if (!m_itemTableView) {
-        return;
-    }
-    const int rows = int(m_model->rows().size());
-    if (appendedFrom > 0 && appendedFrom == m_itemTableView->numberOfRowsInSection(0)) {
-        // A further page: only its rows are laid out, however long the list already is.
-        QList<IndexPath> added;
-        added.reserve(rows - appendedFrom);
-        for (int row = appendedFrom; row < rows; ++row) {
-            added.append(IndexPath::indexPathForRow(row, 0));
-        }
-        m_itemTableView->insertRowsAtIndexPaths(added, false);
-        if (m_countLabel) {
-            m_countLabel->setText(sectionHeaderText());
-        }
-        return;
-    }
-    m_itemTableView->reloadData();
 }
 
 void TallyListViewController::updateEmptyState(bool loaded) {
@@ -311,8 +289,14 @@ void TallyListViewController::updateEmptyState(bool loaded) {
         m_itemTableView->setTableFooterView(nullptr);
         return;
     }
-    // "No codes" only for a list the service gave and that is empty.
-    showEmptyLabel(QString::fromUtf8(loaded ? emptyText : notLoadedText));
+    // "No codes" only for a list the service gave and that is empty; a filter says its own text.
+    if (!loaded) {
+        showEmptyLabel(QString::fromUtf8(notLoadedText));
+    } else if (m_model->source() == TallyListModel::Source::Filter) {
+        showEmptyLabel(m_model->filter().emptyText);
+    } else {
+        showEmptyLabel(QString::fromUtf8(emptyText));
+    }
 }
 
 void TallyListViewController::showEmptyLabel(const QString& text) {
@@ -338,12 +322,8 @@ void TallyListViewController::editMultipleSelection() {
 }
 
 void TallyListViewController::openTallyDetailPage(const std::shared_ptr<TallyModel>& model) {
-    QPointer<TallyListViewController> self(this);
-    TallyDetailViewController::openFrom(this, model, [self] {
-        if (self) {
-            self->loadTallyData();
-        }
-    });
+    // What the record screen changes reaches the list as an announcement of the change.
+    TallyDetailViewController::openFrom(this, model);
 }
 
 void TallyListViewController::leftBarButtonItemAction() {

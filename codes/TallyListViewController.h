@@ -5,7 +5,8 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
 
-#include "kit/models/TallyListModel.h"
+#include "codes/models/TallyListModel.h"
+#include "kit/services/ScreenRequests.h"
 #include "platform/foundation/ParameterSet.h"
 
 #include <QList>
@@ -15,7 +16,6 @@
 #include <optional>
 
 class RequestAnswer;
-class ScreenRequests;
 class TallyListMenu;
 class TallyListSelection;
 class TallyModel;
@@ -111,16 +111,17 @@ private:
     bool isOutOfSight();
     // Sends a load the model started.
     void sendLoad(const TallyListModel::Load& load);
+    ScreenRequests::Feedback feedbackFor(const TallyListModel::Load& load);
     void filterAnswered(const TallyListModel::Load& load, const RequestAnswer& answer);
-    void filterFailed(const TallyListModel::Load& load);
     void pageAnswered(const TallyListModel::Load& load, const RequestAnswer& answer);
-    void pageFailed(const TallyListModel::Load& load, const platform::HttpError& error);
+    // What the model's answers did: the screen draws it.
+    void rowsReplaced();
+    // Appended rows only cost their own layout.
+    void rowsAppended(int from);
+    void loadNotAccepted(const TallyListModel::Load& load, TallyListModel::Failure failure);
     void runEnded(bool finished);
     // The pull views after a load ended: the header stops, the footer shows whether there is more.
     void stopPullViews();
-    void scheduleRetry(const TallyListModel::Load& failed);
-    // Shows the rows; appended rows only cost their own layout.
-    void redraw(int appendedFrom);
     // loaded: the rows are what the service gave (an empty list is then really empty).
     void updateEmptyState(bool loaded);
     void showEmptyLabel(const QString& text);
@@ -135,7 +136,6 @@ private:
     TallyListMenu* m_menu = nullptr;
     TallyListSelection* m_selection = nullptr;
 
-    // A failed page is retried once after a pause, unless another load has started by then.
-    bool m_retryPending = false;
-    std::optional<TallyListModel::Load> m_retryAfter;
+    // What a load that failed out of sight shows when the list is back in sight.
+    QString m_unseenFailure;
 };

@@ -1,6 +1,6 @@
 #include "codes/TallySelectionRun.h"
 
-#include "kit/models/TallyListModel.h"
+#include "codes/models/TallyListModel.h"
 #include "platform/uikit/StatusOverlay.h"
 
 #include <QPointer>
@@ -20,6 +20,9 @@ std::shared_ptr<RequestChain> TallySelectionRun::start(TallyListModel* list,
         return nullptr;
     }
     list->beginRun();
+    // The list learns of the run's end through its model (which keeps what a refused run left
+    // selected), every other screen through the announcement.
+    operation.origin = list;
     QPointer<TallyListModel> model(list);
     return RequestChain::start(list->selection(), std::move(operation),
                                [model, finished = std::move(finished)](const RequestChain::Outcome& outcome) {

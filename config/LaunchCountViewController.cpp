@@ -44,30 +44,21 @@ void LaunchCountViewController::viewDidLoad() {
 
 void LaunchCountViewController::loadLaunchCountData() {
     ScreenRequests::Feedback feedback;
-    feedback.waitingText = QStringLiteral("正在努力加载...");
+    feedback.waiting = AnswerOverlay::WaitingText::text(QStringLiteral("正在努力加载..."));
     feedback.refusalFallback = QString::fromUtf8(loadRefusedText);
+    // A refused or failed load keeps the rows; the overlay says why nothing changed.
     m_requests->load(
         ScreenRequests::Request::get(launchListPath), feedback,
         [this](const RequestAnswer& answer) { launchesAnswered(answer); },
-        [this](const HttpError& error) { launchesFailed(error); });
+        [this](ScreenRequests::NotAccepted) { endPullDown(); });
 }
 
 void LaunchCountViewController::launchesAnswered(const RequestAnswer& answer) {
-    const RootModelArray envelope = answer.array();
-    if (AnswerOverlay::show(envelope, AnswerOverlay::SuccessText::serviceMessage(),
-                            QString::fromUtf8(loadRefusedText))) {
-        // No list (or no "data" at all) is an empty one: the days are replaced whole.
-        m_itemsArr = ModelMapper::arrayWithJson<LaunchModel>(envelope.data()).value_or(LaunchList());
-        if (m_itemTableView) {
-            m_itemTableView->reloadData();
-        }
+    // No list (or no "data" at all) is an empty one: the days are replaced whole.
+    m_itemsArr = ModelMapper::arrayWithJson<LaunchModel>(answer.array().data()).value_or(LaunchList());
+    if (m_itemTableView) {
+        m_itemTableView->reloadData();
     }
-    endPullDown();
-}
-
-void LaunchCountViewController::launchesFailed(const HttpError& error) {
-    // The rows stay; the user learns why nothing changed.
-    AnswerOverlay::showFailure(error);
     endPullDown();
 }
 

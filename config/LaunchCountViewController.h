@@ -58,7 +58,6 @@ protected:
 
 private:
     void launchesAnswered(const RequestAnswer& answer);
-    void launchesFailed(const platform::HttpError& error);
     void endPullDown();
 
     QPointer<platform::UITableView> m_itemTableView;

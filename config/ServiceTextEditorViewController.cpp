@@ -102,38 +102,28 @@ void ServiceTextEditorViewController::loadRecord() {
     }
     setLoadState(LoadState::Loading);
     ScreenRequests::Feedback feedback;
-    feedback.spinner = true;
+    feedback.waiting = AnswerOverlay::WaitingText::spinner();
     feedback.success = AnswerOverlay::SuccessText::dismiss();
     feedback.refusalFallback = editorLoadRefusedText;
+    // Nothing stored yet (or, for a group's record, no such group: the service says which) is no
+    // refusal: there is nothing to overwrite, so the form opens as it is for a first save.
+    feedback.ownCodes = {neverSavedCode};
     const Request request = loadRequest();
     m_requests->load(
         ScreenRequests::Request::get(request.path, request.parameters), feedback,
         [this](const RequestAnswer& answer) { loadAnswered(answer); },
-        [this, feedback](const HttpError& error) {
-            feedback.showFailure(error);
-            loadFailed(error.localizedDescription);
-        });
+        // The stored record is unknown: saving now could overwrite it unseen.
+        [this](const ScreenRequests::NotAccepted& why) { loadFailed(why.text); });
 }
 
 void ServiceTextEditorViewController::loadAnswered(const RequestAnswer& answer) {
     const RootModelDictionary envelope = answer.dictionary();
-    if (envelope.isSuccess()) {
-        StatusOverlay::dismiss();
-        fillFields(envelope.data());
-        setLoadState(LoadState::Loaded);
-        return;
-    }
     if (envelope.code() == neverSavedCode) {
-        // Nothing stored yet (or, for a group's record, no such group: the service says which).
-        // There is nothing to overwrite, so the form opens as it is for a first save.
         StatusOverlay::showInfoWithStatus(AnswerOverlay::refusalText(envelope, neverSavedText()));
-        setLoadState(LoadState::Loaded);
-        return;
+    } else {
+        fillFields(envelope.data());
     }
-    // The stored record is unknown: saving now could overwrite it unseen.
-    const QString reason = AnswerOverlay::refusalText(envelope, editorLoadRefusedText);
-    StatusOverlay::showErrorWithStatus(reason);
-    loadFailed(reason);
+    setLoadState(LoadState::Loaded);
 }
 
 void ServiceTextEditorViewController::loadFailed(const QString& reason) {
@@ -154,12 +144,12 @@ void ServiceTextEditorViewController::sureAction() {
         return;
     }
     ScreenRequests::Feedback feedback;
-    feedback.waitingText = editorSavingText;
+    feedback.waiting = AnswerOverlay::WaitingText::text(editorSavingText);
     feedback.refusalFallback = editorSaveRefusedText;
     const Request request = saveRequest();
     const bool sent = m_requests->change(
-        ScreenRequests::Request::put(request.path, request.parameters), feedback,
-        [this](const RequestAnswer&) { saveAccepted(); },
+        ScreenRequests::Request::put(request.path, request.parameters),
+        ChangeAnnouncement::Touch::ServiceTexts, feedback, [this](const RequestAnswer&) { saveAccepted(); },
         [this](ScreenRequests::NotAccepted) { updateControls(); });
     if (sent) {
         updateControls();

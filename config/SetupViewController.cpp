@@ -9,12 +9,14 @@
 #include "kit/models/GroupModel.h"
 #include "kit/models/ModelMapper.h"
 #include "kit/models/RootModelDictionary.h"
+#include "kit/services/AppNotifications.h"
 #include "kit/services/ScreenRequests.h"
 #include "kit/services/UserHandler.h"
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
 #include "kit/views/ListTableView.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ParameterSet.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UILabel.h"
@@ -42,7 +44,12 @@ constexpr SetupRowText setupEntryRows[] = {
 } // namespace
 
 SetupViewController::SetupViewController(QObject* parent)
-    : UIViewController(parent), m_requests(new ScreenRequests(this)) {}
+    : UIViewController(parent), m_requests(new ScreenRequests(this)) {
+    // The tab shows the service's common settings: it follows every accepted change of them (the
+    // popup title's editor among them, also when it was left before the answer came).
+    NotificationCenter::defaultCenter().addObserver(this, AppNotifications::refreshServiceText(),
+                                                    [this](const Notification&) { loadCommonData(); });
+}
 
 void SetupViewController::viewDidLoad() {
     navigationItem()->setTitle(QStringLiteral("配置"));
@@ -59,9 +66,7 @@ void SetupViewController::viewDidLoad() {
 
 void SetupViewController::loadCommonData() {
     // A refused or failed load changes nothing and says nothing: the tab keeps what it showed.
-    ScreenRequests::Feedback feedback;
-    feedback.silent = true;
-    m_requests->load(ScreenRequests::Request::get(commonLoadPath), feedback,
+    m_requests->load(ScreenRequests::Request::get(commonLoadPath), ScreenRequests::Feedback::quiet(),
                      [this](const RequestAnswer& answer) { commonAnswered(answer); });
 }
 
@@ -112,7 +117,7 @@ void SetupViewController::switchEndtipChange(UISwitch*) {
 void SetupViewController::updateEndtip() {
     const int sent = m_endtipAsked;
     ScreenRequests::Feedback feedback;
-    feedback.spinner = true;
+    feedback.waiting = AnswerOverlay::WaitingText::spinner();
     feedback.success =
         AnswerOverlay::SuccessText::text(sent != 0 ? QStringLiteral("已开启") : QStringLiteral("已关闭"));
     feedback.refusalFallback = QStringLiteral("修改失败");
@@ -120,15 +125,16 @@ void SetupViewController::updateEndtip() {
     m_requests->change(
         ScreenRequests::Request::put(endtipUpdatePath,
                                      ParameterSet().setInteger(QStringLiteral("endtip"), sent)),
-        feedback, [this, sent](const RequestAnswer&) { endtipAccepted(sent); },
+        ChangeAnnouncement::Touch::ServiceTexts, feedback,
+        [this, sent](const RequestAnswer&) { endtipAccepted(sent); },
         [this](ScreenRequests::NotAccepted) { redraw(); });
 }
 
 void SetupViewController::endtipAccepted(int sent) {
-    // The service has the value sent: keep it, whatever becomes of the load that follows.
+    // The service has the value sent: keep it, whatever becomes of the load that follows the
+    // announcement.
     m_endtip = sent;
     redraw();
-    loadCommonData();
 }
 
 void SetupViewController::switchMarkChange(UISwitch* sender) {
@@ -206,12 +212,6 @@ void SetupViewController::openLaunchPage() {
 void SetupViewController::openTitlePage() {
     auto* editor = new TitleViewController;
     editor->setModel(m_commonModel);
-    QPointer<SetupViewController> self(this);
-    editor->setCompleteBlock([self] {
-        if (self) {
-            self->loadCommonData();
-        }
-    });
     pushHidingTabBar(editor);
 }
 

@@ -85,15 +85,14 @@ void TitleViewController::updateTitle() {
         return;
     }
     ScreenRequests::Feedback feedback;
-    feedback.waitingText = QStringLiteral("正在修改...");
+    feedback.waiting = AnswerOverlay::WaitingText::text(QStringLiteral("正在修改..."));
     feedback.refusalFallback = titleSaveRefusedText;
-    // The opener's block goes with the request, so that an accepted title reaches the opener even
-    // when the editor has been closed meanwhile.
-    feedback.acceptedAnyway = m_completeBlock;
+    // An accepted title is announced: the configuration tab follows it, also when the editor has
+    // been closed meanwhile.
     const bool sent = m_requests->change(
         ScreenRequests::Request::put(titleSavePath,
                                      ParameterSet().setText(QStringLiteral("title"), m_titleField->text())),
-        feedback, [this](const RequestAnswer&) { titleAccepted(); },
+        ChangeAnnouncement::Touch::ServiceTexts, feedback, [this](const RequestAnswer&) { titleAccepted(); },
         [this](ScreenRequests::NotAccepted) { updateSaveButton(); });
     if (sent) {
         updateSaveButton();
@@ -101,6 +100,10 @@ void TitleViewController::updateTitle() {
 }
 
 void TitleViewController::titleAccepted() {
+    if (m_completeBlock) {
+        const CompleteBlock complete = m_completeBlock;
+        complete();
+    }
     if (ScreenClosing::popIfOnTop(this)) {
         m_requests->closeChanges();
     } else {

@@ -1,5 +1,6 @@
 #include "config/UserViewController.h"
 
+#include "kit/services/AppNotifications.h"
 #include "kit/services/UserHandler.h"
 #include "kit/services/Widgets.h"
 #include "kit/views/ListTableView.h"
@@ -14,7 +15,6 @@
 using namespace platform;
 
 namespace {
-const QString userRefreshName = QStringLiteral("RefeshData_User");
 constexpr double userHeaderHeight = 40;
 constexpr double userFooterHeight = 80;
 constexpr double disclaimerFooterHeight = 280;
@@ -49,7 +49,8 @@ void UserViewController::viewDidLoad() {
     // Observed by the page itself, so the observation ends with the page: the frames of earlier
     // unlocks leave no observers behind.
     NotificationCenter::defaultCenter().addObserver(
-        this, userRefreshName, [this](const Notification& notification) { refeshUserData(notification); });
+        this, AppNotifications::refreshUser(),
+        [this](const Notification& notification) { refeshUserData(notification); });
 
     // The view's own bounds: the navigation and tab bars already take their share of the screen.
     m_itemTableView = ListTableView::make(view()->bounds(), this, this);

@@ -43,6 +43,24 @@ QString AnswerOverlay::refusalText(const AnswerEnvelope& answer, const QString& 
     return message.isEmpty() ? refusalFallback : message;
 }
 
-void AnswerOverlay::showFailure(const HttpError& error, const QString& text) {
-    StatusOverlay::showErrorWithStatus(text.isEmpty() ? error.localizedDescription : text);
+QString AnswerOverlay::FailureText::textFor(const HttpError& error) const {
+    const QString text = m_text ? m_text(error) : QString();
+    return text.isEmpty() ? error.localizedDescription : text;
+}
+
+void AnswerOverlay::WaitingText::show() const {
+    switch (m_kind) {
+    case Kind::None:
+        break;
+    case Kind::Spinner:
+        StatusOverlay::show();
+        break;
+    case Kind::Text:
+        StatusOverlay::showWithStatus(m_text);
+        break;
+    }
+}
+
+void AnswerOverlay::showFailure(const HttpError& error, const FailureText& failure) {
+    StatusOverlay::showErrorWithStatus(failure.textFor(error));
 }

@@ -3,6 +3,7 @@
 #include "kit/models/AnswerEnvelope.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -27,6 +28,8 @@ struct HttpError;
 //     ... success follow-ups ...
 //
 //     [](const HttpError& error) { AnswerOverlay::showFailure(error); }
+//
+// Screens do not call it themselves: ScreenRequests shows every outcome through it.
 class AnswerOverlay {
 public:
     // What a success shows.
@@ -53,6 +56,47 @@ public:
         QString m_text;
     };
 
+    // What shows while a request is out.
+    class WaitingText {
+    public:
+        // Nothing: the overlay is left as it is.
+        static WaitingText none() { return WaitingText(Kind::None, QString()); }
+        // A bare spinner (a request whose outcome shows in its fields).
+        static WaitingText spinner() { return WaitingText(Kind::Spinner, QString()); }
+        // A text ending in "..." ("正在删除...").
+        static WaitingText text(const QString& text) { return WaitingText(Kind::Text, text); }
+
+        void show() const;
+
+    private:
+        enum class Kind { None, Spinner, Text };
+        WaitingText(Kind kind, QString text) : m_kind(kind), m_text(std::move(text)) {}
+        Kind m_kind;
+        QString m_text;
+    };
+
+    // What a transport failure shows.
+    class FailureText {
+    public:
+        // The failure's own description ("无法连接服务器", "连接超时", ...).
+        static FailureText description() { return FailureText({}); }
+        // A fixed text of the screen's.
+        static FailureText text(const QString& text) {
+            return FailureText([text](const platform::HttpError&) { return text; });
+        }
+        // A text that depends on the failure; an empty text falls back to its description.
+        static FailureText by(std::function<QString(const platform::HttpError& error)> text) {
+            return FailureText(std::move(text));
+        }
+
+        QString textFor(const platform::HttpError& error) const;
+
+    private:
+        explicit FailureText(std::function<QString(const platform::HttpError& error)> text)
+            : m_text(std::move(text)) {}
+        std::function<QString(const platform::HttpError& error)> m_text;
+    };
+
     // Whether an answer without any envelope (an empty body) counts as a success. Only the
     // security-code check refuses it: the lock opens on nothing less than a verified code 0.
     enum class EmptyAnswer { Success, Refusal };
@@ -64,6 +108,7 @@ public:
                      EmptyAnswer empty = EmptyAnswer::Success);
     // The error text a refusal shows: the service's message, else refusalFallback.
     static QString refusalText(const AnswerEnvelope& answer, const QString& refusalFallback);
-    // Shows a transport failure: text when given, else the error's localized description.
-    static void showFailure(const platform::HttpError& error, const QString& text = QString());
+    // Shows a transport failure as failure says.
+    static void showFailure(const platform::HttpError& error,
+                            const FailureText& failure = FailureText::description());
 };

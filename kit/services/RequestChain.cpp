@@ -13,7 +13,8 @@
 using namespace platform;
 
 RequestChain::RequestChain(CodeList codes, Operation operation, Finished finished)
-    : m_pending(std::move(codes)), m_operation(std::move(operation)), m_finished(std::move(finished)) {}
+    : m_pending(std::move(codes)), m_origin(operation.origin), m_operation(std::move(operation)),
+      m_finished(std::move(finished)) {}
 
 std::shared_ptr<RequestChain> RequestChain::start(CodeList codes, Operation operation, Finished finished) {
     // A code the snapshot holds twice (or a null entry) is sent once, never as an empty record.
@@ -72,6 +73,9 @@ void RequestChain::failed(const HttpError& error) {
 void RequestChain::finish(Result result) {
     m_running = false;
     Outcome outcome{result, m_done, m_pending};
+    if (!m_done.isEmpty()) {
+        ChangeAnnouncement::announce(m_operation.touches, m_origin.data());
+    }
     // The block runs once; dropping it releases whatever the starter bound into it.
     Finished finished = std::move(m_finished);
     m_finished = nullptr;

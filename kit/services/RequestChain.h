@@ -1,10 +1,12 @@
 #pragma once
 
 #include "kit/models/TallyModel.h"
+#include "kit/services/ChangeAnnouncement.h"
 #include "platform/foundation/ParameterSet.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -22,8 +24,9 @@ struct HttpError;
 // one request at a time, starting with the snapshot's last code, and stops at the first refusal
 // (any code but 0, a lost session too) or transport failure. Every step shows the waiting text;
 // a refusal or failure shows the error, the end of a full run shows the last answer's message.
-// Those overlays and the log lines happen whether or not the screen that started the run is
-// still there; the finished block is the screen's, and guards its own use of the screen.
+// Those overlays, the log lines and the announcement of what the accepted steps touched happen
+// whether or not the screen that started the run is still there; the finished block is the
+// screen's, and guards its own use of the screen.
 //
 // The run keeps itself alive while a request is out; the starter may keep the handle to ask
 // whether it still runs.
@@ -47,6 +50,10 @@ public:
         StepForCode step;
         // The error text of a refusal that carries no message of the service's.
         QString refusalFallback = QStringLiteral("修改失败");
+        // What the accepted steps touched, announced once when the run ends with any step done.
+        ChangeAnnouncement::Touches touches = ChangeAnnouncement::Touch::Codes;
+        // The object whose run it is, named in the announcement (see ChangeAnnouncement).
+        QObject* origin = nullptr;
     };
 
     enum class Result { Finished, Refused, Failed };
@@ -72,6 +79,7 @@ private:
     void finish(Result result);
 
     CodeList m_pending;
+    QPointer<QObject> m_origin;
     CodeList m_done;
     Operation m_operation;
     Finished m_finished;

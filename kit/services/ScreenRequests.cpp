@@ -1,7 +1,6 @@
 #include "kit/services/ScreenRequests.h"
 
 #include "kit/services/ServiceRequest.h"
-
 #include "platform/uikit/StatusOverlay.h"
 
 #include <QPointer>
@@ -28,67 +27,93 @@ ScreenRequests::Request ScreenRequests::Request::del(QString path, ParameterSet 
     return request("DELETE", std::move(path), std::move(parameters));
 }
 
-bool ScreenRequests::Feedback::show(const AnswerEnvelope& answer) const {
-    if (silent) {
-        return AnswerOverlay::isAccepted(answer, empty);
+ScreenRequests::Feedback ScreenRequests::Feedback::quiet() {
+    Feedback feedback;
+    feedback.showing = [] { return false; };
+    return feedback;
+}
+
+std::optional<QString> ScreenRequests::Feedback::show(const RequestAnswer& answer) const {
+    const AnswerEnvelope envelope = answer.envelope();
+    if (envelope.isEnvelope() && envelope.code() && ownCodes.contains(*envelope.code())) {
+        return std::nullopt;
     }
-    return AnswerOverlay::show(answer, success, refusalFallback, empty);
+    std::optional<QString> refusal;
+    if (!AnswerOverlay::isAccepted(envelope, empty)) {
+        refusal = AnswerOverlay::refusalText(envelope, refusalFallback);
+    } else if (usable && !usable(answer)) {
+        // Code 0 without what the screen asked for: no success, and no message of the service's.
+        refusal = refusalFallback;
+    }
+    if (isShowing()) {
+        if (refusal) {
+            platform::StatusOverlay::showErrorWithStatus(*refusal);
+        } else {
+            AnswerOverlay::show(envelope, success, refusalFallback, empty);
+        }
+    }
+    return refusal;
 }
 
 void ScreenRequests::Feedback::showWaiting() const {
-    if (silent) {
-        return;
-    }
-    if (!waitingText.isEmpty()) {
-        platform::StatusOverlay::showWithStatus(waitingText);
-    } else if (spinner) {
-        platform::StatusOverlay::show();
+    if (isShowing()) {
+        waiting.show();
     }
 }
 
-void ScreenRequests::Feedback::showFailure(const HttpError& error) const {
-    if (!silent) {
-        AnswerOverlay::showFailure(error, failureTextFor ? failureTextFor(error) : failureText);
+QString ScreenRequests::Feedback::showFailure(const HttpError& error) const {
+    const QString text = failure.textFor(error);
+    if (isShowing()) {
+        platform::StatusOverlay::showErrorWithStatus(text);
     }
+    return text;
 }
 
 ScreenRequests::ScreenRequests(QObject* screen) : QObject(screen) {}
 
 ScreenRequests::~ScreenRequests() = default;
 
-void ScreenRequests::load(const Request& request, Feedback feedback, Answered answered, Failed failed) {
-    const quint64 generation = ++m_state->loadGeneration;
-    m_state->loadOut = true;
-    feedback.showWaiting();
+void ScreenRequests::load(const Request& request, Feedback feedback, Answered accepted,
+                          NotAcceptedHandler notAccepted, StillCurrent stillCurrent) {
     QPointer<ScreenRequests> self(this);
     // The state outlives the screen only as long as an answer is out for it.
     auto shared = m_state;
-    const auto isNewest = [shared, generation] { return shared->loadGeneration == generation; };
+    StillCurrent counts = std::move(stillCurrent);
+    if (!counts) {
+        const quint64 generation = ++m_state->loadGeneration;
+        m_state->loadOut = true;
+        counts = [shared, generation] { return shared->loadGeneration == generation; };
+    }
+    feedback.showWaiting();
     ServiceRequest::send(
         request.method, request.path, request.parameters, request.options,
-        [self, isNewest, shared, feedback, answered = std::move(answered)](const RequestAnswer& answer) {
-            if (!isNewest()) {
+        [self, counts, shared, feedback, accepted = std::move(accepted),
+         notAccepted](const RequestAnswer& answer) {
+            if (!counts()) {
                 return;
             }
             shared->loadOut = false;
-            if (self && answered) {
-                answered(answer);
+            const std::optional<QString> refusal = feedback.show(answer);
+            if (!self) {
                 return;
             }
-            if (feedback.show(answer.envelope()) && feedback.acceptedAnyway) {
-                feedback.acceptedAnyway();
+            if (!refusal) {
+                if (accepted) {
+                    accepted(answer);
+                }
+            } else if (notAccepted) {
+                notAccepted({NotAccepted::Refused, *refusal});
             }
         },
-        [self, isNewest, shared, feedback, failed = std::move(failed)](const HttpError& error) {
-            if (!isNewest()) {
+        [self, counts, shared, feedback, notAccepted](const HttpError& error) {
+            if (!counts()) {
                 return;
             }
             shared->loadOut = false;
-            if (self && failed) {
-                failed(error);
-                return;
+            const QString text = feedback.showFailure(error);
+            if (self && notAccepted) {
+                notAccepted({NotAccepted::Failed, text});
             }
-            feedback.showFailure(error);
         });
 }
 
@@ -96,47 +121,49 @@ bool ScreenRequests::isLoading() const {
     return m_state->loadOut;
 }
 
-bool ScreenRequests::change(const Request& request, Feedback feedback, Answered accepted,
-                            NotAcceptedHandler notAccepted, const QString& slot) {
-    if (m_state->changesClosed || m_state->changesOut.contains(slot)) {
+bool ScreenRequests::change(const Request& request, ChangeAnnouncement::Touches touches, Feedback feedback,
+                            Answered accepted, NotAcceptedHandler notAccepted, ChangeSlot slot) {
+    const QString slotKey = slot == ChangeSlot::Operation ? request.path : QString();
+    if (m_state->changesClosed || m_state->changesOut.contains(slotKey)) {
         return false;
     }
-    m_state->changesOut.insert(slot);
+    m_state->changesOut.insert(slotKey);
     feedback.showWaiting();
     QPointer<ScreenRequests> self(this);
     auto shared = m_state;
     ServiceRequest::send(
         request.method, request.path, request.parameters, request.options,
-        [self, shared, slot, feedback, accepted = std::move(accepted),
+        [self, shared, slotKey, touches, feedback, accepted = std::move(accepted),
          notAccepted](const RequestAnswer& answer) {
-            shared->changesOut.remove(slot);
-            const bool success = feedback.show(answer.envelope());
-            if (success && feedback.acceptedAnyway) {
-                feedback.acceptedAnyway();
+            shared->changesOut.remove(slotKey);
+            const std::optional<QString> refusal = feedback.show(answer);
+            if (!refusal) {
+                // What the rest of the app shows follows the service, whatever became of the screen.
+                ChangeAnnouncement::announce(touches);
             }
             if (!self) {
                 return;
             }
-            if (success) {
+            if (!refusal) {
                 if (accepted) {
                     accepted(answer);
                 }
             } else if (notAccepted) {
-                notAccepted(NotAccepted::Refused);
+                notAccepted({NotAccepted::Refused, *refusal});
             }
         },
-        [self, shared, slot, feedback, notAccepted](const HttpError& error) {
-            shared->changesOut.remove(slot);
-            feedback.showFailure(error);
+        [self, shared, slotKey, feedback, notAccepted](const HttpError& error) {
+            shared->changesOut.remove(slotKey);
+            const QString text = feedback.showFailure(error);
             if (self && notAccepted) {
-                notAccepted(NotAccepted::Failed);
+                notAccepted({NotAccepted::Failed, text});
             }
         });
     return true;
 }
 
-bool ScreenRequests::isChanging(const QString& slot) const {
-    return m_state->changesOut.contains(slot);
+bool ScreenRequests::isChanging() const {
+    return !m_state->changesOut.isEmpty();
 }
 
 void ScreenRequests::closeChanges() {

@@ -1,31 +1,40 @@
 #pragma once
 
 #include "kit/services/AnswerOverlay.h"
+#include "kit/services/ChangeAnnouncement.h"
 #include "kit/services/RequestAnswer.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/ParameterSet.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Sends the requests of one screen, so that no screen keeps request bookkeeping of its own.
 //
-// It is a child of the screen and lives as long as the screen does. The screen's handlers run only
-// while the screen lives; what the user must learn in any case happens without it: the outcome of
-// every change and of the newest load reaches the overlay (so a waiting text never stays up), and
-// the request steps log the answer and lead back to the lock screen on a lost session.
+// It is a child of the screen and lives as long as the screen does. It shows the outcome of every
+// request itself, as the screen's Feedback says (waiting text, success, refusal, transport
+// failure), also once the screen is gone, so a waiting text never stays up; the request steps log
+// the answer and lead back to the lock screen on a lost session. The screen's handlers run only
+// while the screen lives and do only the screen's own work: accepted after a success, notAccepted
+// after a refusal or failure (whose error already shows).
+//
+// What an accepted change touched is announced here, where the answer is accepted (see
+// ChangeAnnouncement), so the rest of the app follows it whether or not the screen still exists.
 //
 // Loads share one slot: a new load supersedes the one out, and the answers of older loads are
 // dropped without a word (the newer load speaks for them), so they can neither replace what a newer
-// one showed nor end its waiting views.
+// one showed nor end its waiting views. A screen whose loads fill a model of their own lets that
+// model's load generation decide instead (one generation, not two).
 //
-// Changes go through named slots (one unnamed slot by default): while a change is out in a slot, a
-// further confirmation in it sends nothing. A screen that closes after a success closes its changes
-// first, so a tap during the close cannot send the change again.
+// While a change is out in its slot, a further confirmation in it sends nothing. A screen that
+// closes after a success closes its changes first, so a tap during the close cannot send the change
+// again.
 //
 // The outcome is read from the answer's envelope alone (code and message), without a tree of a list
 // the answer may carry: a handler that wants the records reads them once with the record readings.
@@ -33,7 +42,6 @@ class ScreenRequests : public QObject {
     Q_OBJECT
 public:
     using Answered = std::function<void(const RequestAnswer& answer)>;
-    using Failed = std::function<void(const platform::HttpError& error)>;
 
     struct Request {
         QByteArray method;
@@ -49,52 +57,74 @@ public:
 
     // How the outcome of a request shows (through AnswerOverlay).
     struct Feedback {
-        // Shown while the request is out (empty: the overlay is left as it is, unless spinner).
-        QString waitingText;
-        // A bare spinner while the request is out, when there is no waiting text.
-        bool spinner = false;
+        AnswerOverlay::WaitingText waiting = AnswerOverlay::WaitingText::none();
         AnswerOverlay::SuccessText success = AnswerOverlay::SuccessText::serviceMessage();
         // The error text of a refusal without a message of the service's.
         QString refusalFallback;
-        // The error text of a transport failure; empty: the failure's own description.
-        QString failureText;
-        // The error text of a transport failure when it depends on the failure (an empty text: the
-        // failure's own description); takes the place of failureText.
-        std::function<QString(const platform::HttpError& error)> failureTextFor;
-        // Nothing shows at all, neither while out nor after: a load the user did not ask for and
-        // that says nothing (a background refresh), also once the screen is gone.
-        bool silent = false;
+        AnswerOverlay::FailureText failure = AnswerOverlay::FailureText::description();
         AnswerOverlay::EmptyAnswer empty = AnswerOverlay::EmptyAnswer::Success;
-        // Runs after an accepted answer whether or not the screen is still there: what other
-        // screens follow (a notification). For a load, the screen's handler does it while it lives.
-        std::function<void()> acceptedAnyway;
+        // Whether anything shows, asked when it would: a screen out of sight says nothing (empty:
+        // always shows). The outcome is still handed to the screen.
+        std::function<bool()> showing;
+        // An answer with code 0 whose content cannot be used (empty: every one can) is a refusal,
+        // shown with refusalFallback.
+        std::function<bool(const RequestAnswer& answer)> usable;
+        // Result codes besides 0 that are no refusal for this screen (a record never saved):
+        // nothing shows for them, and accepted handles them.
+        QList<qint32> ownCodes;
 
-        // Shows the outcome of an answer; true for a success.
-        bool show(const AnswerEnvelope& answer) const;
-        void showFailure(const platform::HttpError& error) const;
+        // Nothing shows at all, neither while out nor after.
+        static Feedback quiet();
+
+        // Shows the outcome of an answer (when showing); empty for a success, else the text of
+        // the refusal.
+        std::optional<QString> show(const RequestAnswer& answer) const;
+        // Shows a transport failure (when showing); returns its text.
+        QString showFailure(const platform::HttpError& error) const;
         void showWaiting() const;
+
+    private:
+        bool isShowing() const { return !showing || showing(); }
+    };
+
+    // Why a request was not accepted: the service refused it, or no answer came; and what the
+    // overlay says of it (also when the screen was out of sight and nothing showed).
+    struct NotAccepted {
+        enum Kind { Refused, Failed };
+        Kind kind;
+        QString text;
+        bool operator==(Kind other) const { return kind == other; }
+    };
+    using NotAcceptedHandler = std::function<void(const NotAccepted& why)>;
+    // Whether the answer of a load still counts, for a screen whose model keeps the generation.
+    using StillCurrent = std::function<bool()>;
+
+    // Which changes exclude each other while one is out.
+    enum class ChangeSlot {
+        // Every change of the screen: one at a time.
+        Screen,
+        // Changes of the same operation: one at a time; different operations may overlap.
+        Operation,
     };
 
     explicit ScreenRequests(QObject* screen);
     ~ScreenRequests() override;
 
-    // Sends a load that supersedes the one out. For the newest load only, and while the screen
-    // lives, answered reads the answer and shows its outcome (feedback.show() says it the common
-    // way) and failed handles a transport failure (by default feedback.showFailure()). Once the
-    // screen is gone the newest load's outcome still shows as feedback says.
-    void load(const Request& request, Feedback feedback, Answered answered, Failed failed = {});
+    // Sends a load that supersedes the one out (or, with stillCurrent, whose answer counts while
+    // the screen's model says so). For a load that counts, the outcome shows as feedback says;
+    // then, while the screen lives, accepted or notAccepted runs.
+    void load(const Request& request, Feedback feedback, Answered accepted,
+              NotAcceptedHandler notAccepted = {}, StillCurrent stillCurrent = {});
     bool isLoading() const;
 
-    // Why a change was not accepted: the service refused it, or no answer came.
-    enum class NotAccepted { Refused, Failed };
-    using NotAcceptedHandler = std::function<void(NotAccepted why)>;
-
-    // Sends a change unless one is out in the slot; returns whether it was sent. The outcome shows
-    // as feedback says, also once the screen is gone; then, while the screen lives, accepted runs
-    // after a success and notAccepted after a refusal or failure.
-    bool change(const Request& request, Feedback feedback, Answered accepted,
-                NotAcceptedHandler notAccepted = {}, const QString& slot = QString());
-    bool isChanging(const QString& slot = QString()) const;
+    // Sends a change unless one is out in its slot; returns whether it was sent. When the service
+    // accepts it, what it touches is announced; the outcome shows as feedback says, also once the
+    // screen is gone; then, while the screen lives, accepted or notAccepted runs.
+    bool change(const Request& request, ChangeAnnouncement::Touches touches, Feedback feedback,
+                Answered accepted = {}, NotAcceptedHandler notAccepted = {},
+                ChangeSlot slot = ChangeSlot::Screen);
+    // Whether any change of the screen is out.
+    bool isChanging() const;
     // No further change is sent from this screen (it is closing after a success).
     void closeChanges();
     bool areChangesClosed() const;

@@ -1,5 +1,7 @@
 #include "kit/services/SessionGuard.h"
 
+#include "kit/services/AppNotifications.h"
+
 #include "platform/foundation/NotificationCenter.h"
 
 namespace {
@@ -33,5 +35,5 @@ void SessionGuard::answerHandled(quint64 sentInSession, std::optional<qint32> co
         return;
     }
     open = false;
-    platform::NotificationCenter::defaultCenter().post(lockScreenNotificationName());
+    platform::NotificationCenter::defaultCenter().post(AppNotifications::loadSecodePanel());
 }

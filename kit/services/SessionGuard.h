@@ -19,7 +19,6 @@
 class SessionGuard {
 public:
     static constexpr qint32 lostSessionCode = 401;
-    static QString lockScreenNotificationName() { return QStringLiteral("Load_Secode_Panel"); }
 
     // The lock screen: a verified code opened a session, or a lock screen is shown.
     static void sessionOpened();

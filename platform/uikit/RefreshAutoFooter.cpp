@@ -26,6 +26,9 @@ RefreshAutoFooter* RefreshAutoFooter::attach(UITableView* table, std::function<v
 }
 
 QString RefreshAutoFooter::textForState(State state) const {
+    if (m_waiting && state == State::Idle) {
+        return QString();
+    }
     switch (state) {
     case State::Refreshing:
         return QStringLiteral("正在加载更多的数据...");
@@ -48,6 +51,16 @@ void RefreshAutoFooter::resetNoMoreData() {
     }
 }
 
+void RefreshAutoFooter::setWaiting(bool waiting) {
+    if (waiting == m_waiting) {
+        return;
+    }
+    m_waiting = waiting;
+    // Only the user's scrolling starts a load: a load that just failed must not be asked again
+    // at once because the footer is still in view.
+    m_label->setText(textForState(state()));
+}
+
 void RefreshAutoFooter::place() {
     if (!m_table) {
         return;
@@ -59,7 +72,7 @@ void RefreshAutoFooter::place() {
 }
 
 void RefreshAutoFooter::checkVisible() {
-    if (!m_table || state() != State::Idle || m_table->contentSize().height() <= 0) {
+    if (!m_table || m_waiting || state() != State::Idle || m_table->contentSize().height() <= 0) {
         return;
     }
     const double visibleBottom = m_table->contentOffset().y() + m_table->frame().height();

@@ -14,6 +14,10 @@ public:
 
     void endRefreshingWithNoMoreData();
     void resetNoMoreData();
+    // While another load is out whose answer decides what comes next (a filter), the footer says
+    // nothing and starts nothing.
+    void setWaiting(bool waiting);
+    bool isWaiting() const { return m_waiting; }
 
 protected:
     void stateChanged(State previous) override;
@@ -23,6 +27,8 @@ private:
     explicit RefreshAutoFooter(UITableView* table);
     void place();
     void checkVisible();
+
+    bool m_waiting = false;
 };
 
 } // namespace platform

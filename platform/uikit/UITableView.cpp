@@ -104,7 +104,7 @@ void UITableView::setTableHeaderView(UIView* view) {
         connect(view, &QObject::destroyed, this, [this] { tableViewGone(true); });
     }
     rebuildGeometry();
-    layoutVisible();
+    layoutAfterContentChange();
 }
 
 void UITableView::setTableFooterView(UIView* view) {
@@ -119,7 +119,7 @@ void UITableView::setTableFooterView(UIView* view) {
         connect(view, &QObject::destroyed, this, [this] { tableViewGone(false); });
     }
     rebuildGeometry();
-    layoutVisible();
+    layoutAfterContentChange();
 }
 
 void UITableView::tableViewGone(bool header) {
@@ -127,7 +127,7 @@ void UITableView::tableViewGone(bool header) {
     // first, so this is always the current one.)
     (header ? m_tableHeaderView : m_tableFooterView) = nullptr;
     rebuildGeometry();
-    layoutVisible();
+    layoutAfterContentChange();
 }
 
 void UITableView::registerClass(const QString& identifier, std::function<UITableViewCell*()> factory) {
@@ -184,7 +184,7 @@ void UITableView::reloadData() {
         views->clear();
     }
     rebuildGeometry();
-    layoutVisible();
+    layoutAfterContentChange();
 }
 
 void UITableView::insertRowsAtIndexPaths(const QList<IndexPath>& indexPaths, bool animated) {
@@ -288,6 +288,19 @@ void UITableView::rebuildGeometry() {
     if (!qFuzzyCompare(oldHeight + 1, m_contentHeight + 1)) {
         emit contentSizeChanged(contentSize());
     }
+}
+
+void UITableView::layoutAfterContentChange() {
+    // Content that shrank under the offset (a reload with fewer rows, a smaller footer view) would
+    // leave the visible area past its end: a blank table whose rows are all above it. The offset
+    // comes back within the content, unless the user's finger holds it.
+    const double maxY = maximumContentOffsetY();
+    if (!m_dragging && m_offsetY > maxY) {
+        stopOffsetAnimation();
+        setOffsetInternal(maxY);
+        return;
+    }
+    layoutVisible();
 }
 
 int UITableView::numberOfRowsInSection(int section) const {

@@ -170,6 +170,8 @@ private:
     void tableViewGone(bool header);
     void detachDelegate();
     void rebuildGeometry();
+    // Lays out after the content changed size, keeping the offset within the content.
+    void layoutAfterContentChange();
     void layoutVisible();
     void recycle(UITableViewCell* cell);
     UITableViewCell* obtainCell(const IndexPath& indexPath);

@@ -113,6 +113,24 @@ private slots:
         QTest::newRow("the screen's text")
             << QStringLiteral("加载失败，请稍后再试") << QStringLiteral("加载失败，请稍后再试");
     }
+    // A text that depends on the failure, and its description where it has none for it.
+    void failureTextByError_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("its own text") << 413 << QStringLiteral("内容过多");
+        QTest::newRow("the description otherwise")
+            << 504 << QStringLiteral("Request failed: gateway timeout (504)");
+    }
+    void failureTextByError() {
+        QFETCH(int, code);
+        QFETCH(QString, shown);
+        HttpError error;
+        error.code = code;
+        error.localizedDescription = QStringLiteral("Request failed: gateway timeout (504)");
+        const auto failure = AnswerOverlay::FailureText::by(
+            [](const HttpError& e) { return e.code == 413 ? QStringLiteral("内容过多") : QString(); });
+        QCOMPARE(failure.textFor(error), shown);
+    }
     void showsAFailure() {
         QFETCH(QString, text);
         QFETCH(QString, shown);
@@ -120,7 +138,8 @@ private slots:
         error.domain = QStringLiteral("HttpClient");
         error.code = 504;
         error.localizedDescription = QStringLiteral("Request failed: gateway timeout (504)");
-        AnswerOverlay::showFailure(error, text);
+        AnswerOverlay::showFailure(error, text.isEmpty() ? AnswerOverlay::FailureText::description()
+                                                         : AnswerOverlay::FailureText::text(text));
         QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
         QCOMPARE(StatusOverlay::currentText(), shown);
     }

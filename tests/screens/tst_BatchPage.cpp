@@ -242,7 +242,8 @@ private slots:
             QCOMPARE(results->itemsArr().size(), 3);
             QCOMPARE(results->itemsArr().at(2)->tally(), QStringLiteral("CCCC3333"));
             QCOMPARE(s.textView()->text(), QString());
-            QCOMPARE(s.posted, QStringList({"RefeshData_User", "RefeshData_Tally"}));
+            // The codes changed: the list follows (and its page stores the user's new count).
+            QCOMPARE(s.posted, QStringList({"RefeshData_Tally"}));
         } else {
             // Nothing deleted: the pasted list stays for another try, and no page claims results.
             QCOMPARE(s.top(), s.page.data());
@@ -284,8 +285,8 @@ private slots:
         QVERIFY(s.barButton(QStringLiteral("粘贴"))->isEnabled());
     }
 
-    // The page closed before the answer: the codes are gone all the same, so the list and the
-    // user page still hear of it, but no result page appears anywhere.
+    // The page closed before the answer: the codes are gone all the same, so the list still hears
+    // of it, but no result page appears anywhere.
     void pageClosedBeforeTheAnswer() {
         BatchPage s;
         s.server.setDefaultAnswer(ScriptedAnswer::json(threeResults).held());
@@ -296,8 +297,9 @@ private slots:
         ScreenStack::releaseClosed();
         QVERIFY(s.page.isNull());
         s.server.releaseHeld();
-        QVERIFY(QTest::qWaitFor([&] { return s.posted.size() == 2; }, 10'000));
-        QCOMPARE(s.posted, QStringList({"RefeshData_User", "RefeshData_Tally"}));
+        QVERIFY(QTest::qWaitFor([&] { return !s.posted.isEmpty(); }, 10'000));
+        s.settle();
+        QCOMPARE(s.posted, QStringList({"RefeshData_Tally"}));
         QCOMPARE(StatusOverlay::currentText(), QStringLiteral("批量删除完成：成功 2 个，失败 1 个"));
         QCOMPARE(s.top(), s.opener.data());
     }

@@ -1,7 +1,8 @@
 #include "codes/UpdateHintViewController.h"
 #include "codes/UpdateRemarkViewController.h"
-#include "kit/models/TallyListModel.h"
+#include "codes/models/TallyListModel.h"
 #include "kit/models/TallyModel.h"
+#include "kit/services/AppNotifications.h"
 #include "kit/services/SessionGuard.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
@@ -115,7 +116,7 @@ private slots:
         s.server.setDefaultAnswer(reply);
         QObject observer;
         int locks = 0;
-        NotificationCenter::defaultCenter().addObserver(&observer, SessionGuard::lockScreenNotificationName(),
+        NotificationCenter::defaultCenter().addObserver(&observer, AppNotifications::loadSecodePanel(),
                                                         [&](const Notification&) { ++locks; });
         SessionGuard::sessionOpened();
 

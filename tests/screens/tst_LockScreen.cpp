@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/SecodeViewController.h"
 #include "kit/models/AnswerEnvelope.h"
+#include "kit/services/AppNotifications.h"
 #include "kit/services/ServiceRequest.h"
 #include "kit/services/SessionGuard.h"
 #include "kit/services/UserHandler.h"
@@ -48,9 +49,9 @@ struct LockFixture {
         ServiceRequest::setBaseUrlForTesting(server.localhostBaseUrl());
         window.setRootViewController(screen);
         window.makeKeyAndVisible();
-        NotificationCenter::defaultCenter().addObserver(&observer, AppDelegate::loadMainPanelName(),
+        NotificationCenter::defaultCenter().addObserver(&observer, AppNotifications::loadMainPanel(),
                                                         [this](const Notification&) { ++mainPanelPosts; });
-        NotificationCenter::defaultCenter().addObserver(&observer, AppDelegate::loadSecodePanelName(),
+        NotificationCenter::defaultCenter().addObserver(&observer, AppNotifications::loadSecodePanel(),
                                                         [this](const Notification&) { ++lockPanelPosts; });
     }
     ~LockFixture() { ServiceRequest::setBaseUrlForTesting(QString()); }

@@ -1,6 +1,8 @@
+#include "kit/services/AppNotifications.h"
 #include "kit/services/ScreenRequests.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "tests/support/ScreenStack.h"
 #include "tests/support/TestPki.h"
@@ -24,46 +26,59 @@ ScriptedAnswer answerFor(const QByteArray& body) {
     return body == "failure" ? transportFailure() : ScriptedAnswer::json(body);
 }
 
-// What the screen's handlers and the always-run follow-up saw.
+// What the screen's handlers saw, and what the rest of the app was told.
 struct Seen {
     QStringList handled;
-    int acceptedAnyway = 0;
+    // The announcements of accepted changes, by notification name.
+    QStringList announced;
 };
 
-ScreenRequests::Feedback feedbackFor(Seen& seen) {
+ScreenRequests::Feedback feedbackFor() {
     ScreenRequests::Feedback feedback;
-    feedback.waitingText = QStringLiteral("正在处理...");
+    feedback.waiting = AnswerOverlay::WaitingText::text(QStringLiteral("正在处理..."));
     feedback.refusalFallback = QStringLiteral("处理失败");
-    feedback.acceptedAnyway = [&seen] { ++seen.acceptedAnyway; };
     return feedback;
 }
 
+ScreenRequests::NotAcceptedHandler recordNotAccepted(Seen& seen, const QString& name) {
+    return [&seen, name](const ScreenRequests::NotAccepted& why) {
+        seen.handled << name + (why == ScreenRequests::NotAccepted::Refused ? QStringLiteral(" refused")
+                                                                            : QStringLiteral(" failed"));
+    };
+}
+
 // A screen's load through the helper, recording what its handlers saw.
-void sendLoad(ScreenRequests* requests, Seen& seen, const QString& name) {
+void sendLoad(ScreenRequests* requests, Seen& seen, const QString& name,
+              ScreenRequests::Feedback feedback = feedbackFor()) {
     requests->load(
-        ScreenRequests::Request::get(QStringLiteral("/auth/") + name), feedbackFor(seen),
-        [&seen, name](const RequestAnswer&) { seen.handled << name; },
-        [&seen, name](const HttpError&) { seen.handled << name + QStringLiteral(" failed"); });
+        ScreenRequests::Request::get(QStringLiteral("/auth/") + name), std::move(feedback),
+        [&seen, name](const RequestAnswer&) { seen.handled << name; }, recordNotAccepted(seen, name));
 }
 
-bool sendChange(ScreenRequests* requests, Seen& seen, const QString& name, const QString& slot = QString()) {
+bool sendChange(ScreenRequests* requests, Seen& seen, const QString& name,
+                ScreenRequests::ChangeSlot slot = ScreenRequests::ChangeSlot::Screen,
+                ChangeAnnouncement::Touches touches = ChangeAnnouncement::Touch::Codes) {
     return requests->change(
-        ScreenRequests::Request::put(QStringLiteral("/auth/") + name), feedbackFor(seen),
-        [&seen, name](const RequestAnswer&) { seen.handled << name; },
-        [&seen, name](ScreenRequests::NotAccepted why) {
-            seen.handled << name + (why == ScreenRequests::NotAccepted::Refused ? QStringLiteral(" refused")
-                                                                                : QStringLiteral(" failed"));
-        },
-        slot);
+        ScreenRequests::Request::put(QStringLiteral("/auth/") + name), touches, feedbackFor(),
+        [&seen, name](const RequestAnswer&) { seen.handled << name; }, recordNotAccepted(seen, name), slot);
 }
 
-// A screen (a plain owner object) with its helper, over a scripted service.
+// A screen (a plain owner object) with its helper, over a scripted service; an observer stands for
+// the rest of the app.
 struct Screen {
     ScreenStack s;
     QPointer<QObject> owner = new QObject;
     ScreenRequests* requests = new ScreenRequests(owner);
+    QObject app;
     Seen seen;
 
+    Screen() {
+        for (const QString& name : {AppNotifications::refreshGroup(), AppNotifications::refreshTally(),
+                                    AppNotifications::refreshServiceText()}) {
+            NotificationCenter::defaultCenter().addObserver(
+                &app, name, [this, name](const Notification&) { seen.announced << name; });
+        }
+    }
     ~Screen() { delete owner.data(); }
     // The user leaves: the screen and its helper are gone.
     void close() { delete owner.data(); }
@@ -110,35 +125,37 @@ private slots:
         s.settle();
         QTest::qWait(200);
         QCOMPARE(seen.handled, QStringList{QStringLiteral("newer")});
-        // The screen's handler speaks for the load (here it says nothing): the older refusal never showed.
-        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Waiting);
-        QCOMPARE(StatusOverlay::currentText(), QStringLiteral("正在处理..."));
-        QCOMPARE(seen.acceptedAnyway, 0);
+        // The helper speaks for the newest load: the older refusal never showed.
+        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Success);
+        QCOMPARE(StatusOverlay::currentText(), QStringLiteral("新的加载"));
+        QVERIFY(seen.announced.isEmpty());
     }
 
-    // While a change is out in a slot, a confirmation in the same slot sends nothing; another slot
-    // sends; once answered, the slot sends again.
+    // While a change is out in its slot, a confirmation in the same slot sends nothing: the screen's
+    // one slot takes one change; the operation slots take one per operation. Once answered, the slot
+    // sends again.
     void oneChangePerSlot() {
         Screen f;
         ScreenStack& s = f.s;
         ScreenRequests* requests = f.requests;
         Seen& seen = f.seen;
+        const auto operation = ScreenRequests::ChangeSlot::Operation;
         s.server.setDefaultAnswer(ScriptedAnswer::json(R"({"code":0,"message":"修改成功"})").held());
-        QVERIFY(sendChange(requests, seen, QStringLiteral("open"), QStringLiteral("open")));
-        QVERIFY(!sendChange(requests, seen, QStringLiteral("open"), QStringLiteral("open")));
-        QVERIFY(requests->isChanging(QStringLiteral("open")));
-        QVERIFY(!requests->isChanging(QStringLiteral("state")));
-        QVERIFY(sendChange(requests, seen, QStringLiteral("state"), QStringLiteral("state")));
-        QVERIFY(requests->isChanging(QStringLiteral("state")));
-        QVERIFY(s.waitForRequests(2));
-        s.server.releaseHeld();
-        QVERIFY(QTest::qWaitFor([&] { return seen.handled.size() == 2; }, 10'000));
-        QVERIFY(!requests->isChanging(QStringLiteral("open")));
-        QVERIFY(!requests->isChanging(QStringLiteral("state")));
-        QCOMPARE(seen.acceptedAnyway, 2);
-        s.server.setDefaultAnswer(ScriptedAnswer::json(R"({"code":0,"message":"修改成功"})"));
-        QVERIFY(sendChange(requests, seen, QStringLiteral("open"), QStringLiteral("open")));
+        QVERIFY(sendChange(requests, seen, QStringLiteral("open"), operation));
+        QVERIFY(!sendChange(requests, seen, QStringLiteral("open"), operation));
+        QVERIFY(requests->isChanging());
+        QVERIFY(sendChange(requests, seen, QStringLiteral("state"), operation));
+        QVERIFY(sendChange(requests, seen, QStringLiteral("save")));
+        QVERIFY(!sendChange(requests, seen, QStringLiteral("other")));
         QVERIFY(s.waitForRequests(3));
+        s.server.releaseHeld();
+        QVERIFY(QTest::qWaitFor([&] { return seen.handled.size() == 3; }, 10'000));
+        QVERIFY(!requests->isChanging());
+        QCOMPARE(seen.announced.size(), 3);
+        s.server.setDefaultAnswer(ScriptedAnswer::json(R"({"code":0,"message":"修改成功"})"));
+        QVERIFY(sendChange(requests, seen, QStringLiteral("open"), operation));
+        QVERIFY(sendChange(requests, seen, QStringLiteral("other")));
+        QVERIFY(s.waitForRequests(5));
     }
 
     // A screen closing after a success sends no further change from any slot.
@@ -150,24 +167,24 @@ private slots:
         requests->closeChanges();
         QVERIFY(requests->areChangesClosed());
         QVERIFY(!sendChange(requests, seen, QStringLiteral("save")));
-        QVERIFY(!sendChange(requests, seen, QStringLiteral("delete"), QStringLiteral("delete")));
+        QVERIFY(!sendChange(requests, seen, QStringLiteral("delete"), ScreenRequests::ChangeSlot::Operation));
         s.settle();
         QCOMPARE(s.server.requestCount(), 0);
     }
 
     // The outcome of the newest load and of every change reaches the overlay once the screen is gone;
-    // the screen's handlers do not run; what others follow runs after a success only.
+    // the screen's handlers do not run; an accepted change is announced all the same, nothing else.
     void outcomeOutlivesTheScreen_data() {
         QTest::addColumn<bool>("isLoad");
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<StatusOverlay::Kind>("overlay");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("acceptedAnyway");
+        QTest::addColumn<int>("announced");
         for (const bool isLoad : {true, false}) {
             const char* kind = isLoad ? "load " : "change ";
             QTest::newRow(QByteArray(kind).append("accepted").constData())
                 << isLoad << QByteArray(R"({"code":0,"message":"已完成"})") << StatusOverlay::Kind::Success
-                << QStringLiteral("已完成") << 1;
+                << QStringLiteral("已完成") << (isLoad ? 0 : 1);
             QTest::newRow(QByteArray(kind).append("refused").constData())
                 << isLoad << QByteArray(R"({"code":3,"message":"不允许"})") << StatusOverlay::Kind::Error
                 << QStringLiteral("不允许") << 0;
@@ -183,7 +200,7 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(StatusOverlay::Kind, overlay);
         QFETCH(QString, text);
-        QFETCH(int, acceptedAnyway);
+        QFETCH(int, announced);
         Screen f;
         ScreenStack& s = f.s;
         ScreenRequests* requests = f.requests;
@@ -208,7 +225,7 @@ private slots:
             QCOMPARE(StatusOverlay::currentText(), text);
         }
         QVERIFY(seen.handled.isEmpty());
-        QCOMPARE(seen.acceptedAnyway, acceptedAnyway);
+        QCOMPARE(seen.announced.size(), announced);
     }
 
     // What a change's outcome shows and whom it reaches, read from the envelope alone.
@@ -252,22 +269,24 @@ private slots:
         Seen& seen = f.seen;
         s.server.enqueue(answer.isEmpty() ? ScriptedAnswer::make(200, "application/json", QByteArray())
                                           : answerFor(answer));
-        ScreenRequests::Feedback feedback = feedbackFor(seen);
+        ScreenRequests::Feedback feedback = feedbackFor();
         feedback.empty = empty;
-        feedback.failureTextFor = [](const HttpError&) { return QStringLiteral("网关坏了"); };
+        feedback.failure =
+            AnswerOverlay::FailureText::by([](const HttpError&) { return QStringLiteral("网关坏了"); });
         requests->change(
-            ScreenRequests::Request::put(QStringLiteral("/auth/change")), feedback,
+            ScreenRequests::Request::put(QStringLiteral("/auth/change")),
+            ChangeAnnouncement::Touch::Groups | ChangeAnnouncement::Touch::Codes, feedback,
             [&seen](const RequestAnswer&) { seen.handled << QStringLiteral("change"); },
-            [&seen](ScreenRequests::NotAccepted why) {
-                seen.handled << (why == ScreenRequests::NotAccepted::Refused
-                                     ? QStringLiteral("change refused")
-                                     : QStringLiteral("change failed"));
-            });
+            recordNotAccepted(seen, QStringLiteral("change")));
         QVERIFY(QTest::qWaitFor([&] { return !seen.handled.isEmpty(); }, 10'000));
         QCOMPARE(seen.handled, QStringList{handled});
         QCOMPARE(StatusOverlay::currentKind(), overlay);
         QCOMPARE(StatusOverlay::currentText(), text);
-        QCOMPARE(seen.acceptedAnyway, handled == QStringLiteral("change") ? 1 : 0);
+        // Groups first: a list showing group names reloads once, for the codes.
+        QCOMPARE(seen.announced,
+                 handled == QStringLiteral("change")
+                     ? QStringList({AppNotifications::refreshGroup(), AppNotifications::refreshTally()})
+                     : QStringList());
     }
 
     // A failure without a text of the screen's shows the failure's own description.
@@ -277,19 +296,16 @@ private slots:
         ScreenRequests* requests = f.requests;
         Seen& seen = f.seen;
         s.server.enqueue(transportFailure());
-        requests->change(
-            ScreenRequests::Request::put(QStringLiteral("/auth/change")), feedbackFor(seen), {},
-            [&seen](ScreenRequests::NotAccepted) { seen.handled << QStringLiteral("not accepted"); });
-        QVERIFY(QTest::qWaitFor([&] { return !seen.handled.isEmpty(); }, 10'000));
+        QString told;
+        requests->change(ScreenRequests::Request::put(QStringLiteral("/auth/change")),
+                         ChangeAnnouncement::Touch::Codes, feedbackFor(), {},
+                         [&told](const ScreenRequests::NotAccepted& why) { told = why.text; });
+        QVERIFY(QTest::qWaitFor([&] { return !told.isEmpty(); }, 10'000));
         QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
-        const QString shown = StatusOverlay::currentText();
-        // The same failure, as a load whose screen handles it, tells the description.
-        s.server.enqueue(transportFailure());
-        QString described;
-        requests->load(ScreenRequests::Request::get(QStringLiteral("/auth/load")), feedbackFor(seen), {},
-                       [&described](const HttpError& error) { described = error.localizedDescription; });
-        QVERIFY(QTest::qWaitFor([&] { return !described.isEmpty(); }, 10'000));
-        QCOMPARE(shown, described);
+        // The handler is told what the overlay says: the client's description of the failure.
+        QCOMPARE(StatusOverlay::currentText(), told);
+        QVERIFY(told != QStringLiteral("处理失败"));
+        QVERIFY(seen.announced.isEmpty());
     }
 
     // A quiet load shows nothing, neither while out nor after, also once the screen is gone.
@@ -308,12 +324,15 @@ private slots:
         ScreenStack& s = f.s;
         ScreenRequests* requests = f.requests;
         s.server.enqueue(answerFor(answer).held());
-        ScreenRequests::Feedback feedback;
-        feedback.silent = true;
-        feedback.waitingText = QStringLiteral("不应出现");
+        ScreenRequests::Feedback feedback = ScreenRequests::Feedback::quiet();
+        feedback.waiting = AnswerOverlay::WaitingText::text(QStringLiteral("不应出现"));
         bool answered = false;
-        requests->load(ScreenRequests::Request::get(QStringLiteral("/auth/common")), feedback,
-                       [&answered](const RequestAnswer&) { answered = true; });
+        requests->load(
+            ScreenRequests::Request::get(QStringLiteral("/auth/common")), feedback,
+            [&answered](const RequestAnswer&) { answered = true; },
+            [&answered](const ScreenRequests::NotAccepted& why) {
+                answered = why == ScreenRequests::NotAccepted::Refused;
+            });
         QVERIFY(s.waitForRequests(1));
         QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Hidden);
         if (screenGone) {
@@ -324,6 +343,84 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Hidden);
         QCOMPARE(answered, !screenGone && answer != "failure");
+    }
+
+    // A load shows its outcome itself, as its feedback says, and hands the screen only what the
+    // screen does with it: an answer whose content is no use, or a code of the screen's own.
+    void loadOutcomes_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("inSight");
+        QTest::addColumn<StatusOverlay::Kind>("overlay");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("handled");
+        QTest::newRow("accepted") << QByteArray(R"({"code":0,"message":"好","data":{"id":7}})") << true
+                                  << StatusOverlay::Kind::Success << QStringLiteral("好")
+                                  << QStringLiteral("load");
+        QTest::newRow("refused") << QByteArray(R"({"code":3,"message":"不行"})") << true
+                                 << StatusOverlay::Kind::Error << QStringLiteral("不行")
+                                 << QStringLiteral("load refused");
+        QTest::newRow("code 0 of no use")
+            << QByteArray(R"({"code":0,"message":"好","data":{"id":8}})") << true
+            << StatusOverlay::Kind::Error << QStringLiteral("处理失败") << QStringLiteral("load refused");
+        QTest::newRow("own code") << QByteArray(R"({"code":2,"message":"未设置"})") << true
+                                  << StatusOverlay::Kind::Waiting << QStringLiteral("正在处理...")
+                                  << QStringLiteral("load");
+        QTest::newRow("failed") << QByteArray("failure") << true << StatusOverlay::Kind::Error
+                                << QStringLiteral("网关坏了") << QStringLiteral("load failed");
+        // Out of sight nothing shows, not even the waiting text; the screen still learns the outcome.
+        QTest::newRow("refused out of sight")
+            << QByteArray(R"({"code":3,"message":"不行"})") << false << StatusOverlay::Kind::Hidden
+            << QString() << QStringLiteral("load refused");
+        QTest::newRow("failed out of sight") << QByteArray("failure") << false << StatusOverlay::Kind::Hidden
+                                             << QString() << QStringLiteral("load failed");
+    }
+    void loadOutcomes() {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, inSight);
+        QFETCH(StatusOverlay::Kind, overlay);
+        QFETCH(QString, text);
+        QFETCH(QString, handled);
+        Screen f;
+        f.s.server.enqueue(answerFor(answer));
+        ScreenRequests::Feedback feedback = feedbackFor();
+        feedback.failure = AnswerOverlay::FailureText::text(QStringLiteral("网关坏了"));
+        // The screen asked for record 7.
+        feedback.usable = [](const RequestAnswer& a) { return a.body().contains(R"("id":7)"); };
+        feedback.ownCodes = {2};
+        feedback.showing = [inSight] { return inSight; };
+        sendLoad(f.requests, f.seen, QStringLiteral("load"), feedback);
+        QVERIFY(QTest::qWaitFor([&] { return !f.seen.handled.isEmpty(); }, 10'000));
+        QCOMPARE(f.seen.handled, QStringList{handled});
+        QCOMPARE(StatusOverlay::currentKind(), overlay);
+        QCOMPARE(StatusOverlay::currentText(), text);
+    }
+
+    // What an accepted change announces is what its screen declared, and nothing for a refusal.
+    void changeAnnouncesWhatItTouched_data() {
+        QTest::addColumn<int>("touches");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QStringList>("announced");
+        const int codes = int(ChangeAnnouncement::Touch::Codes);
+        const int groups = int(ChangeAnnouncement::Touch::Groups);
+        const int texts = int(ChangeAnnouncement::Touch::ServiceTexts);
+        const QByteArray ok(R"({"code":0,"message":"好"})");
+        QTest::newRow("codes") << codes << ok << QStringList{AppNotifications::refreshTally()};
+        QTest::newRow("groups") << groups << ok << QStringList{AppNotifications::refreshGroup()};
+        QTest::newRow("service texts") << texts << ok << QStringList{AppNotifications::refreshServiceText()};
+        QTest::newRow("nothing") << 0 << ok << QStringList();
+        QTest::newRow("refused") << codes << QByteArray(R"({"code":1,"message":"不行"})") << QStringList();
+        QTest::newRow("failed") << codes << QByteArray("failure") << QStringList();
+    }
+    void changeAnnouncesWhatItTouched() {
+        QFETCH(int, touches);
+        QFETCH(QByteArray, answer);
+        QFETCH(QStringList, announced);
+        Screen f;
+        f.s.server.enqueue(answerFor(answer));
+        QVERIFY(sendChange(f.requests, f.seen, QStringLiteral("change"), ScreenRequests::ChangeSlot::Screen,
+                           ChangeAnnouncement::Touches(touches)));
+        QVERIFY(QTest::qWaitFor([&] { return !f.seen.handled.isEmpty(); }, 10'000));
+        QCOMPARE(f.seen.announced, announced);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "codes/TallyListViewController.h"
 #include "config/SetupViewController.h"
 #include "config/UserViewController.h"
+#include "kit/services/AppNotifications.h"
 #include "kit/services/ServiceRequest.h"
 #include "kit/services/UserHandler.h"
 #include "platform/foundation/FakeReachabilityBackend.h"
@@ -219,7 +220,7 @@ private slots:
 
     void tabFrameHasTheFourTabsInOrder() {
         App app(ReachabilityMonitor::NotReachable);
-        NotificationCenter::defaultCenter().post(AppDelegate::loadMainPanelName());
+        NotificationCenter::defaultCenter().post(AppNotifications::loadMainPanel());
         auto* frame = app.rootAs<UITabBarController>();
         QVERIFY(frame);
         QCOMPARE(frame->selectedIndex(), 0);
@@ -251,7 +252,7 @@ private slots:
         // Every posting builds a new frame and releases the old one with its stacks.
         frame->setSelectedIndex(2);
         QPointer<UITabBarController> old = frame;
-        NotificationCenter::defaultCenter().post(AppDelegate::loadMainPanelName());
+        NotificationCenter::defaultCenter().post(AppNotifications::loadMainPanel());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(old.isNull());
         QCOMPARE(app.rootAs<UITabBarController>()->selectedIndex(), 0);
@@ -272,7 +273,7 @@ private slots:
         QFETCH(bool, locks);
         App app(ReachabilityMonitor::NotReachable);
         if (fromFrame) {
-            NotificationCenter::defaultCenter().post(AppDelegate::loadMainPanelName());
+            NotificationCenter::defaultCenter().post(AppNotifications::loadMainPanel());
         }
         QPointer<UIViewController> before = app.root();
         app.backgroundFor(seconds);
@@ -287,7 +288,7 @@ private slots:
 
     void windowMinimisedCountsAsBackground() {
         App app(ReachabilityMonitor::NotReachable);
-        NotificationCenter::defaultCenter().post(AppDelegate::loadMainPanelName());
+        NotificationCenter::defaultCenter().post(AppNotifications::loadMainPanel());
         app.delegate.window()->hide();
         QCOMPARE(app.delegate.enterBackgroundTime(), app.clock.now());
         app.clock.advance(601);
@@ -299,7 +300,7 @@ private slots:
         App app(ReachabilityMonitor::ReachableViaWiFi);
         app.clock.advance(ReachabilityMonitor::firstReportDelay);
         QTRY_VERIFY(app.rootAs<SecodeViewController>());
-        NotificationCenter::defaultCenter().post(AppDelegate::loadMainPanelName());
+        NotificationCenter::defaultCenter().post(AppNotifications::loadMainPanel());
         UIViewController* frame = app.root();
         const int checks = app.livenessChecks();
         app.network->setStatus(ReachabilityMonitor::NotReachable);

@@ -367,12 +367,12 @@ private slots:
             QCOMPARE(pathOf(reload), QByteArray("/auth/queryTallyApi"));
             QCOMPARE(parametersOf(reload).queryItemValue(QStringLiteral("id")), QStringLiteral("7"));
             QCOMPARE(s.detail->model()->remark(), QStringLiteral("重新加载"));
-            QCOMPARE(s.tallyRefreshes, 1);
         } else {
             QTest::qWait(100);
             QCOMPARE(s.server.requestCount(), before + 1);
-            QCOMPARE(s.tallyRefreshes, 0);
         }
+        // Every accepted change is announced once, where it was accepted; the reload announces nothing.
+        QCOMPARE(s.tallyRefreshes, accepted ? 1 : 0);
         // Only an accepted delete closes the screen; a refused or failed edit keeps its editor.
         if (accepted && deleted) {
             QVERIFY(s.nav->topViewController() != s.detail.data());
@@ -411,7 +411,7 @@ private slots:
         QVERIFY(s.waitForAnswers(4));
         QCOMPARE(s.detail->model()->remark(), QStringLiteral("新"));
         QCOMPARE(s.valueLabel(TallyDetailRow::Remark)->text(), QStringLiteral("新"));
-        QCOMPARE(s.tallyRefreshes, 1);
+        QCOMPARE(s.tallyRefreshes, 2);
     }
 
     // A reload the service refuses, or answers with code 0 but no record, keeps the record shown.

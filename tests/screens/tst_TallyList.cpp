@@ -215,8 +215,9 @@ private slots:
         QCOMPARE(s.server.requestCount(), 3);
     }
 
-    // Wheeling back up from the end while page 2 is out asks for nothing more, and page 2 lands.
-    void wheelPullWaitsForThePageThatIsOut() {
+    // A pull means "from page 1, now": wheeling back up from the end while page 2 is out asks for
+    // page 1 at once, once; page 2's late answer is dropped, and page 1's rows are what shows.
+    void wheelPullSupersedesThePageThatIsOut() {
         ListScreen s;
         s.server.enqueue(ScriptedAnswer::json(page(1, 20, 45)));
         s.server.enqueue(ScriptedAnswer::json(page(21, 20, 45)).held());
@@ -227,23 +228,20 @@ private slots:
         QVERIFY(s.waitForRequests(2));
         s.table()->setContentOffset(QPointF(0, s.table()->minimumContentOffsetY()));
         unsigned long time = 1000;
-        for (int gesture = 0; gesture < 3; ++gesture, time += 1000) {
-            for (int i = 0; i < 4; ++i) {
-                tally::testsupport::wheel(s.table(), 1, time + 20 * i);
-            }
+        for (int i = 0; i < 4; ++i) {
+            tally::testsupport::wheel(s.table(), 1, time + 20 * i);
         }
-        s.settle();
-        QCOMPARE(s.server.requestCount(), 2);
-        s.server.releaseHeld();
-        s.settle();
-        QCOMPARE(s.list->itemsArr().size(), 40);
-        QCOMPARE(s.list->currPage(), 3);
-        // With nothing out, a deliberate pull reloads from page 1.
-        s.table()->setContentOffset(QPointF(0, s.table()->minimumContentOffsetY()));
-        tally::testsupport::wheel(s.table(), 1, time);
-        tally::testsupport::wheel(s.table(), 1, time + 20);
         QVERIFY(s.waitForRequests(3));
         QCOMPARE(s.lastPageAsked(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return !s.list->model()->isLoading(); }, 10'000));
+        s.server.releaseHeld();
+        s.settle();
+        QTest::qWait(100);
+        QCOMPARE(s.server.requestCount(), 3);
+        QCOMPARE(s.list->itemsArr().size(), 20);
+        QCOMPARE(s.list->itemsArr().first()->ID(), 1);
+        QCOMPARE(s.list->currPage(), 2);
+        QVERIFY(!s.list->refreshHeader()->isRefreshing());
     }
 
     void answerOfASupersededLoadIsDropped() {

@@ -188,7 +188,6 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::addColumn<double>("pause");
         QTest::addColumn<ScriptedAnswer>("answer");
         QTest::addColumn<QString>("outcome");
         struct Operation {
@@ -197,22 +196,21 @@ private slots:
             const char* path;
             const char* key;
             const char* value;
-            double pause;
         };
         const Operation operations[] = {
-            {"group delete", "DELETE", "/auth/deleteTallyByGroupIDApi", "groupid", "7", 1.0},
-            {"group reset", "PUT", "/auth/updateStateByGroupIDAndUIDApi", "groupid", "7", 0.5},
-            {"expired delete", "DELETE", "/auth/deleteTallyByExpireApi", "", "", 1.0},
-            {"switched-off delete", "DELETE", "/auth/deleteTallyByOpenApi", "open", "0", 1.0},
-            {"used delete", "DELETE", "/auth/deleteTallyByStateApi", "state", "1", 1.0},
-            {"unused delete", "DELETE", "/auth/deleteTallyByStateApi", "state", "0", 1.0},
+            {"group delete", "DELETE", "/auth/deleteTallyByGroupIDApi", "groupid", "7"},
+            {"group reset", "PUT", "/auth/updateStateByGroupIDAndUIDApi", "groupid", "7"},
+            {"expired delete", "DELETE", "/auth/deleteTallyByExpireApi", "", ""},
+            {"switched-off delete", "DELETE", "/auth/deleteTallyByOpenApi", "open", "0"},
+            {"used delete", "DELETE", "/auth/deleteTallyByStateApi", "state", "1"},
+            {"unused delete", "DELETE", "/auth/deleteTallyByStateApi", "state", "0"},
         };
         int index = 0;
         for (const Operation& o : operations) {
             const auto row = [&](const char* outcome, const ScriptedAnswer& answer) {
                 QTest::addRow("%s, %s", o.name, outcome)
                     << index << QByteArray(o.method) << QString::fromLatin1(o.path)
-                    << QString::fromLatin1(o.key) << QString::fromLatin1(o.value) << o.pause << answer
+                    << QString::fromLatin1(o.key) << QString::fromLatin1(o.value) << answer
                     << QString::fromLatin1(outcome);
             };
             row("accepted", ScriptedAnswer::json(R"({"code":0,"message":"已处理 3 条"})"));
@@ -227,7 +225,6 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, key);
         QFETCH(QString, value);
-        QFETCH(double, pause);
         QFETCH(ScriptedAnswer, answer);
         QFETCH(QString, outcome);
         CodeListStack s;
@@ -269,13 +266,11 @@ private slots:
             QCOMPARE(StatusOverlay::currentText(),
                      accepted ? QStringLiteral("已处理 3 条") : QStringLiteral("没有权限"));
         }
-        s.clock.advance(pause - 0.01);
-        QTest::qWait(50);
-        QCOMPARE(s.server.requestCount(), 2);
-        s.clock.advance(0.01);
         if (accepted) {
+            // The accepted change is announced where it was accepted: the list reloads from page 1.
             QVERIFY(s.waitForAnswers(3));
             QCOMPARE(s.path(2), QStringLiteral("/auth/tallyListByPageApi"));
+            QCOMPARE(s.parameter(2, QStringLiteral("pageNum")), QStringLiteral("1"));
         } else {
             s.clock.advance(2);
             QTest::qWait(100);
@@ -297,7 +292,9 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(s.server.requestCount(), 2);
         s.server.releaseHeld();
-        QVERIFY(s.waitForAnswers(2));
+        // The accepted delete is announced: the list reloads from page 1, once.
+        QVERIFY(s.waitForAnswers(3));
+        QCOMPARE(s.parameter(2, QStringLiteral("pageNum")), QStringLiteral("1"));
     }
 
     // One load generation covers pages and filters, whichever answer comes last.

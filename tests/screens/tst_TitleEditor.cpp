@@ -1,7 +1,9 @@
 #include "config/TitleViewController.h"
 #include "kit/models/CommonModel.h"
+#include "kit/services/AppNotifications.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "tests/support/ScreenStack.h"
@@ -23,9 +25,14 @@ namespace {
 // The editor pushed with a record and a block that counts its calls.
 struct TitleScreen : ScreenStack {
     int completions = 0;
+    // Announcements of accepted changes of the service's texts, which the configuration tab follows.
+    int announced = 0;
     QPointer<TitleViewController> editor;
+    QObject app;
 
     explicit TitleScreen(std::optional<QString> title = QStringLiteral("欢迎使用")) {
+        NotificationCenter::defaultCenter().addObserver(&app, AppNotifications::refreshServiceText(),
+                                                        [this](const Notification&) { ++announced; });
         auto* screen = new TitleViewController;
         if (title) {
             auto model = std::make_shared<CommonModel>();
@@ -158,17 +165,17 @@ private slots:
         QVERIFY(s.editor->saveButton()->isEnabled());
     }
 
-    // The user leaves before the answer: an accepted title still reaches the opener, which the
-    // closed editor no longer holds up; a refused one does not.
+    // The user leaves before the answer: an accepted title is still announced (the configuration
+    // tab follows it), which the closed editor no longer holds up; a refused one is not.
     void closedBeforeTheAnswer_data() {
         QTest::addColumn<QByteArray>("answer");
-        QTest::addColumn<int>("completions");
+        QTest::addColumn<int>("announced");
         QTest::newRow("accepted") << QByteArray(R"({"code":0,"message":"修改成功","data":[]})") << 1;
         QTest::newRow("refused") << QByteArray(R"({"code":1,"message":"不行"})") << 0;
     }
     void closedBeforeTheAnswer() {
         QFETCH(QByteArray, answer);
-        QFETCH(int, completions);
+        QFETCH(int, announced);
         TitleScreen s;
         s.server.enqueue(ScriptedAnswer::json(answer).held());
         s.type(QStringLiteral("新标题"));
@@ -181,7 +188,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([] { return StatusOverlay::currentKind() != StatusOverlay::Kind::Waiting; },
                                 10'000));
         s.settle();
-        QCOMPARE(s.completions, completions);
+        QCOMPARE(s.announced, announced);
+        QCOMPARE(s.completions, 0);
         QCOMPARE(s.top(), s.opener.data());
     }
 };

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "codes/TallyListViewController.h"
 #include "config/UserViewController.h"
+#include "kit/services/AppNotifications.h"
 #include "kit/services/ServiceRequest.h"
 #include "kit/services/UserHandler.h"
 #include "kit/services/Widgets.h"
@@ -259,7 +260,7 @@ private slots:
             AppDelegate delegate;
             UIApplication::sharedApplication()->launch(&delegate);
             for (int unlock = 0; unlock < 3; ++unlock) {
-                NotificationCenter::defaultCenter().post(AppDelegate::loadMainPanelName());
+                NotificationCenter::defaultCenter().post(AppNotifications::loadMainPanel());
                 auto* frame = qobject_cast<UITabBarController*>(delegate.window()->rootViewController());
                 QVERIFY(frame);
                 frame->setSelectedIndex(3);

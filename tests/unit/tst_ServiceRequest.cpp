@@ -1,3 +1,4 @@
+#include "kit/services/AppNotifications.h"
 #include "kit/services/ServiceRequest.h"
 #include "kit/services/SessionGuard.h"
 #include "platform/foundation/BuildSettings.h"
@@ -193,7 +194,7 @@ private slots:
         QObject observer;
         QStringList events;
         NotificationCenter::defaultCenter().addObserver(
-            &observer, SessionGuard::lockScreenNotificationName(),
+            &observer, AppNotifications::loadSecodePanel(),
             [&](const platform::Notification&) { events << "lock"; });
         SessionGuard::sessionOpened();
         if (!openAtSend) {
@@ -224,7 +225,7 @@ private slots:
         server.setDefaultAnswer(ScriptedAnswer::json(R"({"code":401,"message":"请先验证安全码"})"));
         QObject observer;
         int locks = 0;
-        NotificationCenter::defaultCenter().addObserver(&observer, SessionGuard::lockScreenNotificationName(),
+        NotificationCenter::defaultCenter().addObserver(&observer, AppNotifications::loadSecodePanel(),
                                                         [&](const platform::Notification&) { ++locks; });
         int answers = 0;
         const auto sendSome = [&](int count) {

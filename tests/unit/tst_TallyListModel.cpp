@@ -1,4 +1,4 @@
-#include "kit/models/TallyListModel.h"
+#include "codes/models/TallyListModel.h"
 
 #include <QSet>
 #include <QtTest>

@@ -1,6 +1,9 @@
-#include "kit/models/TallyListModel.h"
+#include "codes/models/TallyListModel.h"
+
+#include "platform/foundation/MainQueue.h"
 
 #include <QSet>
+#include <utility>
 
 TallyListModel::TallyListModel(QObject* parent) : QObject(parent) {}
 
@@ -43,10 +46,17 @@ TallyListModel::Applied TallyListModel::pageLoaded(const Load& load, TallyList c
     m_source = Source::Pages;
     m_filter = {};
     if (appends) {
+        const int from = int(m_rows.size());
         m_rows.append(std::move(codes));
+        emit rowsAppended(from);
         return Applied::Appended;
     }
     m_rows = std::move(codes);
+    return replaced();
+}
+
+TallyListModel::Applied TallyListModel::replaced() {
+    emit rowsReplaced();
     return Applied::Replaced;
 }
 
@@ -59,15 +69,35 @@ TallyListModel::Applied TallyListModel::filterLoaded(const Load& load, TallyList
     m_source = Source::Filter;
     m_filter = load.filter;
     m_rows = std::move(codes);
-    return Applied::Replaced;
+    return replaced();
 }
 
-bool TallyListModel::loadFailed(const Load& load) {
+bool TallyListModel::loadFailed(const Load& load, Failure failure) {
     if (!isCurrent(load)) {
         return false;
     }
     m_loadOut = false;
+    if (failure == Failure::NoAnswer && load.source == Source::Pages) {
+        scheduleRetry(load);
+    }
+    emit loadNotAccepted(load, failure);
     return true;
+}
+
+void TallyListModel::scheduleRetry(const Load& failed) {
+    // One retry at a time: while the service cannot be reached the list asks every few seconds,
+    // never in a growing burst.
+    const bool pending = m_retryAfter.has_value();
+    m_retryAfter = failed.generation;
+    if (pending) {
+        return;
+    }
+    platform::MainQueue::after(retrySeconds, this, [this] {
+        const std::optional<quint64> after = std::exchange(m_retryAfter, std::nullopt);
+        if (after && *after == m_generation) {
+            reload();
+        }
+    });
 }
 
 bool TallyListModel::hasMorePages() const {

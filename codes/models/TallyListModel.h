@@ -20,7 +20,10 @@
 // source and the paging stay as they were, so the footer and the pull views keep working.
 //
 // The model does not send requests: a load starts here (loadStarted tells the screen what to ask
-// for) and its answer is handed back with the load it belongs to.
+// for) and its answer is handed back with the load it belongs to. What an answer changed comes out
+// as rowsReplaced or rowsAppended, a load that was not accepted as loadNotAccepted; the screen only
+// draws. A page that got no answer at all is asked again from page 1 after a pause, once, unless
+// another load started meanwhile.
 class TallyListModel : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +47,10 @@ public:
 
     // How an accepted answer changed the rows.
     enum class Applied { Dropped, Replaced, Appended };
+    // Why a load brought no rows: the service refused it, or no answer came.
+    enum class Failure { Refused, NoAnswer };
+    // The pause before a page that got no answer is asked again (from page 1).
+    static constexpr double retrySeconds = 3;
 
     explicit TallyListModel(QObject* parent = nullptr);
 
@@ -62,7 +69,7 @@ public:
     Applied pageLoaded(const Load& load, TallyList codes, int total);
     Applied filterLoaded(const Load& load, TallyList codes);
     // A refused or failed load; returns whether it was the newest (only then is it shown).
-    bool loadFailed(const Load& load);
+    bool loadFailed(const Load& load, Failure failure = Failure::Refused);
 
     // The load is the newest and still out.
     bool isCurrent(const Load& load) const;
@@ -102,6 +109,12 @@ public:
 
 signals:
     void loadStarted(const TallyListModel::Load& load);
+    // The rows are new from the first on (a page 1, a filter's result).
+    void rowsReplaced();
+    // Rows were added at the end, from index from on (a further page).
+    void rowsAppended(int from);
+    // The newest load was refused or got no answer; the rows stay as they were.
+    void loadNotAccepted(const TallyListModel::Load& load, TallyListModel::Failure failure);
     void selectingChanged(bool selecting);
     void selectionChanged();
     void runningChanged(bool running);
@@ -109,6 +122,8 @@ signals:
 
 private:
     Load begin(Source source, int page, Filter filter);
+    Applied replaced();
+    void scheduleRetry(const Load& failed);
 
     TallyList m_rows;
     int m_total = 0;
@@ -119,6 +134,8 @@ private:
 
     quint64 m_generation = 0;
     bool m_loadOut = false;
+    // The generation a pending retry follows; a later load makes the retry do nothing.
+    std::optional<quint64> m_retryAfter;
 
     bool m_selecting = false;
     TallyList m_selection;
