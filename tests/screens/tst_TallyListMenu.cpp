@@ -464,6 +464,100 @@ private slots:
         QCOMPARE(s.list->refreshFooter()->state(), RefreshComponent::State::Idle);
     }
 
+    // The list scrolled to its end (two pages), then a shorter list replaces the rows: the table
+    // comes back within its content, rows in view, and asks for at most the one page that follows.
+    void shorterRowsStayInView_data() {
+        QTest::addColumn<bool>("filter");
+        QTest::newRow("a filter's 3 codes") << true;
+        QTest::newRow("page 1 again, 5 codes in all") << false;
+    }
+    void shorterRowsStayInView() {
+        QFETCH(bool, filter);
+        CodeListStack s;
+        QVERIFY(s.show(codePage(1, 20, 40)));
+        s.server.enqueue(ScriptedAnswer::json(codePage(21, 20, 40)));
+        s.table()->setContentOffset(QPointF(0, s.table()->maximumContentOffsetY()));
+        s.clock.runDue();
+        QVERIFY(s.waitForAnswers(2));
+        QCOMPARE(s.list->itemsArr().size(), 40);
+        s.table()->setContentOffset(QPointF(0, s.table()->maximumContentOffsetY()));
+        s.clock.runDue();
+        if (filter) {
+            s.server.enqueue(ScriptedAnswer::json(codeFilter(501, 3)));
+            s.list->menu()->loadTallyExpire();
+        } else {
+            s.server.enqueue(ScriptedAnswer::json(codePage(1, 5, 5)));
+            s.list->loadTallyData();
+        }
+        QVERIFY(s.waitForAnswers(3));
+        QTest::qWait(100);
+        s.clock.runDue();
+        QCOMPARE(s.server.requestCount(), 3);
+        QCOMPARE(s.table()->indexPathsForVisibleRows().size(), filter ? 3 : 5);
+        QVERIFY(s.table()->contentOffset().y() <= s.table()->maximumContentOffsetY());
+        QVERIFY(!s.list->sectionHeaderText().isEmpty());
+        s.screenshot(filter ? QStringLiteral("list-shorter-filter") : QStringLiteral("list-shorter-page"));
+    }
+
+    // A pull means "from page 1, now", also while a page or a filter is out: page 1 comes, once,
+    // and the answer of the load it superseded is dropped.
+    void pullSupersedesTheLoadOut_data() {
+        QTest::addColumn<bool>("filterOut");
+        QTest::newRow("while a filter is out") << true;
+        QTest::newRow("while a page is out") << false;
+    }
+    void pullSupersedesTheLoadOut() {
+        QFETCH(bool, filterOut);
+        CodeListStack s;
+        QVERIFY(s.show(codePage(1, 20, 45)));
+        if (filterOut) {
+            s.server.enqueue(ScriptedAnswer::json(codeFilter(501, 2)).held());
+            s.list->menu()->loadTallyDataOpen();
+            // While the filter is out the footer invites nothing.
+            QCOMPARE(s.list->refreshFooter()->stateText(), QString());
+        } else {
+            s.server.enqueue(ScriptedAnswer::json(codePage(21, 20, 45)).held());
+            s.list->loadNextPage();
+        }
+        QVERIFY(s.waitForRequests(2));
+        s.server.enqueue(ScriptedAnswer::json(codePage(101, 20, 45)));
+        s.list->refreshHeader()->beginRefreshing();
+        QVERIFY(s.waitForRequests(3));
+        QCOMPARE(s.parameter(2, QStringLiteral("pageNum")), QStringLiteral("1"));
+        QVERIFY(QTest::qWaitFor([&] { return !s.list->model()->isLoading(); }, 10'000));
+        s.server.releaseHeld();
+        QTest::qWait(200);
+        s.clock.runDue();
+        QCOMPARE(s.server.requestCount(), 3);
+        QCOMPARE(s.shownIds().size(), 20);
+        QCOMPARE(s.shownIds().first(), 101);
+        QVERIFY(!s.list->refreshHeader()->isRefreshing());
+        QCOMPARE(s.list->refreshFooter()->state(), RefreshComponent::State::Idle);
+        QCOMPARE(s.list->refreshFooter()->stateText(), QStringLiteral("点击或上拉加载更多"));
+    }
+
+    // A list out of sight (another tab in front) loads and retries without a word over that tab;
+    // what failed shows when the list is back in sight.
+    void outOfSightLoadsQuietly() {
+        CodeListStack s;
+        QVERIFY(s.show(codePage(1, 20, 45)));
+        StatusOverlay::dismiss();
+        auto* other = new UIViewController;
+        s.nav->pushViewController(other, false);
+        s.server.setDefaultAnswer(ScriptedAnswer::make(502, "text/html", "<html>bad gateway</html>"));
+        s.list->loadTallyData();
+        QVERIFY(s.waitForAnswers(2));
+        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Hidden);
+        // It retries quietly too.
+        s.clock.advance(TallyListModel::retrySeconds);
+        QVERIFY(s.waitForAnswers(3));
+        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Hidden);
+        s.nav->popViewControllerAnimated(false);
+        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
+        QCOMPARE(StatusOverlay::currentText(), QString::fromUtf8(TallyListViewController::loadFailedText));
+        QCOMPARE(s.list->itemsArr().size(), 20);
+    }
+
     // A filter of 100,000 codes is shown without laying out the rows off screen.
     void largeFilterLaysOutOnlyVisibleRows() {
         CodeListStack s;
