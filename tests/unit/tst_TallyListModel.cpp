@@ -1,4 +1,5 @@
 #include "codes/models/TallyListModel.h"
+#include "platform/foundation/VirtualClock.h"
 
 #include <QSet>
 #include <QtTest>
@@ -74,6 +75,8 @@ struct LoadedList {
 Q_DECLARE_METATYPE(QList<Step>)
 Q_DECLARE_METATYPE(QList<Reply>)
 Q_DECLARE_METATYPE(TallyListModel::Source)
+Q_DECLARE_METATYPE(TallyListModel::Failure)
+Q_DECLARE_METATYPE(TallyListModel::Load)
 
 // The code list's rows, paging and selection, without any view: loads that overlap are answered
 // in every order, and the rows must always come from one source only.
@@ -239,6 +242,71 @@ private slots:
 
         model.setSelecting(false);
         QVERIFY(model.selection().isEmpty());
+    }
+
+    // What an answer did comes out of the model, so the screen only draws: replaced rows, rows
+    // appended from the first new one, a load not accepted; a dropped answer says nothing.
+    void changesComeOutAsSignals() {
+        TallyListModel model;
+        QSignalSpy replaced(&model, &TallyListModel::rowsReplaced);
+        QSignalSpy appended(&model, &TallyListModel::rowsAppended);
+        QSignalSpy notAccepted(&model, &TallyListModel::loadNotAccepted);
+        model.pageLoaded(model.reload(), codes(1, pageSize), total);
+        QCOMPARE(replaced.size(), 1);
+        const auto page2 = model.loadNextPage();
+        model.pageLoaded(*page2, codes(21, pageSize), total);
+        QCOMPARE(appended.size(), 1);
+        QCOMPARE(appended.first().first().toInt(), pageSize);
+        const auto superseded = model.loadNextPage();
+        const auto filter = model.applyFilter({QStringLiteral("/auth/tallyListByOpenApi"), {}, QString()});
+        model.pageLoaded(*superseded, codes(41, pageSize), total);
+        model.loadFailed(*superseded);
+        QCOMPARE(appended.size(), 1);
+        QCOMPARE(notAccepted.size(), 0);
+        model.loadFailed(filter);
+        QCOMPARE(notAccepted.size(), 1);
+        QCOMPARE(replaced.size(), 1);
+        QCOMPARE(model.rows().size(), 40);
+    }
+
+    // A page that got no answer is asked again from page 1 after a pause, once, and only while no
+    // other load has started; a refusal or a failed filter is not retried.
+    void unansweredPageIsRetriedOnce_data() {
+        QTest::addColumn<bool>("filter");
+        QTest::addColumn<TallyListModel::Failure>("failure");
+        QTest::addColumn<bool>("newerLoad");
+        QTest::addColumn<int>("retries");
+        const auto noAnswer = TallyListModel::Failure::NoAnswer;
+        QTest::newRow("page, no answer") << false << noAnswer << false << 1;
+        QTest::newRow("page, refused") << false << TallyListModel::Failure::Refused << false << 0;
+        QTest::newRow("filter, no answer") << true << noAnswer << false << 0;
+        QTest::newRow("page, no answer, then a pull") << false << noAnswer << true << 0;
+    }
+    void unansweredPageIsRetriedOnce() {
+        QFETCH(bool, filter);
+        QFETCH(TallyListModel::Failure, failure);
+        QFETCH(bool, newerLoad);
+        QFETCH(int, retries);
+        platform::VirtualClock clock;
+        LoadedList list;
+        const auto load = filter ? list.start(Step::Filter) : list.start(Step::NextPage);
+        QVERIFY(load);
+        QVERIFY(list.model.loadFailed(*load, failure));
+        QSignalSpy started(&list.model, &TallyListModel::loadStarted);
+        if (newerLoad) {
+            list.model.reload();
+        }
+        clock.advance(TallyListModel::retrySeconds - 0.01);
+        QCOMPARE(started.size(), newerLoad ? 1 : 0);
+        clock.advance(0.01);
+        QCOMPARE(started.size() - (newerLoad ? 1 : 0), retries);
+        if (retries) {
+            QCOMPARE(started.last().first().value<TallyListModel::Load>().page, 1);
+            // The retry fails as well: again one retry, not two.
+            list.model.loadFailed(started.last().first().value<TallyListModel::Load>(), failure);
+            clock.advance(TallyListModel::retrySeconds);
+            QCOMPARE(started.size(), 2);
+        }
     }
 };
 
