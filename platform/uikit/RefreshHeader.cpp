@@ -41,18 +41,14 @@ void RefreshHeader::tableScrolled() {
         return;
     }
     const double pulled = m_table->minimumContentOffsetY() - m_table->contentOffset().y();
-    setState(pulled >= stripHeight && isRefreshAllowed() ? State::Pulling : State::Idle);
+    setState(pulled >= stripHeight ? State::Pulling : State::Idle);
 }
 
 void RefreshHeader::dragEnded() {
     if (state() != State::Pulling) {
         return;
     }
-    if (isRefreshAllowed()) {
-        beginRefreshing();
-    } else {
-        setState(State::Idle);
-    }
+    beginRefreshing();
 }
 
 void RefreshHeader::stateChanged(State previous) {
@@ -104,7 +100,7 @@ void RefreshHeader::wheelTurned(const QWheelEvent& wheel) {
     const double dy =
         wheel.pixelDelta().isNull() ? wheel.angleDelta().y() / 120.0 * 40 : wheel.pixelDelta().y();
     m_wheelPull = std::max(0.0, m_wheelPull + dy);
-    if (m_wheelPull > stripHeight && isRefreshAllowed()) {
+    if (m_wheelPull > stripHeight) {
         m_wheelMayPull = false;
         beginRefreshing();
     }

@@ -17,11 +17,6 @@ public:
     // Attaches a header to the table; the table owns it.
     static RefreshHeader* attach(UITableView* table, std::function<void()> refreshingBlock);
 
-    // Asked before a pull of the user's starts refreshing; a pull while it answers false does
-    // nothing (the owner says no while a load of its own is out).
-    void setRefreshAllowed(std::function<bool()> allowed) { m_refreshAllowed = std::move(allowed); }
-    bool isRefreshAllowed() const { return !m_refreshAllowed || m_refreshAllowed(); }
-
     // Wheel events further apart than this (in milliseconds) belong to separate gestures.
     static constexpr unsigned long wheelGestureGapMs = 300;
 
@@ -36,7 +31,6 @@ private:
     void dragEnded();
     void wheelTurned(const QWheelEvent& wheel);
 
-    std::function<bool()> m_refreshAllowed;
     // The current wheel gesture: when its last event came, whether it may still pull, how far it
     // has pulled.
     unsigned long m_lastWheelTime = 0;

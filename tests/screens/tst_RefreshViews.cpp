@@ -118,29 +118,6 @@ private slots:
         QCOMPARE(f.headerRuns, runs);
     }
 
-    // While the owner has a load out, neither wheel nor drag starts one more.
-    void noPullWhileALoadIsOut() {
-        Fixture f(20);
-        bool loadOut = true;
-        f.header->setRefreshAllowed([&] { return !loadOut; });
-        wheel(&f.table, 1, 1000);
-        wheel(&f.table, 1, 1020);
-        wheel(&f.table, 1, 1040);
-        drag(&f.table, QPointF(100, 100), QPointF(100, 400));
-        f.clock.advance(1);
-        QCOMPARE(f.headerRuns, 0);
-        QCOMPARE(f.header->state(), RefreshComponent::State::Idle);
-        loadOut = false;
-        wheel(&f.table, 1, 3000);
-        wheel(&f.table, 1, 3020);
-        QCOMPARE(f.headerRuns, 1);
-        f.header->endRefreshing();
-        f.clock.advance(1);
-        drag(&f.table, QPointF(100, 100), QPointF(100, 400));
-        f.clock.advance(1);
-        QCOMPARE(f.headerRuns, 2);
-    }
-
     void footerLoadsWhenTheEndComesIntoView() {
         Fixture f(20);
         QCOMPARE(f.footerRuns, 0); // 20 rows of 40 fill more than the table
