@@ -155,19 +155,13 @@ void BatchViewController::sureAction() {
         return;
     }
     m_confirming = true;
-    QPointer<BatchViewController> self(this);
-    AlertHelper::showAlertCntrollerWithViewController(
-        this, 1, QString(), QString::fromUtf8(confirmText),
-        [self](int index) {
-            if (!self) {
-                return;
-            }
-            self->m_confirming = false;
-            if (index == 1) {
-                self->delTallys();
-            }
+    AlertHelper::confirm(
+        this, QString::fromUtf8(confirmText),
+        [this] {
+            m_confirming = false;
+            delTallys();
         },
-        QStringLiteral("取消"), QStringLiteral("确定"));
+        [this] { m_confirming = false; });
 }
 
 bool BatchViewController::isSending() const {

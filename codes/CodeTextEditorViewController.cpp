@@ -82,21 +82,13 @@ void CodeTextEditorViewController::sureAction() {
         updateSelection(text);
         break;
     case Mode::NoCode:
-        StatusOverlay::showInfoWithStatus(QString::fromUtf8(noCodeText));
+        StatusOverlay::showInfoWithStatus(QString::fromUtf8(TallySelectionRun::noSelectionText));
         break;
     }
 }
 
 void CodeTextEditorViewController::confirmClear() {
-    QPointer<CodeTextEditorViewController> self(this);
-    AlertHelper::showAlertCntrollerWithViewController(
-        this, 1, QString(), m_field.clearQuestion,
-        [self](int index) {
-            if (self && index == 1) {
-                self->updateOneCode(QString());
-            }
-        },
-        QStringLiteral("取消"), QStringLiteral("确定"));
+    AlertHelper::confirm(this, m_field.clearQuestion, [this] { updateOneCode(QString()); });
 }
 
 void CodeTextEditorViewController::updateOneCode(const QString& text) {

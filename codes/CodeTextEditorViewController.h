@@ -43,7 +43,6 @@ public:
 
     static constexpr int maxLength = 50;
     static constexpr const char* waitingText = "正在设置...";
-    static constexpr const char* noCodeText = "当前没有选中记录";
 
     void setModel(std::shared_ptr<TallyModel> model) { m_model = std::move(model); }
     const std::shared_ptr<TallyModel>& model() const { return m_model; }

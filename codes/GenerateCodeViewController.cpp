@@ -148,17 +148,10 @@ void GenerateCodeViewController::createAction() {
         StatusOverlay::showInfoWithStatus(QStringLiteral("请选择一个分组"));
         return;
     }
-    QPointer<GenerateCodeViewController> self(this);
-    AlertHelper::showAlertCntrollerWithViewController(
-        this, 1, QString(), QStringLiteral("确定生成授权码吗？"),
-        [self](int index) {
-            if (index != 1 || !self) {
-                return;
-            }
-            self->insertTallyUnit(self->m_unit, self->m_duration, self->m_count, self->m_groupid,
-                                  UserHandler::shareIntance().getTallyMark(), false);
-        },
-        QStringLiteral("取消"), QStringLiteral("确定"));
+    AlertHelper::confirm(this, QStringLiteral("确定生成授权码吗？"), [this] {
+        insertTallyUnit(m_unit, m_duration, m_count, m_groupid, UserHandler::shareIntance().getTallyMark(),
+                        false);
+    });
 }
 
 void GenerateCodeViewController::insertTallyUnit(const QString& unit, qint64 duration, qint64 count,

@@ -160,16 +160,11 @@ void GroupViewController::groupActionSheetViewTwo(const std::shared_ptr<GroupMod
         if (item.index() == 1) {
             self->updateGroupName(group);
         } else if (item.index() == 2) {
-            AlertHelper::showAlertCntrollerWithViewController(
-                self, 1, QString(),
-                QStringLiteral("确定删除【 %1 】吗？").arg(group->name().value_or(QString())),
-                [self, group](int index) {
-                    if (index != 1 || !self) {
-                        return;
-                    }
+            AlertHelper::confirm(
+                self, QStringLiteral("确定删除【 %1 】吗？").arg(group->name().value_or(QString())),
+                [self, group] {
                     MainQueue::after(deleteDelay, self, [self, group] { self->deleteAuthGroupApi(group); });
-                },
-                QStringLiteral("取消"), QStringLiteral("确定"));
+                });
         }
     });
     sheet->show();

@@ -1,5 +1,6 @@
 #include "codes/TallyDetailViewController.h"
 
+#include "codes/EndTimePicker.h"
 #include "codes/GroupViewController.h"
 #include "codes/TallyDetailRow.h"
 #include "codes/UpdateHintViewController.h"
@@ -298,14 +299,7 @@ void TallyDetailViewController::actionSheetItemIndex(int index, const std::share
 }
 
 void TallyDetailViewController::confirm(const QString& message, std::function<void()> confirmed) {
-    AlertHelper::showAlertCntrollerWithViewController(
-        this, 1, QString(), message,
-        [confirmed = std::move(confirmed)](int index) {
-            if (index == 1) {
-                confirmed();
-            }
-        },
-        QStringLiteral("取消"), QStringLiteral("确定"));
+    AlertHelper::confirm(this, message, std::move(confirmed));
 }
 
 // --- changes ------------------------------------------------------------------------------------
@@ -331,36 +325,9 @@ void TallyDetailViewController::updateOpenTally(const std::shared_ptr<TallyModel
 }
 
 void TallyDetailViewController::showDatePickerView(const std::shared_ptr<TallyModel>& m) {
-    auto* picker = new CHDatePickerView;
-    picker->setDateTextShowType(0);
-    picker->setPickerViewSeparatorColor(UIColor::lightGrayColor());
-    picker->setTextColor(UIColor::blackColor());
-    picker->labelTitle()->setText(QStringLiteral("请选择日期"));
-    picker->setMinimumDate(detailMoment(m->createtime()));
     // Without a readable end time the picker stays at the present moment.
-    if (const auto end = detailMoment(m->endtime())) {
-        picker->setDate(*end);
-    }
-    picker->setTextFont(UIFont::boldSystemFontOfSize(18));
-    picker->setSingleRowTextFont(UIFont::systemFontOfSize(15));
-    picker->setDateComponents({0, 1, 2, 3, 4});
-    QPointer<TallyDetailViewController> self(this);
-    picker->setDidSelectDateBlock([self, m](const QDateTime& date, const DateComponents& c) {
-        Log::write(QStringLiteral("current DateStr:%1年%2月%3日%4时%5分%6秒")
-                       .arg(c.year)
-                       .arg(c.month)
-                       .arg(c.day)
-                       .arg(c.hour)
-                       .arg(c.minute)
-                       .arg(c.second));
-        // The service reads Gregorian dates with Latin digits, whatever calendar the user has.
-        const QString endtime = Widgets::shareIntance().fixedDateTimeString(date);
-        Log::write(QStringLiteral("current Date:%1").arg(endtime));
-        if (self) {
-            self->updateEndDate(m, endtime);
-        }
-    });
-    picker->show();
+    EndTimePicker::show(this, detailMoment(m->createtime()), detailMoment(m->endtime()),
+                        [this, m](const QString& endtime) { updateEndDate(m, endtime); });
 }
 
 void TallyDetailViewController::updateEndDate(const std::shared_ptr<TallyModel>& m, const QString& endtime) {

@@ -210,15 +210,8 @@ void TallyListMenu::confirm(const QString& message, std::function<void()> then) 
     if (!m_host) {
         return;
     }
-    QPointer<TallyListMenu> self(this);
-    AlertHelper::showAlertCntrollerWithViewController(
-        m_host, 1, QString(), message,
-        [self, then = std::move(then)](int index) {
-            if (self && index == 1) {
-                then();
-            }
-        },
-        QStringLiteral("取消"), QStringLiteral("确定"));
+    // The menu is the host's child: bound to the host, the answer never outlives it.
+    AlertHelper::confirm(m_host, message, std::move(then));
 }
 
 void TallyListMenu::filter(const QString& path, const ParameterSet& parameters, const char* emptyText) {

@@ -1,5 +1,6 @@
 #include "codes/TallyListSelection.h"
 
+#include "codes/EndTimePicker.h"
 #include "codes/GroupViewController.h"
 #include "codes/TallyExporter.h"
 #include "codes/TallySelectionRun.h"
@@ -186,7 +187,7 @@ bool TallyListSelection::hasSelection() {
     if (m_model && !m_model->selection().isEmpty()) {
         return true;
     }
-    StatusOverlay::showInfoWithStatus(QString::fromUtf8(noSelectionText));
+    StatusOverlay::showInfoWithStatus(QString::fromUtf8(TallySelectionRun::noSelectionText));
     return false;
 }
 
@@ -298,55 +299,21 @@ void TallyListSelection::showDatePickerView() {
         return;
     }
     const QList<std::shared_ptr<TallyModel>> selection = m_model->selection();
-    auto* picker = new CHDatePickerView;
-    picker->setObjectName(QStringLiteral("endtimePicker"));
-    picker->setDateTextShowType(0);
-    picker->setPickerViewSeparatorColor(UIColor::lightGrayColor());
-    picker->setTextColor(UIColor::blackColor());
-    picker->labelTitle()->setText(QStringLiteral("请选择日期"));
-    // The one time goes to every selected code: it may not precede the newest of them.
-    picker->setMinimumDate(latestCreatetime(selection));
-    // The run starts with the last selected code; the wheels start at its end time, else now.
+    // The one time goes to every selected code: it may not precede the newest of them. The run
+    // starts with the last selected code; the wheels start at its end time, else now.
     const auto& last = selection.last();
-    if (const auto end = last->endtime() ? Widgets::shareIntance().fixedDateTimeFromString(*last->endtime())
-                                         : std::nullopt) {
-        picker->setDate(*end);
-    }
-    picker->setTextFont(UIFont::boldSystemFontOfSize(18));
-    picker->setSingleRowTextFont(UIFont::systemFontOfSize(15));
-    picker->setDateComponents({0, 1, 2, 3, 4});
-    QPointer<TallyListSelection> self(this);
-    picker->setDidSelectDateBlock([self](const QDateTime& date, const DateComponents& c) {
-        Log::write(QStringLiteral("current DateStr:%1年%2月%3日%4时%5分%6秒")
-                       .arg(c.year)
-                       .arg(c.month)
-                       .arg(c.day)
-                       .arg(c.hour)
-                       .arg(c.minute)
-                       .arg(c.second));
-        // The service reads Gregorian dates with Latin digits, whatever calendar the user has.
-        const QString endtime = Widgets::shareIntance().fixedDateTimeString(date);
-        Log::write(QStringLiteral("current Date:%1").arg(endtime));
-        if (self) {
-            self->updateEndDate(endtime);
-        }
-    });
-    picker->show();
+    const auto end =
+        last->endtime() ? Widgets::shareIntance().fixedDateTimeFromString(*last->endtime()) : std::nullopt;
+    EndTimePicker::show(this, latestCreatetime(selection), end,
+                        [this](const QString& endtime) { updateEndDate(endtime); });
 }
 
 void TallyListSelection::confirm(const QString& message, std::function<void()> then) {
     if (!m_host) {
         return;
     }
-    QPointer<TallyListSelection> self(this);
-    AlertHelper::showAlertCntrollerWithViewController(
-        m_host, 1, QString(), message,
-        [self, then = std::move(then)](int index) {
-            if (self && index == 1) {
-                then();
-            }
-        },
-        QStringLiteral("取消"), QStringLiteral("确定"));
+    // The selection is the host's child: bound to the host, the answer never outlives it.
+    AlertHelper::confirm(m_host, message, std::move(then));
 }
 
 void TallyListSelection::delTally() {

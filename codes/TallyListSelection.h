@@ -33,7 +33,6 @@ public:
     // The app runs on phone-sized windows only.
     static constexpr double barHeight = 60;
     static constexpr double slideSeconds = 0.51;
-    static constexpr const char* noSelectionText = "当前没有选中记录";
 
     // host: the list's screen, over which the bar, alerts and editors show.
     TallyListSelection(platform::UIViewController* host, TallyListModel* model, platform::UITableView* table);

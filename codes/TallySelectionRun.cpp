@@ -5,10 +5,6 @@
 
 #include <QPointer>
 
-namespace {
-const QString noSelectionText = QStringLiteral("当前没有选中记录");
-}
-
 std::shared_ptr<RequestChain> TallySelectionRun::start(TallyListModel* list,
                                                        RequestChain::Operation operation,
                                                        RequestChain::Finished finished) {
@@ -16,7 +12,7 @@ std::shared_ptr<RequestChain> TallySelectionRun::start(TallyListModel* list,
         return nullptr;
     }
     if (!list || list->selection().isEmpty()) {
-        platform::StatusOverlay::showInfoWithStatus(noSelectionText);
+        platform::StatusOverlay::showInfoWithStatus(QString::fromUtf8(noSelectionText));
         return nullptr;
     }
     list->beginRun();

@@ -16,6 +16,9 @@ class TallyListModel;
 // block runs after that, and guards its own use of the starter.
 class TallySelectionRun {
 public:
+    // What a run over nothing says (the list's bar, the editors of a selection).
+    static constexpr const char* noSelectionText = "当前没有选中记录";
+
     // Starts the run; nothing (and no request) while another run is out, or when nothing is selected
     // (which it says).
     static std::shared_ptr<RequestChain> start(TallyListModel* list, RequestChain::Operation operation,

@@ -98,20 +98,8 @@ void SetupViewController::switchEndtipChange(UISwitch*) {
     m_endtipAsked = m_endtip != 0 ? 0 : 1;
     const QString message = QStringLiteral("确定【 %1 】到期时间提示 吗？")
                                 .arg(m_endtipAsked != 0 ? QStringLiteral("开启") : QStringLiteral("关闭"));
-    QPointer<SetupViewController> self(this);
-    AlertHelper::showAlertCntrollerWithViewController(
-        this, 1, QString(), message,
-        [self](int index) {
-            if (!self) {
-                return;
-            }
-            if (index == 1) {
-                self->updateEndtip();
-            } else {
-                self->redraw();
-            }
-        },
-        QStringLiteral("取消"), QStringLiteral("确定"));
+    AlertHelper::confirm(
+        this, message, [this] { updateEndtip(); }, [this] { redraw(); });
 }
 
 void SetupViewController::updateEndtip() {

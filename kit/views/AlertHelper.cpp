@@ -1,5 +1,7 @@
 #include "kit/views/AlertHelper.h"
 
+#include <QPointer>
+
 #include "platform/foundation/Log.h"
 #include "platform/uikit/UIAlertController.h"
 
@@ -26,6 +28,26 @@ AlertHelper::Indices AlertHelper::indicesFor(const QString& cancelButtonTitle,
         }
     }
     return indices;
+}
+
+void AlertHelper::confirm(platform::UIViewController* screen, const QString& message,
+                          std::function<void()> confirmed, std::function<void()> cancelled) {
+    QPointer<platform::UIViewController> guarded(screen);
+    showAlertCntrollerWithViewController(
+        screen, 1, QString(), message,
+        [guarded, confirmed = std::move(confirmed), cancelled = std::move(cancelled)](int index) {
+            if (!guarded) {
+                return;
+            }
+            if (index == 1) {
+                if (confirmed) {
+                    confirmed();
+                }
+            } else if (cancelled) {
+                cancelled();
+            }
+        },
+        QStringLiteral("取消"), QStringLiteral("确定"));
 }
 
 void AlertHelper::showAlertCntrollerWithViewController(platform::UIViewController* viewController, int style,

@@ -25,6 +25,11 @@ public:
                                                      const QString& destructiveButtonTitle,
                                                      const QStringList& otherButtonTitles = {});
 
+    // The app's one confirmation: an alert with "取消" and "确定" over the screen. confirmed runs
+    // on "确定", cancelled (if given) on "取消"; neither runs once the screen is gone.
+    static void confirm(platform::UIViewController* screen, const QString& message,
+                        std::function<void()> confirmed, std::function<void()> cancelled = {});
+
     // The index each button reports, in the order the buttons are added (cancel, destructive,
     // others); -1 for titles left out.
     struct Indices {

@@ -1,5 +1,6 @@
 #include "codes/TallyListSelection.h"
 #include "codes/TallyListViewController.h"
+#include "codes/TallySelectionRun.h"
 #include "codes/UpdateHintViewController.h"
 #include "kit/views/CHDatePickerView.h"
 #include "kit/views/ShortcutView.h"
@@ -75,7 +76,7 @@ private slots:
                            int(TallyListSelection::More)}) {
             StatusOverlay::dismiss();
             press(s, button);
-            QCOMPARE(StatusOverlay::currentText(), QString::fromUtf8(TallyListSelection::noSelectionText));
+            QCOMPARE(StatusOverlay::currentText(), QString::fromUtf8(TallySelectionRun::noSelectionText));
             QVERIFY(!s.alert());
         }
         press(s, TallyListSelection::SelectAll);

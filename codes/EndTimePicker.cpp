@@ -1,0 +1,46 @@
+#include "codes/EndTimePicker.h"
+
+#include "kit/services/Widgets.h"
+#include "kit/views/CHDatePickerView.h"
+#include "platform/foundation/Log.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UILabel.h"
+
+#include <QPointer>
+
+using namespace platform;
+
+void EndTimePicker::show(QObject* context, const std::optional<QDateTime>& minimum,
+                         const std::optional<QDateTime>& start,
+                         std::function<void(const QString& endtime)> chosen) {
+    auto* picker = new CHDatePickerView;
+    picker->setObjectName(QStringLiteral("endtimePicker"));
+    picker->setDateTextShowType(0);
+    picker->setPickerViewSeparatorColor(UIColor::lightGrayColor());
+    picker->setTextColor(UIColor::blackColor());
+    picker->labelTitle()->setText(QStringLiteral("请选择日期"));
+    picker->setMinimumDate(minimum);
+    if (start) {
+        picker->setDate(*start);
+    }
+    picker->setTextFont(UIFont::boldSystemFontOfSize(18));
+    picker->setSingleRowTextFont(UIFont::systemFontOfSize(15));
+    picker->setDateComponents({0, 1, 2, 3, 4});
+    QPointer<QObject> guarded(context);
+    picker->setDidSelectDateBlock(
+        [guarded, chosen = std::move(chosen)](const QDateTime& date, const DateComponents& c) {
+            Log::write(QStringLiteral("current DateStr:%1年%2月%3日%4时%5分%6秒")
+                           .arg(c.year)
+                           .arg(c.month)
+                           .arg(c.day)
+                           .arg(c.hour)
+                           .arg(c.minute)
+                           .arg(c.second));
+            const QString endtime = Widgets::shareIntance().fixedDateTimeString(date);
+            Log::write(QStringLiteral("current Date:%1").arg(endtime));
+            if (guarded && chosen) {
+                chosen(endtime);
+            }
+        });
+    picker->show();
+}
