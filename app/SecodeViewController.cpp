@@ -13,7 +13,7 @@
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/UIScreen.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -5,7 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/UIScreen.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -7,7 +7,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/media/QRCode.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/UIScreen.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "kit/views/HEMenu.h"
 
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 

@@ -1,7 +1,7 @@
 #include "kit/views/MenuView.h"
 
 #include "kit/views/HEMenuTableCell.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/UIScreen.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/UIScreen.h"
 
 #include <QPointer>
 

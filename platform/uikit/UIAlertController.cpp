@@ -3,7 +3,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/UIScreen.h"
 
 namespace platform {
 namespace {

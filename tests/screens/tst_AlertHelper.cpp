@@ -2,7 +2,7 @@
 #include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIButton.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 
 #include <QtTest>

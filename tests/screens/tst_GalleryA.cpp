@@ -8,7 +8,7 @@
 #include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/Screenshot.h"

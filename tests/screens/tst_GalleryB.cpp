@@ -5,7 +5,7 @@
 #include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImageView.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 

@@ -15,7 +15,7 @@
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/ScriptedServer.h"

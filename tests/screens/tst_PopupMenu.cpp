@@ -3,7 +3,7 @@
 #include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 
 #include <QtTest>

@@ -3,7 +3,7 @@
 #include "platform/uikit/StandardDialogTexts.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDocumentPickerViewController.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/Screenshot.h"

@@ -9,7 +9,7 @@
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/ScriptedServer.h"

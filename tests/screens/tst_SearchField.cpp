@@ -6,7 +6,7 @@
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/Screenshot.h"

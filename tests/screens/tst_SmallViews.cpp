@@ -4,7 +4,7 @@
 #include "kit/views/UIViewLayer.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/UIScreen.h"
 
 #include <QPlainTextEdit>
 #include <QtTest>

@@ -3,7 +3,7 @@
 #include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIPasteboard.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 
 #include <QtTest>

@@ -6,7 +6,7 @@
 #include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIDocumentPickerViewController.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/Screenshot.h"

@@ -19,7 +19,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UITableViewHeaderFooterView.h"
 #include "platform/uikit/UIWindow.h"

@@ -4,7 +4,7 @@
 #include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UINavigationController.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/ScriptedServer.h"
 

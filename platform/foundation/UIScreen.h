@@ -5,7 +5,8 @@
 
 namespace platform {
 
-// The main screen: the phone-sized window's size in points (375 x 667 unless told otherwise).
+// The main screen: the phone-sized window's size in points (375 x 667 unless told otherwise). It
+// needs no Widgets, so the preference store (which asks pictures of its size) can read it too.
 class UIScreen {
 public:
     static UIScreen& mainScreen();
