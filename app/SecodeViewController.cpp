@@ -7,13 +7,13 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/SystemSound.h"
 #include "platform/uikit/DigitCodeInputView.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
-#include "platform/foundation/UIScreen.h"
 
 #include <QApplication>
 #include <QEvent>

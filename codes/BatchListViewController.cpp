@@ -2,10 +2,10 @@
 
 #include "kit/models/TallyModel.h"
 #include "kit/views/ListTableView.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationItem.h"
-#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UITableViewCell.h"
 
 #include <QRegularExpression>

@@ -14,6 +14,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ParameterSet.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
@@ -24,7 +25,6 @@
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
-#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UITextField.h"
 
 #include <QMouseEvent>

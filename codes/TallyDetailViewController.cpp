@@ -21,6 +21,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ParameterSet.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
@@ -30,7 +31,6 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIPasteboard.h"
-#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UITableViewCell.h"
 
 using namespace platform;

@@ -20,6 +20,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ParameterSet.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/RefreshAutoFooter.h"
 #include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/StatusOverlay.h"
@@ -28,7 +29,6 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
-#include "platform/foundation/UIScreen.h"
 
 #include <utility>
 

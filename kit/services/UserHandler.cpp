@@ -4,8 +4,8 @@
 #include "platform/foundation/ImageDownloader.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/UIScreen.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QBuffer>
 #include <QImage>

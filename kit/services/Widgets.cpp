@@ -5,9 +5,9 @@
 #include "platform/foundation/JsonDocument.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/media/QRCode.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/foundation/UIScreen.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "kit/views/ActionSheetView.h"
 
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
-#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UITapGestureRecognizer.h"
 #include "platform/uikit/UIViewAnimation.h"
 #include "platform/uikit/UIWindow.h"

@@ -1,8 +1,8 @@
 #include "kit/views/ShortcutView.h"
 
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
-#include "platform/foundation/UIScreen.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #include "platform/uikit/UIAlertController.h"
 
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/foundation/UIScreen.h"
 
 namespace platform {
 namespace {

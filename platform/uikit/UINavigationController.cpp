@@ -1,8 +1,8 @@
 #include "platform/uikit/UINavigationController.h"
 
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationItem.h"
-#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UITabBarController.h"
 
 namespace platform {

@@ -1,9 +1,9 @@
 #include "platform/uikit/UIViewController.h"
 
 #include "platform/foundation/MainQueue.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
-#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UITabBarItem.h"
 #include "platform/uikit/UIWindow.h"

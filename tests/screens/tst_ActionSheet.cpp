@@ -1,7 +1,7 @@
 #include "kit/views/ActionSheetView.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/UIButton.h"
-#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 
 #include <QMouseEvent>

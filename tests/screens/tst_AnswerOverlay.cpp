@@ -1,9 +1,9 @@
 #include "kit/models/RootModelDictionary.h"
 #include "kit/services/AnswerOverlay.h"
 #include "platform/foundation/HttpClient.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/StatusOverlay.h"
-#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 
 #include <QtTest>

@@ -2,9 +2,9 @@
 #include "kit/views/ShortcutView.h"
 #include "kit/views/UIColorHex.h"
 #include "kit/views/UIViewLayer.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/foundation/UIScreen.h"
 
 #include <QPlainTextEdit>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/uikit/UIButton.h"
 #include "platform/foundation/UIScreen.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIViewController.h"

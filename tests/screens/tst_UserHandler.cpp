@@ -2,9 +2,9 @@
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/ImageDownloader.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualClock.h"
-#include "platform/foundation/UIScreen.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TestPki.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "kit/services/ServiceRequest.h"
+#include "platform/foundation/UIScreen.h"
 #include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UINavigationController.h"
-#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/ScriptedServer.h"
 
