@@ -1,14 +1,13 @@
 // The app's side of the start-up bench: what app/main.cpp does, with the libraries the app links,
-// until the start screen's first paint. Its preferences live in a throw-away place.
+// until the start screen's first paint. It keeps its preferences and its cache where the app does,
+// in the home the bench gives it.
 #include "app/AppDelegate.h"
 #include "bench/startup/FirstFrameReport.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEvent>
 #include <QTimer>
 
@@ -35,7 +34,6 @@ private:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TallyDeployPhone"));
-    platform::UserDefaults::setStoragePath(QDir::temp().filePath(QStringLiteral("tally-bench-startup.ini")));
     AppDelegate delegate;
     platform::UIApplication::sharedApplication()->launch(&delegate);
     FirstPaint watcher;
