@@ -24,8 +24,9 @@ namespace {
 
 constexpr double kLowest = -2147483648.0;
 constexpr double kHighest = 2147483647.0;
-// Integers up to here travel through a double unchanged.
-constexpr double kExactDoubles = 9007199254740992.0;
+// A whole double of this size or more may have been written as an integer beyond 64 bits, whose
+// digits QJsonDocument does not keep.
+constexpr double kBeyondIntegers = 9223372036854775808.0;
 
 bool storedAsInteger(const QJsonValue& value) {
     return value.toVariant().metaType().id() == QMetaType::LongLong;
@@ -269,11 +270,11 @@ bool holdsExactly(const QJsonValue& value) {
         const QJsonObject object = value.toObject();
         return std::all_of(object.begin(), object.end(), [](const QJsonValue& v) { return holdsExactly(v); });
     }
-    if (!value.isDouble() || storedAsInteger(value)) {
+    if (!value.isDouble()) {
         return true;
     }
     const double d = value.toDouble();
-    return std::trunc(d) != d || std::fabs(d) <= kExactDoubles;
+    return std::trunc(d) != d || std::fabs(d) < kBeyondIntegers;
 }
 
 template <class Model> std::shared_ptr<Model> record(const QJsonValue& value) {

@@ -18,7 +18,8 @@ class TallyModel;
 //  - an integer field takes a number whose whole part fits 32 bits (a fraction cut toward zero), a
 //    boolean as 1 or 0, or a text of an optional "-", digits and an optional "." with digits;
 //    anything else keeps 0;
-//  - a text field takes a text unchanged, a number or boolean as its decimal text;
+//  - a text field takes a text unchanged, a number or boolean as its decimal text (a whole number
+//    without fraction or exponent, however it was written);
 //  - a nested record takes a JSON object, read by the same rules; anything else leaves it absent.
 // The records it makes are ordinary records (through their setters), so the benches also use it as
 // the plain peer of the decoder.
