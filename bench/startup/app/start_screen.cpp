@@ -2,6 +2,7 @@
 // until the start screen's first paint. It keeps its preferences and its cache where the app does,
 // in the home the bench gives it.
 #include "app/AppDelegate.h"
+#include "app/StartPictureCache.h"
 #include "bench/startup/FirstFrameReport.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIViewController.h"
@@ -20,7 +21,12 @@ public:
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
             // Once this paint has reached the window.
-            QTimer::singleShot(0, [] { firstframe::reportAndExit(); });
+            QTimer::singleShot(0, [] {
+                const bool reported = firstframe::report();
+                // What the first launch keeps for the next one is written after its first frame.
+                StartPictureCache::waitForStores();
+                _exit(reported ? 0 : 1);
+            });
         }
         return QObject::eventFilter(watched, event);
     }
