@@ -7,8 +7,8 @@
 
 #include "bench/Interleaved.h"
 #include "bench/support/ServiceAnswers.h"
-#include "kit/models/RecordListReading.h"
 #include "kit/models/TallyModel.h"
+#include "kit/services/RequestAnswer.h"
 #include "kit/views/HomeCell.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableView.h"
@@ -53,8 +53,8 @@ const QList<QByteArray>& pages() {
 const QList<std::shared_ptr<TallyModel>>& loaded() {
     static const QList<std::shared_ptr<TallyModel>> all = [] {
         const QByteArray answer = ServiceAnswers::pageAnswer(ServiceAnswers::Shape{kLargest});
-        return RecordListReading::dictionary<TallyModel>(answer, "list")
-            .records.value_or(QList<std::shared_ptr<TallyModel>>());
+        return RequestAnswer(answer).dictionaryWithRecords<TallyModel>("list").records.value_or(
+            QList<std::shared_ptr<TallyModel>>());
     }();
     return all;
 }
@@ -105,7 +105,7 @@ void appendPages(benchmark::State& state, int base, bool incremental) {
     int page = 0;
     for (auto _ : state) {
         const int before = int(list.items.size());
-        auto read = RecordListReading::dictionary<TallyModel>(pages().at(page++ % kPages), "list");
+        auto read = RequestAnswer(pages().at(page++ % kPages)).dictionaryWithRecords<TallyModel>("list");
         if (read.records) {
             list.items.append(*read.records);
         }

@@ -10,9 +10,9 @@
 #include "AnswerPeak.h"
 #include "bench/Interleaved.h"
 #include "bench/support/ServiceAnswers.h"
-#include "kit/models/RecordListReading.h"
 #include "kit/models/RootModelDictionary.h"
 #include "kit/models/TallyModel.h"
+#include "kit/services/RequestAnswer.h"
 #include "tests/support/oracle/QJsonRecords.h"
 
 #include <QByteArray>
@@ -44,7 +44,7 @@ QList<std::shared_ptr<TallyModel>> decodeWithQJson(const QByteArray& bytes) {
 
 // What the code list does with a page answer.
 QList<std::shared_ptr<TallyModel>> decodeOurs(const QByteArray& bytes) {
-    auto page = RecordListReading::dictionary<TallyModel>(bytes, "list");
+    auto page = RequestAnswer(bytes).dictionaryWithRecords<TallyModel>("list");
     benchmark::DoNotOptimize(page.envelope.code());
     return std::move(page.records).value_or(QList<std::shared_ptr<TallyModel>>());
 }
@@ -293,7 +293,9 @@ int main(int argc, char** argv) {
                 reporter.medianReal("BareOnDemand"), unit, reporter.medianReal("QJson"), unit);
     const double overDom = reporter.medianRatio("Ours", "BareDom");
     const double overOnDemand = reporter.medianRatio("Ours", "BareOnDemand");
-    const bool onDemandFloor = reporter.medianReal("BareOnDemand") < reporter.medianReal("BareDom");
+    // The faster reader is the floor; taken by the ratios of the rounds, which each compare runs
+    // that lay next to each other.
+    const bool onDemandFloor = overOnDemand > overDom;
     const double overBare = onDemandFloor ? overOnDemand : overDom;
     const double qjsonOverOurs = reporter.medianRatio("QJson", "Ours");
     std::printf("ours / bare DOM = %.2f, ours / bare On-Demand = %.2f\n", overDom, overOnDemand);
