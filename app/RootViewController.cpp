@@ -36,21 +36,23 @@ void RootViewController::loadBackgroundImageView() {
     imageView->setContentMode(UIImageView::ContentMode::ScaleAspectFill);
     imageView->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
     // The picture is decoded straight at the size it is shown (the decoder scales while it
-    // decodes) and the effect runs on that; a launch after the first reads what the first made.
+    // decodes) and the effect runs on that; a launch after the first reads what the first made,
+    // which keeps it once this screen has been painted.
     const QString path = QStringLiteral(":/images/root.jpg");
-    const QSize shown = (view()->bounds().size() * qApp->devicePixelRatio()).toSize();
     const QResource resource(path);
-    const QByteArray source =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()));
-    QImage picture = StartPictureCache::load(source, shown);
+    const StartPictureCache::Key key{
+        QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())),
+        view()->bounds().size().toSize(), qApp->devicePixelRatio()};
+    QImage picture = StartPictureCache::load(key);
     if (picture.isNull()) {
+        const QSize shown = key.pixels();
         QImageReader reader(path);
         const QSize stored = reader.size();
         if (stored.width() > shown.width() && stored.height() > shown.height()) {
             reader.setScaledSize(stored.scaled(shown, Qt::KeepAspectRatioByExpanding));
         }
         picture = ChromeEffect::apply(reader.read());
-        StartPictureCache::store(source, shown, picture);
+        StartPictureCache::storeAfterFirstPaint(imageView, key, picture);
     }
     imageView->setImage(picture);
     view()->addSubview(imageView);

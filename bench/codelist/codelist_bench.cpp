@@ -1,17 +1,24 @@
-// The code list holds every page loaded so far. Appending one more page (decode 20 codes, add them
-// to the list, lay out the new rows) must cost the same on a list of 1,000 codes as on one of
-// 100,000. Measured side by side with the peer: redrawing the whole table for each page.
-// Prints each time and the ratios.
+// The code list holds every page loaded so far. Appending one more page must cost the same on a list
+// of 1,000 codes as on one of 100,000: the answer of 20 codes as tally-service sends it, read the way
+// the list reads it, appended to the list, the new rows inserted into the shown table (scrolled to
+// its end, as it is when its footer asks for the next page) and the table painted with real code
+// cells. Measured side by side with the peer, reloading the whole table for each page, in
+// interleaved rounds; prints the medians, the ratios and the goal.
 
-#include "kit/models/ModelMapper.h"
-#include "kit/models/RootModelDictionary.h"
+#include "bench/Interleaved.h"
+#include "bench/support/ServiceAnswers.h"
 #include "kit/models/TallyModel.h"
+#include "kit/services/RequestAnswer.h"
+#include "kit/views/HomeCell.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableView.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -20,55 +27,87 @@ using namespace platform;
 namespace {
 
 constexpr int kPage = 20;
+constexpr int kPages = 64;
+constexpr int kLargest = 100'000;
+constexpr int kRounds = 9;
+// In proportion to the page: the 100-times longer list costs at most this much more per page.
+constexpr double kGoal = 1.2;
 
-QByteArray pageAnswer(int from) {
-    QByteArray list;
-    for (int i = 0; i < kPage; ++i) {
-        const QByteArray n = QByteArray::number(from + i);
-        list += (i ? "," : "") + QByteArray(R"({"id":)") + n + R"(,"tally":"TL)" + n +
-                R"(X9Q2","endtime":"2025-03-01 10:20:30","unitdis":"天卡","state":1,"open":1,"expire":0,)"
-                R"("group":{"id":3,"name":"默认分组"},"appInfo":{"name":"应用","appid":"com.example.app"}})";
-    }
-    return R"({"code":0,"message":"ok","data":{"total":200000,"list":[)" + list + "]}}";
+// The pages the appends read, each once per round.
+const QList<QByteArray>& pages() {
+    static const QList<QByteArray> all = [] {
+        ServiceAnswers::Shape shape;
+        shape.codes = kPage * kPages;
+        shape.pageSize = kPage;
+        shape.seed = 2;
+        QList<QByteArray> answers;
+        for (const QByteArray& answer : ServiceAnswers::pageAnswers(shape, kPages)) {
+            answers.append(ServiceAnswers::withReadingRoom(answer));
+        }
+        return answers;
+    }();
+    return all;
 }
 
-// The list screen's table side: the records in display order, one 40-point row each.
+// The codes already in the list before the appends.
+const QList<std::shared_ptr<TallyModel>>& loaded() {
+    static const QList<std::shared_ptr<TallyModel>> all = [] {
+        const QByteArray answer = ServiceAnswers::pageAnswer(ServiceAnswers::Shape{kLargest});
+        return RequestAnswer(answer).dictionaryWithRecords<TallyModel>("list").records.value_or(
+            QList<std::shared_ptr<TallyModel>>());
+    }();
+    return all;
+}
+
+// The list screen's table side: the records in display order, one 40-point code cell each, filled
+// with the texts the list shows.
 class List : public UITableViewDataSource, public UITableViewDelegate {
 public:
     QList<std::shared_ptr<TallyModel>> items;
     int numberOfRowsInSection(UITableView*, int) override { return int(items.size()); }
-    UITableViewCell* cellForRowAtIndexPath(UITableView* table, const IndexPath&) override {
-        auto* cell = table->dequeueReusableCellWithIdentifier(QStringLiteral("row"));
-        return cell ? cell : new UITableViewCell(UITableViewCell::Style::Default, QStringLiteral("row"));
+    UITableViewCell* cellForRowAtIndexPath(UITableView* table, const IndexPath& indexPath) override {
+        auto* cell = static_cast<HomeCell*>(
+            table->dequeueReusableCellWithIdentifier(QStringLiteral("CellIdentifierID_TL"), indexPath));
+        const TallyModel& code = *items.at(indexPath.row);
+        const QString group = code.group() ? code.group()->name().value_or(QString()) : QString();
+        cell->tallyLbl()->setText(
+            code.tally().value_or(QString()) +
+            QStringLiteral("  [%1] [%2]").arg(code.unitdis().value_or(QString()), group));
+        cell->endtimeLbl()->setText(code.endtime().value_or(QString()).left(16));
+        cell->stateLbl()->setText(code.open() == 0    ? QStringLiteral("关闭")
+                                  : code.state() == 0 ? QStringLiteral("未用")
+                                                      : QStringLiteral("已用"));
+        return cell;
     }
     double heightForRowAtIndexPath(UITableView*, const IndexPath&) override { return 40; }
 };
 
-void appendPage(benchmark::State& state, bool incremental) {
-    const int base = int(state.range(0));
+void scrollToEnd(UITableView& table) {
+    table.setContentOffset(QPointF(0, std::max(0.0, table.contentSize().height() - table.frame().height())));
+}
+
+void appendPages(benchmark::State& state, int base, bool incremental) {
     List list;
     UITableView table(QRectF(0, 0, 375, 600));
+    table.registerClass<HomeCell>(QStringLiteral("CellIdentifierID_TL"));
     table.setDataSource(&list);
     table.setDelegate(&list);
-    const QByteArray body = pageAnswer(base);
-    auto reset = [&] {
-        list.items.clear();
-        const auto filler = ModelMapper::arrayWithJson<TallyModel>(
-            RootModelDictionary::decode(pageAnswer(0)).data()[std::string_view("list")]);
-        list.items.reserve(base + kPage * 2);
-        while (list.items.size() < base) {
-            list.items.append(filler->at(list.items.size() % kPage));
-        }
-        table.reloadData();
+    table.show();
+    QImage frame(375, 600, QImage::Format_ARGB32_Premultiplied);
+    const auto paint = [&] {
+        QPainter painter(&frame);
+        table.render(&painter);
     };
-    reset();
-    int appended = 0;
+    list.items = loaded().mid(0, base);
+    table.reloadData();
+    scrollToEnd(table);
+    paint();
+    int page = 0;
     for (auto _ : state) {
         const int before = int(list.items.size());
-        const RootModelDictionary envelope = RootModelDictionary::decode(body);
-        if (auto records =
-                ModelMapper::arrayWithJson<TallyModel>(envelope.data()[std::string_view("list")])) {
-            list.items.append(*records);
+        auto read = RequestAnswer(pages().at(page++ % kPages)).dictionaryWithRecords<TallyModel>("list");
+        if (read.records) {
+            list.items.append(*read.records);
         }
         if (incremental) {
             QList<IndexPath> added;
@@ -79,38 +118,10 @@ void appendPage(benchmark::State& state, bool incremental) {
         } else {
             table.reloadData();
         }
-        benchmark::DoNotOptimize(table.contentSize());
-        // The list grows as it does in the app; now and then it goes back to its starting length
-        // (the one-off cost of the first append after a reload is spread as it is in the app).
-        if (++appended % 256 == 0) {
-            state.PauseTiming();
-            reset();
-            state.ResumeTiming();
-        }
+        scrollToEnd(table);
+        paint();
     }
 }
-
-void BM_AppendPage(benchmark::State& state) {
-    appendPage(state, true);
-}
-void BM_RedrawWholeTable(benchmark::State& state) {
-    appendPage(state, false);
-}
-
-BENCHMARK(BM_AppendPage)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RedrawWholeTable)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
-
-// Keeps each run's time so the ratios can be printed after the table of results.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
@@ -118,17 +129,38 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto t = [&](const char* name) { return reporter.times[name]; };
-    const double small = t("BM_AppendPage/1000");
-    const double large = t("BM_AppendPage/100000");
-    const double redraw = t("BM_RedrawWholeTable/100000");
-    if (small > 0 && large > 0 && redraw > 0) {
-        std::printf("append a page: 100,000 codes / 1,000 codes = %.2f (1 = proportional to the page)\n",
-                    large / small);
-        std::printf("redraw the whole table / append, at 100,000 codes = %.1f\n", redraw / large);
+    if (loaded().size() != kLargest || pages().size() != kPages) {
+        std::printf("the answers did not decode\n");
+        return 1;
     }
+    const auto contender = [](int base, bool incremental) {
+        return [base, incremental](benchmark::State& state) { appendPages(state, base, incremental); };
+    };
+    bench::registerInterleaved({{"AppendPage_1000", contender(1'000, true)},
+                                {"AppendPage_100000", contender(kLargest, true)},
+                                {"ReloadWholeTable_1000", contender(1'000, false)},
+                                {"ReloadWholeTable_100000", contender(kLargest, false)}},
+                               kRounds, [](benchmark::internal::Benchmark* b) {
+                                   b->Unit(benchmark::kMicrosecond)->Iterations(kPages)->UseRealTime();
+                               });
+    bench::RoundsReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* name :
+         {"AppendPage_1000", "AppendPage_100000", "ReloadWholeTable_1000", "ReloadWholeTable_100000"}) {
+        if (!reporter.complete(name, kRounds)) {
+            std::printf("not every round ran; no ratios\n");
+            return 1;
+        }
+    }
+    const double proportion = reporter.medianRatio("AppendPage_100000", "AppendPage_1000");
+    std::printf("append a page of %d codes to a shown table, medians of %d interleaved rounds: %.1f us at "
+                "1,000 codes, %.1f us at 100,000\n",
+                kPage, kRounds, reporter.medianReal("AppendPage_1000"),
+                reporter.medianReal("AppendPage_100000"));
+    std::printf("100,000 codes / 1,000 codes = %.2f (goal at most %.2f, in proportion to the page: %s)\n",
+                proportion, kGoal, proportion <= kGoal ? "met" : "MISSED");
+    std::printf("reload the whole table / append, at 100,000 codes = %.1f\n",
+                reporter.medianRatio("ReloadWholeTable_100000", "AppendPage_100000"));
     benchmark::Shutdown();
     return 0;
 }

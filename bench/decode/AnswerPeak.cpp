@@ -1,6 +1,7 @@
 #include "AnswerPeak.h"
 
 #include "bench/Interleaved.h"
+#include "bench/support/ServiceAnswers.h"
 
 #include "kit/models/ModelMapper.h"
 #include "kit/models/RootModelDictionary.h"
@@ -50,30 +51,11 @@ void resetPeak() {
 
 } // namespace
 
-QByteArray AnswerPeak::pageAnswer(int codes) {
-    QByteArray body;
-    body.reserve(qsizetype(codes) * 640 + 128);
-    body += R"({"code":0,"message":"查询成功","data":{"total":)" + QByteArray::number(codes) +
-            R"(,"pageNum":1,"list":[)";
-    for (int i = 0; i < codes; ++i) {
-        if (i > 0) {
-            body += ',';
-        }
-        const QByteArray n = QByteArray::number(i);
-        const QByteArray g = QByteArray::number(i % 17);
-        body +=
-            R"({"id":)" + n + R"(,"createtime":"2024-03-01 10:20:30","tally":"TL)" + n +
-            R"(X9Q2","endtime":"2025-03-01 10:20:30","begintime":"2024-03-02 08:00:00","duration":)" +
-            QByteArray::number(i % 365) + R"(,"unit":"day","unitdis":"天卡","groupid":)" + g +
-            R"(,"remark":"备注 )" + n + R"(","hint":"欢迎使用","state":)" + QByteArray::number(i % 2) +
-            R"(,"open":1,"launch":)" + QByteArray::number(i * 3) + R"(,"expire":0,"days":)" +
-            QByteArray::number(i % 400) +
-            R"(,"account":42,"appInfo":{"name":"示例应用","appid":"com.example.app"},"appInfoName":"示例应用",)"
-            R"("appInfoAppID":"com.example.app","group":{"id":)" +
-            g + R"(,"name":"分组)" + g + R"("},"groupName":"分组)" + g + R"(","delresult":"ok"})";
-    }
-    body += "]}}";
-    return body;
+QByteArray AnswerPeak::pageAnswer(int codes, double usedShare) {
+    ServiceAnswers::Shape shape;
+    shape.codes = codes;
+    shape.usedShare = usedShare;
+    return ServiceAnswers::pageAnswer(shape);
 }
 
 int AnswerPeak::runChild(const QStringList& arguments) {
@@ -137,21 +119,21 @@ int AnswerPeak::runChild(const QStringList& arguments) {
     return records > 0 ? 0 : 1;
 }
 
-void AnswerPeak::report(const QString& program, const QList<int>& sizesMiB, Road road) {
+void AnswerPeak::report(const QString& program, const QList<int>& sizesMiB, Road road, double usedShare) {
     const char* roads[] = {"received, logged, decoded into records",
                            "received, searched for the security code for the log, decoded into records",
                            "received, logged, dropped unread; its code read by the request steps"};
-    std::printf("peak resident size of one page answer (%s), medians of %d fresh runs, goal at most %.2fx "
-                "the answer:\n",
-                roads[int(road)], repeats, goal);
-    const double bytesPerCode = static_cast<double>(pageAnswer(1000).size()) / 1000;
+    std::printf("peak resident size of one page answer (%s; %.0f%% of the codes used), medians of %d fresh "
+                "runs, goal at most %.2fx the answer:\n",
+                roads[int(road)], usedShare * 100, repeats, goal);
+    const double bytesPerCode = static_cast<double>(pageAnswer(1000, usedShare).size()) / 1000;
     for (const int mib : sizesMiB) {
         const int codes = static_cast<int>(mib * kMiB / bytesPerCode);
-        QByteArray body = pageAnswer(codes);
+        QByteArray body = pageAnswer(codes, usedShare);
         if (road == Road::ReadAfterSecretCheck) {
             // One remark near the end names the key; the log must then look through the answer.
-            const qsizetype remark = body.lastIndexOf("备注 ");
-            body.insert(remark, "SECODE ");
+            const QByteArray key = R"("remark":")";
+            body.insert(body.lastIndexOf(key) + key.size(), "SECODE ");
         }
         const double bytes = static_cast<double>(body.size());
         ScriptedServer server;

@@ -1,9 +1,15 @@
 // A table of 100,000 code cells against a QTableView over a model of the same data, in the same
 // fonts and the same column widths, side by side in one run: reload with the first paint, and a
-// scroll through 1,000 rows painting every step. The repetitions of the four run interleaved in
-// random order; the medians of real time and of the whole process's CPU time (QTableView hands
+// scroll through 1,000 rows painting every step. The codes are a page as tally-service sends it,
+// decoded by the app. Every reload and every scroll shows rows that were not shown before, so no
+// cache of laid-out texts hands back the last round's work. The peer draws what ours draws: one
+// line per cell, cut with an ellipsis at the end, no scroll bars. The rounds of the four run
+// interleaved; the medians of real time and of the whole process's CPU time (QTableView hands
 // some work to helper threads) are printed side by side with the ratios and their goal.
-#include "bench/support/InterleavedMedians.h"
+#include "bench/Interleaved.h"
+#include "bench/support/ServiceAnswers.h"
+#include "kit/models/RecordListReading.h"
+#include "kit/models/TallyModel.h"
 #include "kit/views/HomeCell.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
@@ -16,7 +22,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTableView>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -30,6 +38,8 @@ namespace {
 constexpr int rowCount = 100000;
 constexpr int rowHeight = 40;
 constexpr int scrollRows = 1000;
+// More than a 667-point table shows of 40-point rows.
+constexpr int visibleRows = 20;
 constexpr double goal = 1.0;
 
 struct Code {
@@ -38,18 +48,37 @@ struct Code {
     QString state;
 };
 
+// The texts of the list's cells, as the list writes them from the codes of a page.
 const std::vector<Code>& codes() {
     static const std::vector<Code> all = [] {
+        const QByteArray answer = ServiceAnswers::pageAnswer(ServiceAnswers::Shape{rowCount});
+        const auto page = RecordListReading::dictionary<TallyModel>(answer, "list");
         std::vector<Code> list;
         list.reserve(rowCount);
-        for (int i = 0; i < rowCount; ++i) {
-            list.push_back({QStringLiteral("K9%1XQ7M  [30天] [默认分组]").arg(i, 6, 10, QLatin1Char('0')),
-                            QStringLiteral("2027-0%1-1%2 12:00").arg(1 + i % 9).arg(i % 10),
-                            i % 5 == 1 ? QStringLiteral("已用") : QStringLiteral("未用")});
+        for (const auto& code : page.records.value_or(QList<std::shared_ptr<TallyModel>>())) {
+            const QString group = code->group() ? code->group()->name().value_or(QString()) : QString();
+            list.push_back({code->tally().value_or(QString()) +
+                                QStringLiteral("  [%1] [%2]").arg(code->unitdis().value_or(QString()), group),
+                            code->endtime().value_or(QString()).left(16),
+                            code->open() == 0    ? QStringLiteral("关闭")
+                            : code->state() == 0 ? QStringLiteral("未用")
+                                                 : QStringLiteral("已用")});
         }
         return list;
     }();
     return all;
+}
+
+// Where the shown rows start in the codes: moved on before every reload and every scroll, so that
+// each shows texts no earlier round showed.
+int firstCode = 0;
+
+const Code& codeAt(int row) {
+    return codes()[size_t((row + firstCode) % rowCount)];
+}
+
+void moveOn(int rows) {
+    firstCode = (firstCode + rows) % rowCount;
 }
 
 class CodeSource : public UITableViewDataSource, public UITableViewDelegate {
@@ -58,7 +87,7 @@ public:
     UITableViewCell* cellForRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) override {
         auto* cell = static_cast<HomeCell*>(
             tableView->dequeueReusableCellWithIdentifier(QStringLiteral("CellIdentifierID_TL"), indexPath));
-        const Code& code = codes()[size_t(indexPath.row)];
+        const Code& code = codeAt(indexPath.row);
         cell->tallyLbl()->setText(code.tally);
         cell->endtimeLbl()->setText(code.endtime);
         cell->stateLbl()->setText(code.state);
@@ -88,7 +117,7 @@ public:
         if (role != Qt::DisplayRole) {
             return {};
         }
-        const Code& code = codes()[size_t(index.row())];
+        const Code& code = codeAt(index.row());
         return index.column() == 0 ? code.tally : index.column() == 1 ? code.endtime : code.state;
     }
     void reset() {
@@ -113,7 +142,10 @@ struct OurTable {
 std::vector<int> cellColumnWidths() {
     HomeCell cell(UITableViewCell::Style::Default, QStringLiteral("measure"));
     cell.setFrame(QRectF(0, 0, 375, rowHeight));
-    cell.endtimeLbl()->setText(codes().front().endtime);
+    // A used code's row: an unused one has no end time, and its code takes the whole width.
+    const auto used =
+        std::find_if(codes().begin(), codes().end(), [](const Code& c) { return !c.endtime.isEmpty(); });
+    cell.endtimeLbl()->setText(used == codes().end() ? QString() : used->endtime);
     const double endtimeX = cell.endtimeLbl()->frame().x();
     const double stateX = cell.stateLbl()->frame().x();
     return {qRound(endtimeX), qRound(stateX - endtimeX), qRound(375 - stateX)};
@@ -129,6 +161,11 @@ struct QtTable {
         view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         view->verticalHeader()->setDefaultSectionSize(rowHeight);
         view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        // What ours draws: one line per cell, cut at the end, and no scroll bars.
+        view->setWordWrap(false);
+        view->setTextElideMode(Qt::ElideRight);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setModel(&model);
         const std::vector<int> widths = cellColumnWidths();
         for (int column = 0; column < int(widths.size()); ++column) {
@@ -147,6 +184,7 @@ void BM_QTableView_ReloadAndFirstPaint(benchmark::State& state) {
     QtTable t;
     QImage frame(375, 667, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
+        moveOn(visibleRows);
         t.model.reset();
         paint(t.view.get(), frame);
     }
@@ -156,6 +194,7 @@ void BM_UITableView_ReloadAndFirstPaint(benchmark::State& state) {
     OurTable t;
     QImage frame(375, 667, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
+        moveOn(visibleRows);
         t.table->reloadData();
         paint(t.table.get(), frame);
     }
@@ -165,6 +204,8 @@ void BM_QTableView_Scroll1000Rows(benchmark::State& state) {
     QtTable t;
     QImage frame(375, 667, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
+        moveOn(scrollRows + visibleRows);
+        t.model.reset();
         for (int row = 0; row < scrollRows; ++row) {
             t.view->verticalScrollBar()->setValue(row * rowHeight);
             paint(t.view.get(), frame);
@@ -178,6 +219,8 @@ void BM_UITableView_Scroll1000Rows(benchmark::State& state) {
     t.table->reloadData();
     QImage frame(375, 667, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
+        moveOn(scrollRows + visibleRows);
+        t.table->reloadData();
         for (int row = 0; row < scrollRows; ++row) {
             t.table->setContentOffset(QPointF(0, row * rowHeight));
             paint(t.table.get(), frame);
@@ -186,19 +229,7 @@ void BM_UITableView_Scroll1000Rows(benchmark::State& state) {
     }
 }
 
-// Short repetitions, many of them: the machine is shared, and the median of interleaved
-// repetitions is what the ratios compare.
-void timed(benchmark::internal::Benchmark* b, int iterations) {
-    b->Unit(benchmark::kMillisecond)
-        ->Iterations(iterations)
-        ->Repetitions(15)
-        ->MeasureProcessCPUTime()
-        ->UseRealTime();
-}
-BENCHMARK(BM_QTableView_ReloadAndFirstPaint)->Apply([](auto* b) { timed(b, 20); });
-BENCHMARK(BM_UITableView_ReloadAndFirstPaint)->Apply([](auto* b) { timed(b, 20); });
-BENCHMARK(BM_QTableView_Scroll1000Rows)->Apply([](auto* b) { timed(b, 1); });
-BENCHMARK(BM_UITableView_Scroll1000Rows)->Apply([](auto* b) { timed(b, 1); });
+constexpr int kRounds = 15;
 
 } // namespace
 
@@ -207,19 +238,39 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     QApplication app(argc, argv);
-    codes();
-    benchsupport::initializeInterleaved(argc, argv);
-    benchsupport::MedianReporter reporter;
+    if (codes().size() != size_t(rowCount)) {
+        std::printf("the page answer did not decode into %d codes\n", rowCount);
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    const auto timed = [](int iterations) {
+        return [iterations](benchmark::internal::Benchmark* b) {
+            b->Unit(benchmark::kMillisecond)->Iterations(iterations)->MeasureProcessCPUTime()->UseRealTime();
+        };
+    };
+    bench::registerInterleaved({{"QTableView_ReloadAndFirstPaint", BM_QTableView_ReloadAndFirstPaint},
+                                {"UITableView_ReloadAndFirstPaint", BM_UITableView_ReloadAndFirstPaint}},
+                               kRounds, timed(20));
+    bench::registerInterleaved({{"QTableView_Scroll1000Rows", BM_QTableView_Scroll1000Rows},
+                                {"UITableView_Scroll1000Rows", BM_UITableView_Scroll1000Rows}},
+                               kRounds, timed(1));
+    bench::RoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* what : {"ReloadAndFirstPaint", "Scroll1000Rows"}) {
-        const auto ours = reporter.medians[std::string("BM_UITableView_") + what];
-        const auto peer = reporter.medians[std::string("BM_QTableView_") + what];
-        if (ours.realMs > 0 && peer.realMs > 0 && peer.cpuMs > 0) {
-            std::printf("%s, medians: UITableView %.2f ms real / %.2f ms CPU, QTableView %.2f ms real / "
-                        "%.2f ms CPU; ratio real %.2f, CPU %.2f (goal at most %.1f)\n",
-                        what, ours.realMs, ours.cpuMs, peer.realMs, peer.cpuMs, ours.realMs / peer.realMs,
-                        ours.cpuMs / peer.cpuMs, goal);
+    for (const std::string what : {"ReloadAndFirstPaint", "Scroll1000Rows"}) {
+        const std::string ours = "UITableView_" + what;
+        const std::string peer = "QTableView_" + what;
+        if (!reporter.complete(ours, kRounds) || !reporter.complete(peer, kRounds)) {
+            std::printf("%s: not every round ran; no ratio\n", what.c_str());
+            continue;
         }
+        const double ratio = reporter.medianRatio(ours, peer);
+        std::printf(
+            "%s with new texts every round, medians of %d interleaved rounds: UITableView %.2f ms real / "
+            "%.2f ms CPU, QTableView %.2f ms real / %.2f ms CPU; ratio real %.2f (goal at most %.1f: "
+            "%s), CPU %.2f\n",
+            what.c_str(), kRounds, reporter.medianReal(ours), reporter.medianCpu(ours),
+            reporter.medianReal(peer), reporter.medianCpu(peer), ratio, goal,
+            ratio <= goal ? "met" : "MISSED", reporter.medianCpu(ours) / reporter.medianCpu(peer));
     }
     benchmark::Shutdown();
     return 0;

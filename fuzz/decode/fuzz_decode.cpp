@@ -1,5 +1,7 @@
 // Arbitrary bytes through both envelope readings and every record type: records from `data`,
-// lists from `data` and from `data.list`, and the masked log text of the body.
+// lists from `data` and from `data.list`, and the masked log text of the body. Every record, every
+// field of it, is held against a plain reading on QJsonDocument that shares no code with the
+// decoder, and the records of a list (which share what repeats) against the same records read alone.
 
 #include "kit/models/AppInfoModel.h"
 #include "kit/models/CommonModel.h"
@@ -14,6 +16,9 @@
 #include "kit/models/RootModelArray.h"
 #include "kit/models/RootModelDictionary.h"
 #include "kit/models/TallyModel.h"
+#include "tests/support/oracle/QJsonRecords.h"
+
+#include <QJsonDocument>
 
 #include <array>
 #include <cstddef>
@@ -34,21 +39,62 @@ template <class Model> void decodeAll(const platform::JsonValue& object, const p
     (void)fromList;
 }
 
-bool sameRecords(const std::optional<QList<std::shared_ptr<TallyModel>>>& a,
-                 const std::optional<QList<std::shared_ptr<TallyModel>>>& b) {
-    if (a.has_value() != b.has_value() || (a && a->size() != b->size())) {
-        return false;
+namespace oracle = tally::testsupport::oracle;
+
+template <class Model>
+bool sameRecords(const std::optional<QList<std::shared_ptr<Model>>>& a,
+                 const std::optional<QList<std::shared_ptr<Model>>>& b) {
+    return oracle::difference(a, b).isEmpty();
+}
+
+template <class Model> bool sameAsOracle(const platform::JsonValue& ours, const QJsonValue& data) {
+    const std::shared_ptr<Model> mine = ModelMapper::objectWithJson<Model>(ours);
+    const std::shared_ptr<Model> theirs = oracle::record<Model>(data);
+    return bool(mine) == bool(theirs) && (!mine || oracle::difference(*mine, *theirs).isEmpty());
+}
+
+// Where both readers take the body for JSON and every number in it is held exactly by both (see
+// oracle::holdsExactly), the decoder must read what the oracle reads: envelope, every record of
+// both lists, every record type from data, and a list's records as they read alone.
+void compareWithOracle(const QByteArray& body, const RootModelDictionary& dictionary,
+                       const RootModelArray& array) {
+    const oracle::Envelope object = oracle::envelope(body, QJsonValue::Object);
+    if (object.isEnvelope != dictionary.isEnvelope() ||
+        !oracle::holdsExactly(QJsonDocument::fromJson(body).object())) {
+        return;
     }
-    for (qsizetype i = 0; a && i < a->size(); ++i) {
-        const TallyModel& x = *a->at(i);
-        const TallyModel& y = *b->at(i);
-        if (x.ID() != y.ID() || x.tally() != y.tally() || x.remark() != y.remark() ||
-            x.state() != y.state() || bool(x.group()) != bool(y.group()) ||
-            (x.group() && !(*x.group() == *y.group()))) {
-            return false;
+    if (dictionary.code() != object.code || (object.isEnvelope && dictionary.message() != object.message) ||
+        dictionary.hasData() == object.data.isUndefined()) {
+        __builtin_trap();
+    }
+    const oracle::Page page = oracle::page(body);
+    if (!sameRecords(RecordListReading::dictionary<TallyModel>(body, "list").records, page.codes)) {
+        __builtin_trap();
+    }
+    const oracle::Envelope list = oracle::envelope(body, QJsonValue::Array);
+    if (array.hasData() == list.data.isUndefined() ||
+        !sameRecords(RecordListReading::array<TallyModel>(body).records,
+                     oracle::list<TallyModel>(list.data))) {
+        __builtin_trap();
+    }
+    const platform::JsonValue data = dictionary.data();
+    if (!sameAsOracle<TallyModel>(data, object.data) || !sameAsOracle<GroupModel>(data, object.data) ||
+        !sameAsOracle<AppInfoModel>(data, object.data) || !sameAsOracle<CommonModel>(data, object.data) ||
+        !sameAsOracle<NoticeModel>(data, object.data) || !sameAsOracle<NoticeGroupModel>(data, object.data) ||
+        !sameAsOracle<JumpModel>(data, object.data) || !sameAsOracle<JumpGroupModel>(data, object.data) ||
+        !sameAsOracle<LaunchModel>(data, object.data)) {
+        __builtin_trap();
+    }
+    QList<std::shared_ptr<TallyModel>> alone;
+    array.data().forEachElement([&](const platform::JsonValue& element) {
+        if (auto record = ModelMapper::objectWithJson<TallyModel>(element)) {
+            alone.append(std::move(record));
         }
+    });
+    if (array.hasData() &&
+        !sameRecords(ModelMapper::arrayWithJson<TallyModel>(array.data()), std::optional(alone))) {
+        __builtin_trap();
     }
-    return true;
 }
 
 bool sameEnvelope(const AnswerEnvelope& a, const AnswerEnvelope& b) {
@@ -102,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     compareRecordReadings(body, dictionary, array);
+    compareWithOracle(body, dictionary, array);
     decodeEvery<TallyModel, AppInfoModel, GroupModel, NoticeModel, NoticeGroupModel, JumpModel,
                 JumpGroupModel, CommonModel, LaunchModel>(dictionary.data(), array.data());
     // The log text must never carry a security code, whatever the body holds.

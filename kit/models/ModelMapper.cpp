@@ -1,6 +1,7 @@
 #include "kit/models/ModelMapper.h"
 
 #include <QLocale>
+#include <cmath>
 #include <limits>
 
 using platform::JsonValue;
@@ -91,8 +92,15 @@ std::optional<QString> ModelMapper::textValue(const JsonValue& value) {
         return QString::number(value.toInt64());
     case JsonValue::Type::UInt64:
         return QString::number(value.toUInt64());
-    case JsonValue::Type::Double:
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case JsonValue::Type::Double: {
+        // A whole number reads as one however it was written (100000.0, 1e5): "100000", not the
+        // "1e+05" of the shortest form.
+        const double d = value.toDouble();
+        if (std::trunc(d) == d && std::fabs(d) < 9223372036854775808.0) {
+            return QString::number(static_cast<qint64>(d));
+        }
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
     case JsonValue::Type::Bool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     default:

@@ -21,9 +21,7 @@ inline QString stored(std::optional<QString> text) {
     return std::move(*text);
 }
 
-// The stored form of a text given as UTF-8, holding no more room than its characters take.
-// (QString::fromUtf8 sets aside one UTF-16 unit per byte, so a text in Chinese, 3 bytes and 1 unit
-// a character, would keep about half of its room unused for as long as its record lives.)
+// The stored form of a text given as UTF-8 (an empty text is present, not null).
 QString fromUtf8(std::string_view utf8);
 
 inline std::optional<QString> loaded(const QString& stored) {

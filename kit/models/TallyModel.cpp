@@ -2,13 +2,14 @@
 
 std::span<const ModelMapper::Key<TallyModel>> TallyModel::keyMap() {
     static constexpr ModelMapper::Key<TallyModel> keys[] = {
-        // The service sends the identifier under "id". The code and its remark are each code's own;
-        // the other texts repeat among the codes of a page and are shared within one decode.
+        // The service sends the identifier under "id". The code, its remark and the begin and end
+        // of a used code are each code's own; the other texts repeat among the codes of a page
+        // (the creation time within one generation) and are shared within one decode.
         {"id", &ModelMapper::integer<&TallyModel::m_ID, TallyModel>},
         {"createtime", &ModelMapper::sharedText<&TallyModel::m_createtime, TallyModel>},
         {"tally", &ModelMapper::text<&TallyModel::m_tally, TallyModel>},
-        {"endtime", &ModelMapper::sharedText<&TallyModel::m_endtime, TallyModel>},
-        {"begintime", &ModelMapper::sharedText<&TallyModel::m_begintime, TallyModel>},
+        {"endtime", &ModelMapper::text<&TallyModel::m_endtime, TallyModel>},
+        {"begintime", &ModelMapper::text<&TallyModel::m_begintime, TallyModel>},
         {"duration", &ModelMapper::integer<&TallyModel::m_duration, TallyModel>},
         {"unit", &ModelMapper::sharedText<&TallyModel::m_unit, TallyModel>},
         {"unitdis", &ModelMapper::sharedText<&TallyModel::m_unitdis, TallyModel>},

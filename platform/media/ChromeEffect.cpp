@@ -14,8 +14,8 @@ struct ToneCurve {
     ToneCurve() {
         for (int i = 0; i < 768; ++i) {
             const double x = std::clamp(i - 256, 0, 255) / 255.0;
-            const double s = x - 0.06 * std::sin(2 * M_PI * x);
-            const double y = std::clamp(0.5 + (s - 0.5) * 1.12, 0.0, 1.0);
+            const double s = x - ChromeEffect::curveDepth * std::sin(2 * M_PI * x);
+            const double y = std::clamp(0.5 + (s - 0.5) * ChromeEffect::contrast, 0.0, 1.0);
             table[static_cast<size_t>(i)] = static_cast<quint8>(std::lround(y * 255));
         }
     }
@@ -26,7 +26,7 @@ struct ToneCurve {
 // saturation and the curve in one lookup. Made once (64 KB, a fraction of the work on one
 // picture); the start screen runs the effect on every launch, before its first frame.
 struct ChannelTable {
-    static constexpr int saturation = 320; // 1.25 in 1/256 steps
+    static constexpr int saturation = ChromeEffect::saturation;
     std::array<quint8, 256 * 256> table{};
     ChannelTable() {
         const ToneCurve curve;
@@ -41,6 +41,13 @@ struct ChannelTable {
 };
 
 } // namespace
+
+QString ChromeEffect::parameters() {
+    return QStringLiteral("chrome saturation %1 curve %2 contrast %3")
+        .arg(saturation)
+        .arg(curveDepth)
+        .arg(contrast);
+}
 
 QImage ChromeEffect::apply(const QImage& image) {
     if (image.isNull()) {

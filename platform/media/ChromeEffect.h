@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 
 namespace platform {
 
@@ -9,6 +10,15 @@ class ChromeEffect {
 public:
     // A new image; a null image gives a null image.
     static QImage apply(const QImage& image);
+
+    // What the effect does to a picture, as numbers: how much the colours move away from grey (in
+    // 1/256 steps), how deep the S-curve on each channel bends and how much it stretches the
+    // contrast. A copy of a picture made with other values is another picture.
+    static constexpr int saturation = 320;
+    static constexpr double curveDepth = 0.06;
+    static constexpr double contrast = 1.12;
+    // The values above as one text, for whatever keeps the effect's output.
+    static QString parameters();
 };
 
 } // namespace platform

@@ -1,14 +1,14 @@
 // The app's side of the start-up bench: what app/main.cpp does, with the libraries the app links,
-// until the start screen's first paint. Its preferences live in a throw-away place.
+// until the start screen's first paint. It keeps its preferences and its cache where the app does,
+// in the home the bench gives it.
 #include "app/AppDelegate.h"
+#include "app/StartPictureCache.h"
 #include "bench/startup/FirstFrameReport.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEvent>
 #include <QTimer>
 
@@ -21,7 +21,12 @@ public:
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
             // Once this paint has reached the window.
-            QTimer::singleShot(0, [] { firstframe::reportAndExit(); });
+            QTimer::singleShot(0, [] {
+                const bool reported = firstframe::report();
+                // What the first launch keeps for the next one is written after its first frame.
+                StartPictureCache::waitForStores();
+                _exit(reported ? 0 : 1);
+            });
         }
         return QObject::eventFilter(watched, event);
     }
@@ -35,7 +40,6 @@ private:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TallyDeployPhone"));
-    platform::UserDefaults::setStoragePath(QDir::temp().filePath(QStringLiteral("tally-bench-startup.ini")));
     AppDelegate delegate;
     platform::UIApplication::sharedApplication()->launch(&delegate);
     FirstPaint watcher;
