@@ -3,13 +3,11 @@
 #include "app/SecodeViewController.h"
 #include "kit/services/ServiceRequest.h"
 #include "kit/services/UserHandler.h"
-#include "platform/foundation/FakeReachabilityBackend.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/ImageDownloader.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/DigitCodeInputView.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIApplication.h"
@@ -18,7 +16,9 @@
 #include "platform/uikit/UITabBarItem.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/AppJourney.h"
+#include "tests/support/FakeReachabilityBackend.h"
 #include "tests/support/TestPki.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QProcess>
 #include <QRegularExpression>

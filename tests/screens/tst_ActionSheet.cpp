@@ -1,8 +1,8 @@
 #include "kit/views/ActionSheetView.h"
 #include "platform/foundation/UIScreen.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QMouseEvent>
 #include <QtTest>

@@ -2,9 +2,9 @@
 #include "kit/services/AnswerOverlay.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/UIScreen.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "kit/views/UICustomDatePicker.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/UIButton.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QtTest>
 

@@ -3,12 +3,12 @@
 #include "kit/views/DatePickerColumnLayout.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/UIScreen.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QFontMetricsF>
 #include <QtTest>

@@ -6,12 +6,12 @@
 #include "kit/views/ShortcutView.h"
 #include "kit/views/UIColorHex.h"
 #include "platform/foundation/UIScreen.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QDir>
 #include <QtTest>

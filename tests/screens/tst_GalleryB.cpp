@@ -3,11 +3,11 @@
 #include "kit/views/UICustomDatePicker.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/UIScreen.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QtTest>
 #include <memory>

@@ -1,5 +1,4 @@
 #include "platform/foundation/UIScreen.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
@@ -14,6 +13,7 @@
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QDir>
 #include <QtTest>

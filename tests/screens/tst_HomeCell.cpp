@@ -1,9 +1,9 @@
 #include "kit/views/HomeCell.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableView.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QtTest>
 #include <memory>

@@ -5,7 +5,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/UIScreen.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UILabel.h"
@@ -15,6 +14,7 @@
 #include "tests/support/Screenshot.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TestPki.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QtTest>
 

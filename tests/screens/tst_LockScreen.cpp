@@ -10,7 +10,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UIScreen.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/media/SystemSound.h"
 #include "platform/uikit/DigitCodeInputView.h"
 #include "platform/uikit/StatusOverlay.h"
@@ -20,6 +19,7 @@
 #include "tests/support/Screenshot.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TestPki.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,5 +1,4 @@
 #include "platform/foundation/UIScreen.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIApplicationDelegate.h"
 #include "platform/uikit/UIBarButtonItem.h"
@@ -14,6 +13,7 @@
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UITabBarItem.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QPointer>
 #include <QtTest>

@@ -1,10 +1,10 @@
 #include "kit/views/HEMenu.h"
 #include "kit/views/HEMenuTableCell.h"
 #include "platform/foundation/UIScreen.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QtTest>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/RefreshAutoFooter.h"
 #include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/UITableView.h"
 #include "tests/support/Touch.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QtTest>
 

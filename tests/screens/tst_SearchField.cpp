@@ -3,7 +3,6 @@
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UIScreen.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
@@ -12,6 +11,7 @@
 #include "tests/support/Screenshot.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TestPki.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QLineEdit>
 #include <QtTest>

@@ -8,13 +8,11 @@
 #include "kit/services/AppNotifications.h"
 #include "kit/services/ServiceRequest.h"
 #include "kit/services/UserHandler.h"
-#include "platform/foundation/FakeReachabilityBackend.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemReachabilityBackend.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/media/ChromeEffect.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIApplication.h"
@@ -27,8 +25,10 @@
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UITabBarItem.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/FakeReachabilityBackend.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TestPki.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableView.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -13,7 +13,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UIScreen.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIAlertController.h"
@@ -27,6 +26,7 @@
 #include "tests/support/Screenshot.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TestPki.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

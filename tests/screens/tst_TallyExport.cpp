@@ -4,12 +4,12 @@
 #include "kit/services/Widgets.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UIScreen.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIDocumentPickerViewController.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/VirtualClock.h"
 #include "tests/support/XlsxReader.h"
 
 #include <QDir>

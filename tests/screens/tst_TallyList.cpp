@@ -9,7 +9,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UIScreen.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/RefreshAutoFooter.h"
 #include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/StatusOverlay.h"
@@ -21,6 +20,7 @@
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TestPki.h"
 #include "tests/support/Touch.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -4,7 +4,6 @@
 #include "kit/models/GroupModel.h"
 #include "kit/views/HEMenu.h"
 #include "platform/foundation/HttpClient.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/RefreshAutoFooter.h"
 #include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/UIBarButtonItem.h"
@@ -14,6 +13,7 @@
 #include "platform/uikit/UIPasteboard.h"
 #include "tests/support/CodeListStack.h"
 #include "tests/support/TestPki.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QtTest>
 

@@ -5,12 +5,12 @@
 #include "kit/views/CHDatePickerView.h"
 #include "kit/views/ShortcutView.h"
 #include "platform/foundation/HttpClient.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UITextField.h"
 #include "tests/support/CodeListStack.h"
 #include "tests/support/TestPki.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QtTest>
 

@@ -4,9 +4,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UIScreen.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/foundation/VirtualClock.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TestPki.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QBuffer>
 #include <QProcess>

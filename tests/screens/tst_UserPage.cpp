@@ -6,7 +6,6 @@
 #include "kit/services/UserHandler.h"
 #include "kit/services/Widgets.h"
 #include "platform/foundation/BuildSettings.h"
-#include "platform/foundation/FakeReachabilityBackend.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
@@ -14,7 +13,6 @@
 #include "platform/foundation/ReachabilityMonitor.h"
 #include "platform/foundation/UIScreen.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UILabel.h"
@@ -23,9 +21,11 @@
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UITableViewHeaderFooterView.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/FakeReachabilityBackend.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TestPki.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QTemporaryDir>
 #include <QUrlQuery>

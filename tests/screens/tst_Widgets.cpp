@@ -2,11 +2,11 @@
 #include "kit/services/Widgets.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/media/QRCode.h"
 #include "platform/uikit/UILabel.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TestPki.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QtTest>
 #include <ctime>

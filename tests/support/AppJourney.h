@@ -4,20 +4,20 @@
 #include "app/SecodeViewController.h"
 #include "kit/services/ServiceRequest.h"
 #include "kit/services/UserHandler.h"
-#include "platform/foundation/FakeReachabilityBackend.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/DigitCodeInputView.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/FakeReachabilityBackend.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/ServiceProcess.h"
 #include "tests/support/TestPki.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -5,13 +5,13 @@
 #include "kit/views/ActionSheetView.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UIScreen.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QDir>
 #include <QPointer>

@@ -2,11 +2,11 @@
 
 #include "kit/services/ServiceRequest.h"
 #include "platform/foundation/UIScreen.h"
-#include "platform/foundation/VirtualClock.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QDir>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/foundation/VirtualClock.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,11 +17,17 @@ private slots:
         VirtualClock clock(1000);
         QStringList ran;
         QList<double> at;
-        MainQueue::after(3, [&] { ran << "c"; at << Clock::now(); });
+        MainQueue::after(3, [&] {
+            ran << "c";
+            at << Clock::now();
+        });
         MainQueue::after(1, [&] {
             ran << "a";
             at << Clock::now();
-            MainQueue::after(1, [&] { ran << "b"; at << Clock::now(); }); // scheduled from inside: due at 1002
+            MainQueue::after(1, [&] {
+                ran << "b";
+                at << Clock::now();
+            }); // scheduled from inside: due at 1002
         });
         clock.advance(2.5);
         QCOMPARE(ran, QStringList({"a", "b"}));

@@ -1,5 +1,5 @@
 #include "codes/models/TallyListModel.h"
-#include "platform/foundation/VirtualClock.h"
+#include "tests/support/VirtualClock.h"
 
 #include <QSet>
 #include <QtTest>

@@ -1,8 +1,10 @@
-#include "platform/foundation/VirtualClock.h"
+#include "tests/support/VirtualClock.h"
 
 namespace platform {
 
-VirtualClock::VirtualClock(double startSeconds) : m_now(startSeconds) { MainQueue::install(this); }
+VirtualClock::VirtualClock(double startSeconds) : m_now(startSeconds) {
+    MainQueue::install(this);
+}
 
 VirtualClock::~VirtualClock() {
     if (&MainQueue::scheduler() == this) {

@@ -1,4 +1,4 @@
-#include "platform/foundation/FakeReachabilityBackend.h"
+#include "tests/support/FakeReachabilityBackend.h"
 
 namespace platform {
 
