@@ -20,7 +20,7 @@ namespace {
 class HeldJobs {
 public:
     RequestLane::Job job(int id) {
-        return [this, id](RequestLane::Place place) {
+        return [this, id](RequestLane::Place place, bool) {
             std::unique_lock lock(m_mutex);
             m_started.push_back(id);
             m_changed.notify_all();
@@ -61,7 +61,7 @@ class tst_ServiceLanes : public QObject {
 private slots:
     void laneHoldsItsPlacesAndQueues() {
         HeldJobs jobs;
-        RequestLane lane(2, 2);
+        RequestLane lane(2, 2, std::chrono::seconds(10));
         for (int id = 1; id <= 4; ++id) {
             QVERIFY(lane.submit(jobs.job(id)));
         }
@@ -86,7 +86,7 @@ private slots:
 
     void stoppedLaneDropsWaitingJobs() {
         HeldJobs jobs;
-        auto lane = std::make_unique<RequestLane>(1, 4);
+        auto lane = std::make_unique<RequestLane>(1, 4, std::chrono::seconds(10));
         QVERIFY(lane->submit(jobs.job(1)));
         QVERIFY(lane->submit(jobs.job(2)));
         QVERIFY(jobs.waitStarted(1));
