@@ -36,7 +36,7 @@ public:
         // so that a burst is refused (503) only when the cap is raised above it.
         std::size_t laneQueue = 256;
         // How long a request may wait in a lane for its turn before it is refused (503).
-        std::chrono::milliseconds laneWait = std::chrono::seconds(30);
+        std::chrono::milliseconds laneWait = std::chrono::seconds(60);
         // How long a peer may take nothing of its long answer before another answer may take
         // its slot.
         std::chrono::milliseconds stallGrace = std::chrono::seconds(2);
