@@ -217,15 +217,17 @@ void smallReads(const Bench& bench, int seed, int count, Clock::time_point deadl
     figures.add(mine);
 }
 
-// One client fetching the 50,000 codes of the first group, `count` times or until `stop`.
-void longLists(const Bench& bench, int count, const std::atomic<bool>& stop, Figures& figures) {
+// One client, on one session, fetching the 50,000 codes of the first group, `count` times or
+// until `stop` or `deadline`.
+void longLists(const Bench& bench, int count, const std::atomic<bool>& stop, Figures& figures,
+               Clock::time_point deadline = Clock::time_point::max()) {
     auto client = bench.verifiedClient();
     if (!client) {
         fault(figures, "no session");
         return;
     }
     client->setTimeout(300); // a long list may wait its turn behind many others
-    for (int i = 0; i < count && !stop; ++i) {
+    for (int i = 0; i < count && !stop && Clock::now() < deadline; ++i) {
         const auto answer = client->sendUnparsed("GET", "//auth/tallyListByGroupIDApi?groupid=1");
         // The whole list came back: the envelope closes the array of 50,000 records.
         const bool whole = answer.status == 200 && answer.body.rfind(R"({"code":0,)", 0) == 0 &&
@@ -582,9 +584,9 @@ bool soak(const Bench& bench, const std::string& databasePath, int seconds) {
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
             if (c < 8) {
-                while (Clock::now() < deadline) {
-                    longLists(bench, 1, stop, figures);
-                }
+                // One session each, as the app keeps: a new session per list would push the
+                // writers' sessions out of the service's 256.
+                longLists(bench, 1'000'000, stop, figures, deadline);
             } else if (c < 16) {
                 // A dozen new sessions each: the service keeps 256 at most, and the oldest would
                 // give way to them (the other clients' sessions).
