@@ -8,20 +8,28 @@ namespace tally::service {
 
 ConnectionRegistry::ConnectionRegistry(Limits limits) : m_limits(limits) {
     m_limits.capacity = std::max<std::size_t>(m_limits.capacity, 1);
+    m_limits.connectionsPerPeer = std::max<std::size_t>(m_limits.connectionsPerPeer, 1);
     m_limits.connectionsPerSession = std::max<std::size_t>(m_limits.connectionsPerSession, 1);
 }
 
-bool ConnectionRegistry::admit(const std::shared_ptr<HttpsSession>& session) {
+bool ConnectionRegistry::admit(const std::shared_ptr<HttpsSession>& session, const std::string& peer) {
     std::shared_ptr<HttpsSession> victim;
     {
         std::lock_guard lock(m_mutex);
-        if (m_entries.size() >= m_limits.capacity) {
+        const auto samePeer = [&peer](const Entry& entry) { return entry.peer == peer; };
+        const auto peerConnections = static_cast<std::size_t>(std::count_if(
+            m_entries.begin(), m_entries.end(), [&](const auto& e) { return samePeer(e.second); }));
+        // One address cannot take the whole table: beyond its share it makes room itself.
+        if (peerConnections >= m_limits.connectionsPerPeer) {
+            victim = takeLongestWaiting(samePeer);
+        } else if (m_entries.size() >= m_limits.capacity) {
             victim = takeLongestWaiting();
-            if (!victim) {
-                return false;
-            }
         }
-        m_entries[session.get()] = Entry{session, Clock::now(), {}, false};
+        if (!victim &&
+            (peerConnections >= m_limits.connectionsPerPeer || m_entries.size() >= m_limits.capacity)) {
+            return false;
+        }
+        m_entries[session.get()] = Entry{session, Clock::now(), peer, {}, false};
     }
     if (victim) {
         victim->evict();

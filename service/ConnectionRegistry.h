@@ -20,13 +20,15 @@ class HttpsSession;
 // taking (waiting since its last progress). Only a connection whose request is being worked on
 // right now is never cut, and lanes bound how many those are.
 //
-// It also keeps the limits of one session: at most `connectionsPerSession` connections (the
-// session's longest-waiting one makes room for another), and at most `longAnswersPerSession`
-// long answers queued, built or being sent at once. Safe from several threads.
+// It also keeps the limits of one peer address and of one session: at most
+// `connectionsPerPeer` and `connectionsPerSession` connections (the peer's or the session's
+// longest-waiting one makes room for another), and at most `longAnswersPerSession` long answers
+// queued, built or being sent at once. Safe from several threads.
 class ConnectionRegistry {
 public:
     struct Limits {
         std::size_t capacity = 256;
+        std::size_t connectionsPerPeer = 192;
         std::size_t connectionsPerSession = 32;
         std::size_t longAnswersPerSession = 2;
     };
@@ -34,9 +36,10 @@ public:
 
     std::size_t capacity() const { return m_limits.capacity; }
     const Limits& limits() const { return m_limits; }
-    // Takes a new connection in (waiting on its peer), making room as above. false when every
-    // connection is busy: the caller drops the new one.
-    bool admit(const std::shared_ptr<HttpsSession>& session);
+    // Takes a new connection from `peer` (an address) in, waiting on its peer, making room as
+    // above. false when every connection that could make room is busy: the caller drops the
+    // new one.
+    bool admit(const std::shared_ptr<HttpsSession>& session, const std::string& peer);
     // A connection starts or stops waiting on its peer.
     void setWaiting(const HttpsSession* session, bool waiting);
     // Closes the connection that has waited longest on its peer, if any (also used to free a
@@ -58,6 +61,7 @@ private:
     struct Entry {
         std::weak_ptr<HttpsSession> session;
         std::optional<Clock::time_point> waitingSince; // empty while its request is worked on
+        std::string peer;
         std::string sessionKey;
         bool longAnswer = false;
     };

@@ -39,8 +39,8 @@ HttpsServer::HttpsServer(TallyService& service) : HttpsServer(service, Limits{})
 
 HttpsServer::HttpsServer(TallyService& service, Limits limits)
     : m_service(service), m_limits(limits), m_tls(asio::ssl::context::tls_server),
-      m_connections({connectionCapWithinDescriptors(limits.maxConnections), limits.connectionsPerSession,
-                     limits.longAnswersPerSession}),
+      m_connections({connectionCapWithinDescriptors(limits.maxConnections), limits.connectionsPerPeer,
+                     limits.connectionsPerSession, limits.longAnswersPerSession}),
       m_lanes{{securityCodeChecks, limits.laneQueue, limits.laneWait},
               {limits.longAnswers, limits.laneQueue, limits.laneWait},
               {1, limits.laneQueue, limits.laneWait},
@@ -147,7 +147,7 @@ void HttpsServer::accept() {
             socket.set_option(tcp::no_delay(true), ignored);
             auto session =
                 std::make_shared<HttpsSession>(std::move(socket), m_tls, m_service, m_connections, m_lanes);
-            if (m_connections.admit(session)) {
+            if (m_connections.admit(session, session->peer())) {
                 session->start();
             } // else every connection is busy with a request: this one is closed as it goes
             accept();

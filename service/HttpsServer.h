@@ -40,6 +40,9 @@ public:
         // How long a peer may take nothing of its long answer before another answer may take
         // its slot.
         std::chrono::milliseconds stallGrace = std::chrono::seconds(2);
+        // Shares of the connections and long answers that one address or one session may hold
+        // (see ConnectionRegistry).
+        std::size_t connectionsPerPeer = 192;
         std::size_t connectionsPerSession = 32;
         std::size_t longAnswersPerSession = 2;
     };

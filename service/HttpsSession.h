@@ -56,6 +56,8 @@ public:
     HttpsSession& operator=(const HttpsSession&) = delete;
 
     void start();
+    // The peer's address, as the registry counts connections by it.
+    const std::string& peer() const { return m_peer; }
     // Ends the connection at once, without a TLS goodbye: the registry needs its place, or a
     // long answer's slot is wanted. Safe from any thread.
     void evict();

@@ -35,6 +35,7 @@ public:
         std::size_t laneQueue = 0;
         std::chrono::milliseconds laneWait{0};
         std::chrono::milliseconds stallGrace{0};
+        std::size_t connectionsPerPeer = 0;
         // The server's certificate chain and key; empty = the shared test PKI's.
         std::string certFile = {};
         std::string keyFile = {};
@@ -118,6 +119,9 @@ private:
         }
         if (options.laneWait.count() > 0) {
             limits.laneWait = options.laneWait;
+        }
+        if (options.connectionsPerPeer > 0) {
+            limits.connectionsPerPeer = options.connectionsPerPeer;
         }
         if (options.stallGrace.count() > 0) {
             limits.stallGrace = options.stallGrace;
