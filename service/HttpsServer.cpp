@@ -39,8 +39,15 @@ HttpsServer::HttpsServer(TallyService& service) : HttpsServer(service, Limits{})
 
 HttpsServer::HttpsServer(TallyService& service, Limits limits)
     : m_service(service), m_limits(limits), m_tls(asio::ssl::context::tls_server),
-      m_connections(connectionCapWithinDescriptors(limits.maxConnections)),
-      m_lanes{{securityCodeChecks, laneQueue}, {limits.longAnswers, laneQueue}, {1, laneQueue}},
+      m_connections({connectionCapWithinDescriptors(limits.maxConnections), limits.connectionsPerPeer,
+                     limits.connectionsPerSession, limits.longAnswersPerSession}),
+      m_lanes{{securityCodeChecks, limits.laneQueue, limits.laneWait},
+              {limits.longAnswers, limits.laneQueue, limits.laneWait},
+              {1, limits.laneQueue, limits.laneWait},
+              {searches, limits.laneQueue, limits.laneWait},
+              {deepPages, limits.laneQueue, limits.laneWait},
+              {pictures, limits.laneQueue, limits.laneWait},
+              {limits.longAnswersHeld, limits.stallGrace}},
       m_acceptStrand(asio::make_strand(m_io)), m_acceptor(m_acceptStrand), m_retryTimer(m_acceptStrand) {}
 
 HttpsServer::~HttpsServer() {
@@ -140,7 +147,7 @@ void HttpsServer::accept() {
             socket.set_option(tcp::no_delay(true), ignored);
             auto session =
                 std::make_shared<HttpsSession>(std::move(socket), m_tls, m_service, m_connections, m_lanes);
-            if (m_connections.admit(session)) {
+            if (m_connections.admit(session, session->peer())) {
                 session->start();
             } // else every connection is busy with a request: this one is closed as it goes
             accept();
@@ -176,7 +183,9 @@ void HttpsServer::stop() {
         thread.join();
     }
     m_threads.clear();
-    for (RequestLane* lane : {&m_lanes.securityCodes, &m_lanes.longAnswers, &m_lanes.writes}) {
+    m_lanes.longAnswerMemory.stop(); // a job waiting for a slot gives up, so its lane can stop
+    for (RequestLane* lane : {&m_lanes.securityCodes, &m_lanes.longAnswers, &m_lanes.writes,
+                              &m_lanes.searches, &m_lanes.deepPages, &m_lanes.pictures}) {
         lane->stop();
     }
 }

@@ -28,14 +28,30 @@ public:
         std::size_t maxConnections = 256;
         // Threads that serve connections; 0 = one per processor, at least 4.
         unsigned threads = 0;
-        // Long answers built or being sent at once; the rest wait in line for a place.
+        // Long answers built at once; the rest wait in line for a place.
         unsigned longAnswers = 2;
+        // Long answers held in memory at once, being built or sent (see LongAnswerSlots).
+        unsigned longAnswersHeld = 3;
+        // Requests waiting in each lane at most: as many as connections may be open by default,
+        // so that a burst is refused (503) only when the cap is raised above it.
+        std::size_t laneQueue = 256;
+        // How long a request may wait in a lane for its turn before it is refused (503).
+        std::chrono::milliseconds laneWait = std::chrono::seconds(60);
+        // How long a peer may take nothing of its long answer before another answer may take
+        // its slot.
+        std::chrono::milliseconds stallGrace = std::chrono::seconds(2);
+        // Shares of the connections and long answers that one address or one session may hold
+        // (see ConnectionRegistry).
+        std::size_t connectionsPerPeer = 192;
+        std::size_t connectionsPerSession = 32;
+        std::size_t longAnswersPerSession = 2;
     };
     // Security codes checked at once (each a slow hash).
     static constexpr unsigned securityCodeChecks = 2;
-    // Requests waiting in each lane at most: as many as connections may be open by default, so
-    // that a burst is refused (503) only when the cap is raised above it.
-    static constexpr std::size_t laneQueue = 256;
+    // Searches, deep pages and pictures built at once, each kind in its own lane.
+    static constexpr unsigned searches = 2;
+    static constexpr unsigned deepPages = 2;
+    static constexpr unsigned pictures = 2;
 
     explicit HttpsServer(TallyService& service);
     HttpsServer(TallyService& service, Limits limits);

@@ -2,16 +2,37 @@
 
 #include "service/ConnectionRegistry.h"
 #include "service/TallyService.h"
+#include "service/TextRules.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/beast/core/string.hpp>
 #include <chrono>
+#include <iterator>
+#include <poll.h>
 
 namespace tally::service {
 
 namespace beast = boost::beast;
 namespace http = boost::beast::http;
 using namespace std::chrono_literals;
+
+namespace {
+
+// Only `chunked`, alone, in one field: any other coding leaves the body's length unknown, and
+// whatever follows could be read as a body or as the next request.
+bool transferCodingIsSound(const http::request_parser<http::string_body>::value_type& request) {
+    const auto codings = request.equal_range(http::field::transfer_encoding);
+    if (codings.first == codings.second) {
+        return true;
+    }
+    const beast::string_view value = codings.first->value();
+    const std::string_view coding = TextRules::trimBlanks(std::string_view(value.data(), value.size()));
+    return std::next(codings.first) == codings.second &&
+           beast::iequals(beast::string_view(coding.data(), coding.size()), "chunked");
+}
+
+} // namespace
 
 HttpsSession::HttpsSession(boost::asio::ip::tcp::socket socket, boost::asio::ssl::context& tls,
                            TallyService& service, ConnectionRegistry& registry, RequestLanes& lanes)
@@ -38,18 +59,82 @@ void HttpsSession::start() {
 }
 
 void HttpsSession::evict() {
+    m_evicted = true;
     boost::asio::post(m_stream.get_executor(), [self = shared_from_this()] {
-        // Closing the socket ends whatever waits on it; the handlers then let the session go.
-        beast::get_lowest_layer(self->m_stream).close();
+        // Ends whatever waits on the socket; the handlers then let the session go. The socket
+        // is shut, not closed: a job in a lane may still look at it, and its descriptor must
+        // not be handed to a newcomer until the session is gone.
+        beast::error_code ignored;
+        auto& socket = beast::get_lowest_layer(self->m_stream).socket();
+        socket.cancel(ignored);
+        socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
     });
+}
+
+bool HttpsSession::gone() {
+    if (m_evicted) {
+        return true;
+    }
+    // The peer has shut its side (it left; a client of ours never half-closes while it waits
+    // for an answer) or the connection has failed.
+    pollfd watch{};
+    watch.fd = beast::get_lowest_layer(m_stream).socket().native_handle();
+    watch.events = POLLRDHUP;
+    return ::poll(&watch, 1, 0) > 0 && (watch.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void HttpsSession::read() {
     m_parser.emplace();
     m_parser->body_limit(bodyLimit);
+    // The parser's own limit only bounds what it has not parsed yet; readHead() counts the rest.
     m_parser->header_limit(headLimit);
+    m_parser->eager(false);
+    m_headBytes = 0;
     m_registry.setWaiting(this, true);
     beast::get_lowest_layer(m_stream).expires_after(60s);
+    readHead();
+}
+
+void HttpsSession::readHead() {
+    http::async_read_some(m_stream, m_buffer, *m_parser,
+                          [self = shared_from_this()](beast::error_code ec, std::size_t parsed) {
+                              self->m_headBytes += parsed;
+                              self->onHeadPart(ec);
+                          });
+}
+
+void HttpsSession::onHeadPart(beast::error_code ec) {
+    if (ec) {
+        onRead(ec);
+        return;
+    }
+    const std::size_t fields =
+        static_cast<std::size_t>(std::distance(m_parser->get().begin(), m_parser->get().end()));
+    if (m_headBytes > headLimit || fields > fieldLimit) {
+        refuse(431, "请求头过大");
+        return;
+    }
+    if (!m_parser->is_header_done()) {
+        readHead();
+        return;
+    }
+    onHead();
+}
+
+void HttpsSession::onHead() {
+    const auto& request = m_parser->get();
+    if (request.target().size() > targetLimit) {
+        refuse(414, "请求地址过长");
+        return;
+    }
+    if (!transferCodingIsSound(request)) {
+        refuse(400, "请求格式不正确");
+        return;
+    }
+    if (m_parser->is_done()) {
+        onRead({});
+        return;
+    }
     http::async_read(m_stream, m_buffer, *m_parser,
                      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
 }
@@ -69,16 +154,6 @@ void HttpsSession::onRead(beast::error_code ec) {
         return;
     }
     const auto& request = m_parser->get();
-    if (request.target().size() > targetLimit) {
-        refuse(414, "请求地址过长");
-        return;
-    }
-    // A transfer coding other than chunked leaves the body's length unknown: whatever follows
-    // could be read as a body or as the next request.
-    if (request.count(http::field::transfer_encoding) != 0 && !request.chunked()) {
-        refuse(400, "请求格式不正确");
-        return;
-    }
     ServiceRequest serviceRequest;
     serviceRequest.method = std::string(request.method_string());
     serviceRequest.target = std::string(request.target());
@@ -87,6 +162,8 @@ void HttpsSession::onRead(beast::error_code ec) {
     serviceRequest.body = request.body();
     serviceRequest.peerAddress = m_peer;
     const bool keepAlive = request.keep_alive();
+    m_parser.reset(); // the request is copied; its head and body are not kept twice
+    m_registry.setSession(this, m_service.sessionKey(serviceRequest));
     switch (m_service.laneOf(serviceRequest)) {
     case TallyService::Lane::Immediate:
         answer(m_service.handle(serviceRequest), keepAlive);
@@ -95,30 +172,70 @@ void HttpsSession::onRead(beast::error_code ec) {
         answerInLane(m_lanes.securityCodes, false, std::move(serviceRequest), keepAlive);
         return;
     case TallyService::Lane::LongAnswer:
+        if (!m_registry.beginLongAnswer(this)) {
+            refuseBusy(); // the session has its most long answers under way
+            return;
+        }
+        m_longAnswer = true;
         answerInLane(m_lanes.longAnswers, true, std::move(serviceRequest), keepAlive);
         return;
     case TallyService::Lane::Write:
         answerInLane(m_lanes.writes, false, std::move(serviceRequest), keepAlive);
         return;
+    case TallyService::Lane::Search:
+        answerInLane(m_lanes.searches, false, std::move(serviceRequest), keepAlive);
+        return;
+    case TallyService::Lane::DeepPage:
+        answerInLane(m_lanes.deepPages, false, std::move(serviceRequest), keepAlive);
+        return;
+    case TallyService::Lane::Picture:
+        answerInLane(m_lanes.pictures, false, std::move(serviceRequest), keepAlive);
+        return;
     }
 }
 
-void HttpsSession::answerInLane(RequestLane& lane, bool keepsPlaceUntilSent, ServiceRequest request,
-                                bool keepAlive) {
-    auto job = [self = shared_from_this(), request = std::move(request), keepsPlaceUntilSent,
-                keepAlive](RequestLane::Place place) {
-        ServiceAnswer result = self->m_service.handle(request);
-        if (!keepsPlaceUntilSent) {
-            place.release();
+void HttpsSession::answerInLane(RequestLane& lane, bool longAnswer, ServiceRequest request, bool keepAlive) {
+    const auto deadline = LongAnswerSlots::Clock::now() + lane.maxWait();
+    auto job = [self = shared_from_this(), request = std::move(request), longAnswer, keepAlive,
+                deadline](RequestLane::Place place, bool late) mutable {
+        if (self->gone()) {
+            return; // nobody to answer: the place goes to the next job at once
         }
-        boost::asio::post(self->m_stream.get_executor(),
-                          [self, result = std::move(result), keepAlive, place = std::move(place)]() mutable {
-                              self->m_lanePlace = std::move(place);
+        const auto strand = self->m_stream.get_executor();
+        if (late) {
+            boost::asio::post(strand, [self] { self->refuseBusy(); });
+            return;
+        }
+        self->m_registry.setWaiting(self.get(), false); // worked on now: not to be cut
+        LongAnswerSlots::Slot slot;
+        if (longAnswer) {
+            slot = self->m_lanes.longAnswerMemory.acquire(
+                [weak = std::weak_ptr<HttpsSession>(self)] {
+                    if (const auto holder = weak.lock()) {
+                        holder->evict();
+                    }
+                },
+                deadline);
+            if (!slot) {
+                boost::asio::post(strand, [self] { self->refuseBusy(); });
+                return;
+            }
+        }
+        ServiceAnswer result = self->m_service.handle(request);
+        // The lane's place is for building; sending is bounded by the slot and the transfer rate.
+        place.release();
+        slot.progressed();
+        boost::asio::post(strand,
+                          [self, result = std::move(result), keepAlive, slot = std::move(slot)]() mutable {
+                              self->m_answerSlot = std::move(slot);
                               self->answer(std::move(result), keepAlive);
                           });
     };
+    // Waiting in line holds nothing that others need: the connection may be cut meanwhile.
+    m_registry.setWaiting(this, true);
     if (!lane.submit(std::move(job))) {
-        refuse(503, "服务器繁忙，请稍后再试");
+        m_registry.setWaiting(this, false);
+        refuseBusy();
     }
 }
 
@@ -136,12 +253,17 @@ unsigned HttpsSession::statusForBrokenHead(beast::error_code ec) const {
     return target == 0 || target > targetLimit ? 414 : 431;
 }
 
-void HttpsSession::refuse(unsigned status, const char* message) {
+void HttpsSession::refuse(unsigned status, const char* message, int retryAfter) {
     ServiceAnswer refusal;
     refusal.status = static_cast<int>(status);
+    refusal.retryAfterSeconds = retryAfter;
     refusal.body.push_back(R"({"code":)" + std::to_string(status) + R"(,"message":")" + message + "\"}");
     m_drainBeforeClose = true;
     answer(std::move(refusal), false);
+}
+
+void HttpsSession::refuseBusy() {
+    refuse(503, "服务器繁忙，请稍后再试", retryAfterSeconds);
 }
 
 void HttpsSession::answer(ServiceAnswer result, bool keepAlive) {
@@ -155,21 +277,47 @@ void HttpsSession::answer(ServiceAnswer result, bool keepAlive) {
     if (!result.setCookie.empty()) {
         m_response.set(http::field::set_cookie, result.setCookie);
     }
+    if (result.retryAfterSeconds > 0) {
+        m_response.set(http::field::retry_after, std::to_string(result.retryAfterSeconds));
+    }
     m_response.keep_alive(keepAlive);
     m_response.body() = std::move(result.body);
     m_response.prepare_payload();
-    // An answer must be taken within 30 s; a long one at a mebibyte a second at least.
+    // The minimum transfer rate: an answer must be taken within 30 s, a long one at a mebibyte
+    // a second at least.
     const std::uint64_t bytes = PiecesBody::size(m_response.body());
     beast::get_lowest_layer(m_stream).expires_after(30s + std::chrono::seconds(bytes >> 20));
-    http::async_write(m_stream, m_response,
-                      [self = shared_from_this(), close = !keepAlive](beast::error_code ec, std::size_t) {
-                          self->onWrite(close, ec);
-                      });
+    m_serializer.emplace(m_response);
+    // Sending waits on the peer: a peer that does not take its answer may be cut for a newcomer.
+    m_registry.setWaiting(this, true);
+    writeSome(!keepAlive);
+}
+
+void HttpsSession::writeSome(bool closeAfter) {
+    http::async_write_some(m_stream, *m_serializer,
+                           [self = shared_from_this(), closeAfter](beast::error_code ec, std::size_t sent) {
+                               if (ec || self->m_serializer->is_done()) {
+                                   self->onWrite(closeAfter, ec);
+                                   return;
+                               }
+                               if (sent > 0) {
+                                   // Waiting on the peer anew from now, not from the answer's start.
+                                   self->m_registry.setWaiting(self.get(), true);
+                                   self->m_answerSlot.progressed();
+                               }
+                               self->writeSome(closeAfter);
+                           });
 }
 
 void HttpsSession::onWrite(bool closeAfter, beast::error_code ec) {
-    m_response = {}; // a long answer is not kept while the connection idles
-    m_lanePlace.release();
+    // A long answer is not kept while the connection idles.
+    m_serializer.reset();
+    m_response = {};
+    m_answerSlot.release();
+    if (m_longAnswer) {
+        m_longAnswer = false;
+        m_registry.endLongAnswer(this);
+    }
     if (ec || closeAfter) {
         close();
         return;

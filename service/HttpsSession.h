@@ -1,10 +1,12 @@
 #pragma once
 
+#include "service/LongAnswerSlots.h"
 #include "service/PiecesBody.h"
 #include "service/RequestLane.h"
 #include "service/ServiceAnswer.h"
 #include "service/ServiceRequest.h"
 
+#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/beast/core.hpp>
@@ -18,25 +20,34 @@ namespace tally::service {
 class ConnectionRegistry;
 class TallyService;
 
-// The lanes of long work, shared by every connection of a server.
+// The lanes of work that is slow or grows with the data, shared by every connection of a
+// server, and the slots of long answers held in memory.
 struct RequestLanes {
     RequestLane securityCodes;
     RequestLane longAnswers;
     RequestLane writes;
+    RequestLane searches;
+    RequestLane deepPages;
+    RequestLane pictures;
+    LongAnswerSlots longAnswerMemory;
 };
 
 // One TLS connection: handshake, then requests one after another (keep-alive), each handed to
-// the service and answered. Small reads are answered on the server's threads; long work goes to
-// its lane and its answer comes back to the connection. Every step has a time limit, so a silent
-// peer cannot hold it. All its steps run on the strand of its socket; connections run in
+// the service and answered. Small reads are answered on the server's threads; other work goes
+// to its lane and its answer comes back to the connection. Every step has a time limit, so a
+// silent peer cannot hold it. All its steps run on the strand of its socket; connections run in
 // parallel on the server's threads. It tells the registry whenever it starts or stops waiting on
-// its peer. A request head that cannot be read is answered with its status and the connection
-// closed, so a client can tell a refusal from a network fault.
+// its peer or in a lane. A request head that cannot be read is answered with its status and the
+// connection closed, so a client can tell a refusal from a network fault.
 class HttpsSession : public std::enable_shared_from_this<HttpsSession> {
 public:
     static constexpr std::size_t bodyLimit = 1024 * 1024;
-    static constexpr std::size_t headLimit = 16 * 1024; // request line and headers
+    // The request line and every header together, however the peer cuts its writes.
+    static constexpr std::size_t headLimit = 16 * 1024;
+    static constexpr std::size_t fieldLimit = 100;
     static constexpr std::size_t targetLimit = 8 * 1024;
+    // What a refusal for lack of room asks the client to wait before trying again.
+    static constexpr int retryAfterSeconds = 5;
 
     HttpsSession(boost::asio::ip::tcp::socket socket, boost::asio::ssl::context& tls, TallyService& service,
                  ConnectionRegistry& registry, RequestLanes& lanes);
@@ -45,20 +56,30 @@ public:
     HttpsSession& operator=(const HttpsSession&) = delete;
 
     void start();
-    // Closes the connection at once, without a TLS goodbye: the registry needs its place.
-    // Safe from any thread.
+    // The peer's address, as the registry counts connections by it.
+    const std::string& peer() const { return m_peer; }
+    // Ends the connection at once, without a TLS goodbye: the registry needs its place, or a
+    // long answer's slot is wanted. Safe from any thread.
     void evict();
 
 private:
     void read();
+    void readHead();
+    void onHeadPart(boost::beast::error_code ec);
+    // The head has arrived: refuses what cannot be served, else reads the body.
+    void onHead();
     void onRead(boost::beast::error_code ec);
     // Hands a request to its lane; the answer comes back on this connection's strand.
-    void answerInLane(RequestLane& lane, bool keepsPlaceUntilSent, ServiceRequest request, bool keepAlive);
+    void answerInLane(RequestLane& lane, bool longAnswer, ServiceRequest request, bool keepAlive);
+    // Whether the peer has left or the connection was evicted: a job for it is skipped.
+    bool gone();
     // A refusal in the envelope, the connection closed after it.
-    void refuse(unsigned status, const char* message);
+    void refuse(unsigned status, const char* message, int retryAfter = 0);
+    void refuseBusy();
     // The status for a request head the parser refused; 0 when the peer went away instead.
     unsigned statusForBrokenHead(boost::beast::error_code ec) const;
     void answer(ServiceAnswer result, bool keepAlive);
+    void writeSome(bool closeAfter);
     void onWrite(bool close, boost::beast::error_code ec);
     void close();
     // Reads and drops what the peer still sends after a refusal, up to a limit.
@@ -67,13 +88,17 @@ private:
     boost::beast::ssl_stream<boost::beast::tcp_stream> m_stream;
     boost::beast::flat_buffer m_buffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> m_parser;
+    std::size_t m_headBytes = 0;
     boost::beast::http::response<PiecesBody> m_response;
+    std::optional<boost::beast::http::response_serializer<PiecesBody>> m_serializer;
     TallyService& m_service;
     ConnectionRegistry& m_registry;
     RequestLanes& m_lanes;
-    // The place of a long answer in its lane, kept until the answer has been sent.
-    RequestLane::Place m_lanePlace;
+    // The memory of a long answer, kept until the answer has been sent.
+    LongAnswerSlots::Slot m_answerSlot;
+    bool m_longAnswer = false;
     bool m_drainBeforeClose = false;
+    std::atomic<bool> m_evicted{false};
     std::vector<char> m_drainBuffer;
     std::string m_peer;
 };

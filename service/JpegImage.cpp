@@ -34,8 +34,21 @@ Rgb colourFor(int seed, int shift) {
     return palette[((seed + shift) % size + size) % size];
 }
 
-// Kept free of C++ objects with destructors between setjmp and the last libjpeg call.
-bool encode(int width, int height, const unsigned char* pixels, unsigned char** out, unsigned long* outSize) {
+// One row of the gradient from `from` to `to` along x + y.
+void fillRow(unsigned char* row, int width, int y, double span, Rgb from, Rgb to) {
+    for (int x = 0; x < width; ++x) {
+        const double t = (x + y) / span;
+        unsigned char* p = row + static_cast<std::size_t>(x) * 3;
+        p[0] = static_cast<unsigned char>(from.r + (to.r - from.r) * t);
+        p[1] = static_cast<unsigned char>(from.g + (to.g - from.g) * t);
+        p[2] = static_cast<unsigned char>(from.b + (to.b - from.b) * t);
+    }
+}
+
+// Kept free of C++ objects with destructors between setjmp and the last libjpeg call. Rows are
+// drawn one at a time into `row` (width * 3 bytes), never the whole picture at once.
+bool encode(int width, int height, Rgb from, Rgb to, unsigned char* row, unsigned char** out,
+            unsigned long* outSize) {
     jpeg_compress_struct info;
     ErrorManager errors;
     info.err = jpeg_std_error(&errors.base);
@@ -54,10 +67,11 @@ bool encode(int width, int height, const unsigned char* pixels, unsigned char** 
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 85, TRUE);
     jpeg_start_compress(&info, TRUE);
+    const double span = static_cast<double>(width + height - 2 > 0 ? width + height - 2 : 1);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row =
-            const_cast<unsigned char*>(pixels + static_cast<std::size_t>(info.next_scanline) * width * 3);
-        jpeg_write_scanlines(&info, &row, 1);
+        fillRow(row, width, static_cast<int>(info.next_scanline), span, from, to);
+        JSAMPROW rows[] = {row};
+        jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
@@ -67,25 +81,15 @@ bool encode(int width, int height, const unsigned char* pixels, unsigned char** 
 } // namespace
 
 std::optional<std::string> JpegImage::gradient(int width, int height, int seed) {
-    if (width < 1 || height < 1 || width > maxSide || height > maxSide) {
+    if (width < 1 || height < 1 || width > maxSide || height > maxSide ||
+        static_cast<long>(width) * height > maxPixels) {
         return std::nullopt;
     }
-    const Rgb from = colourFor(seed, 0);
-    const Rgb to = colourFor(seed / 8 + 3, 1);
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
-    const double span = static_cast<double>(width + height - 2 > 0 ? width + height - 2 : 1);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const double t = (x + y) / span;
-            unsigned char* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
-            p[0] = static_cast<unsigned char>(from.r + (to.r - from.r) * t);
-            p[1] = static_cast<unsigned char>(from.g + (to.g - from.g) * t);
-            p[2] = static_cast<unsigned char>(from.b + (to.b - from.b) * t);
-        }
-    }
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    const bool ok = encode(width, height, pixels.data(), &buffer, &size);
+    const bool ok =
+        encode(width, height, colourFor(seed, 0), colourFor(seed / 8 + 3, 1), row.data(), &buffer, &size);
     if (!ok || !buffer) {
         std::free(buffer);
         return std::nullopt;

@@ -10,8 +10,11 @@ namespace tally::service {
 class JpegImage {
 public:
     static constexpr int maxSide = 2048;
+    // Pixels of one picture at most (1024 x 1024), so that each costs little time and memory:
+    // anyone may ask for one, no session needed.
+    static constexpr long maxPixels = 1024L * 1024L;
 
-    // nullopt for a side outside 1..maxSide or when the encoder fails.
+    // nullopt for a side outside 1..maxSide, more than maxPixels, or when the encoder fails.
     static std::optional<std::string> gradient(int width, int height, int seed);
 };
 

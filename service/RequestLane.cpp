@@ -6,20 +6,27 @@
 namespace tally::service {
 
 struct RequestLane::State : std::enable_shared_from_this<State> {
-    State(unsigned placeCount, std::size_t limit)
-        : places(placeCount), queueLimit(limit), threads(placeCount) {}
+    using Clock = std::chrono::steady_clock;
+    struct Waiting {
+        Job job;
+        Clock::time_point since;
+    };
+
+    State(unsigned placeCount, std::size_t limit, std::chrono::milliseconds wait)
+        : places(placeCount), queueLimit(limit), maxWait(wait), threads(placeCount) {}
 
     // Called with `mutex` held, for a job that has just taken a place.
-    void run(Job job) {
-        boost::asio::post(threads, [job = std::move(job), place = Place(shared_from_this())]() mutable {
-            job(std::move(place));
+    void run(Job job, bool late) {
+        boost::asio::post(threads, [job = std::move(job), place = Place(shared_from_this()), late]() mutable {
+            job(std::move(place), late);
         });
     }
 
     const unsigned places;
     const std::size_t queueLimit;
+    const std::chrono::milliseconds maxWait;
     std::mutex mutex;
-    std::deque<Job> waiting;
+    std::deque<Waiting> waiting;
     unsigned running = 0;
     bool stopped = false;
     boost::asio::thread_pool threads;
@@ -42,14 +49,14 @@ void RequestLane::Place::release() {
     --state->running;
     if (!state->stopped && !state->waiting.empty()) {
         ++state->running;
-        Job next = std::move(state->waiting.front());
+        State::Waiting next = std::move(state->waiting.front());
         state->waiting.pop_front();
-        state->run(std::move(next));
+        state->run(std::move(next.job), State::Clock::now() - next.since > state->maxWait);
     }
 }
 
-RequestLane::RequestLane(unsigned places, std::size_t queueLimit)
-    : m_state(std::make_shared<State>(std::max(places, 1u), queueLimit)) {}
+RequestLane::RequestLane(unsigned places, std::size_t queueLimit, std::chrono::milliseconds maxWait)
+    : m_state(std::make_shared<State>(std::max(places, 1u), queueLimit, maxWait)) {}
 
 RequestLane::~RequestLane() {
     stop();
@@ -62,18 +69,18 @@ bool RequestLane::submit(Job job) {
     }
     if (m_state->running < m_state->places) {
         ++m_state->running;
-        m_state->run(std::move(job));
+        m_state->run(std::move(job), false);
         return true;
     }
     if (m_state->waiting.size() >= m_state->queueLimit) {
         return false;
     }
-    m_state->waiting.push_back(std::move(job));
+    m_state->waiting.push_back({std::move(job), State::Clock::now()});
     return true;
 }
 
 void RequestLane::stop() {
-    std::deque<Job> dropped;
+    std::deque<State::Waiting> dropped;
     {
         std::lock_guard lock(m_state->mutex);
         m_state->stopped = true;
@@ -89,6 +96,10 @@ unsigned RequestLane::places() const {
 
 std::size_t RequestLane::queueLimit() const {
     return m_state->queueLimit;
+}
+
+std::chrono::milliseconds RequestLane::maxWait() const {
+    return m_state->maxWait;
 }
 
 } // namespace tally::service

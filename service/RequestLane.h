@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/asio/thread_pool.hpp>
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -17,7 +18,9 @@ namespace tally::service {
 // place for as long as it holds the Place: a long answer keeps it until the answer has been
 // sent, so that no more than `places` long answers are in memory at once. Jobs beyond that wait
 // in the queue (a closure, no thread, no answer yet); beyond `queueLimit` waiting jobs, submit()
-// refuses. Safe from several threads.
+// refuses. A job that has waited in line longer than `maxWait` still gets its turn, told that it
+// is late, so that its caller can refuse it at once instead of doing work nobody waits for.
+// Safe from several threads.
 class RequestLane {
     struct State;
 
@@ -37,9 +40,10 @@ public:
     private:
         std::shared_ptr<State> m_state;
     };
-    using Job = std::function<void(Place)>;
+    // `late`: the job waited longer than the lane's maxWait for its place.
+    using Job = std::function<void(Place place, bool late)>;
 
-    RequestLane(unsigned places, std::size_t queueLimit);
+    RequestLane(unsigned places, std::size_t queueLimit, std::chrono::milliseconds maxWait);
     ~RequestLane();
     RequestLane(const RequestLane&) = delete;
     RequestLane& operator=(const RequestLane&) = delete;
@@ -52,6 +56,7 @@ public:
 
     unsigned places() const;
     std::size_t queueLimit() const;
+    std::chrono::milliseconds maxWait() const;
 
 private:
     std::shared_ptr<State> m_state;

@@ -13,6 +13,7 @@ struct ServiceAnswer {
     std::string contentType = "application/json; charset=utf-8";
     std::vector<std::string> body;
     std::string setCookie;
+    int retryAfterSeconds = 0; // sent as Retry-After when above 0
 };
 
 } // namespace tally::service

@@ -50,20 +50,24 @@ std::optional<std::string> SessionRegistry::open(std::int64_t now) {
 }
 
 bool SessionRegistry::isValid(std::string_view token, std::int64_t now) {
+    return !keyOf(token, now).empty();
+}
+
+std::string SessionRegistry::keyOf(std::string_view token, std::int64_t now) {
     if (token.size() != 64) {
-        return false;
+        return {};
     }
     const std::string key = digest(token);
     std::lock_guard lock(m_mutex);
     const auto it = m_expiryByDigest.find(key);
     if (it == m_expiryByDigest.end()) {
-        return false;
+        return {};
     }
     if (it->second <= now) {
         m_expiryByDigest.erase(it);
-        return false;
+        return {};
     }
-    return true;
+    return key;
 }
 
 } // namespace tally::service

@@ -26,6 +26,9 @@ public:
     // random source fails. The oldest session makes room when the table is full.
     std::optional<std::string> open(std::int64_t now);
     bool isValid(std::string_view token, std::int64_t now);
+    // A name of a valid token's session that is no secret (its digest); empty for a token
+    // that is not valid.
+    std::string keyOf(std::string_view token, std::int64_t now);
 
 private:
     static std::string digest(std::string_view token);

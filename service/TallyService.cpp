@@ -324,17 +324,11 @@ std::optional<ServiceAnswer> TallyService::outsideService(const std::string& pat
         return answer;
     }
     // "/W/H/" with an optional "random=N": a generated picture of that size.
-    if (path.size() < 5 || path.front() != '/' || path.back() != '/') {
+    const auto size = pictureSize(path);
+    if (!size) {
         return std::nullopt;
     }
-    const std::string_view inner = std::string_view(path).substr(1, path.size() - 2);
-    const std::size_t slash = inner.find('/');
-    int width = 0;
-    int height = 0;
-    if (slash == std::string_view::npos || !readSide(inner.substr(0, slash), width) ||
-        !readSide(inner.substr(slash + 1), height)) {
-        return std::nullopt;
-    }
+    const auto [width, height] = *size;
     std::int64_t seed = 0;
     const std::optional<RequestParams> params = RequestParams::parse(query);
     if (!params || (params->has("random") && !params->integer("random", 0, 999))) {
@@ -353,6 +347,21 @@ std::optional<ServiceAnswer> TallyService::outsideService(const std::string& pat
     return answer;
 }
 
+std::optional<std::pair<int, int>> TallyService::pictureSize(const std::string& path) {
+    if (path.size() < 5 || path.front() != '/' || path.back() != '/') {
+        return std::nullopt;
+    }
+    const std::string_view inner = std::string_view(path).substr(1, path.size() - 2);
+    const std::size_t slash = inner.find('/');
+    int width = 0;
+    int height = 0;
+    if (slash == std::string_view::npos || !readSide(inner.substr(0, slash), width) ||
+        !readSide(inner.substr(slash + 1), height)) {
+        return std::nullopt;
+    }
+    return std::pair(width, height);
+}
+
 TallyService::Target TallyService::readTarget(const std::string& target) {
     Target result;
     const std::size_t question = target.find('?');
@@ -369,10 +378,29 @@ TallyService::Target TallyService::readTarget(const std::string& target) {
     return result;
 }
 
+std::string TallyService::sessionKey(const ServiceRequest& request) {
+    const std::string token = sessionToken(request.cookie);
+    return token.empty() ? std::string() : m_sessions.keyOf(token, now());
+}
+
 TallyService::Lane TallyService::laneOf(const ServiceRequest& request) {
-    const Route* route = readTarget(request.target).route;
+    const Target target = readTarget(request.target);
+    const Route* route = target.route;
+    if (!route && request.method == "GET" && target.path.rfind("/auth/", 0) != 0 &&
+        pictureSize(target.path)) {
+        return Lane::Picture;
+    }
     if (!route || route->method != request.method || (route->needsSession && !hasSession(request))) {
         return Lane::Immediate;
+    }
+    if (route->handler == &TallyService::searchTally) {
+        return Lane::Search;
+    }
+    if (route->handler == &TallyService::tallyListByPage) {
+        const std::optional<RequestParams> params = RequestParams::parse(target.query);
+        const std::optional<std::int64_t> page =
+            params ? params->integer("pageNum", 1, 1'000'000) : std::nullopt;
+        return page && (*page - 1) * m_settings.pageSize >= deepPageOffset ? Lane::DeepPage : Lane::Immediate;
     }
     if (route->handler == &TallyService::verifySecode) {
         return Lane::SecurityCode;

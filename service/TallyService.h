@@ -54,10 +54,15 @@ public:
     ServiceAnswer handle(const ServiceRequest& request);
 
     // Where a request is answered: small reads at once, the rest in a lane of its own (see
-    // RequestLane), so that slow work never takes the threads that small reads need. A request
-    // that will only be refused (unknown path, wrong method, no session) is answered at once.
-    enum class Lane { Immediate, SecurityCode, LongAnswer, Write };
+    // RequestLane), so that slow work and work that grows with the data never take the threads
+    // that small reads need. A request that will only be refused (unknown path, wrong method,
+    // no session, a malformed page number) is answered at once.
+    enum class Lane { Immediate, SecurityCode, LongAnswer, Write, Search, DeepPage, Picture };
     Lane laneOf(const ServiceRequest& request);
+    // A page starting this many codes or more into the list is a deep one: skipping them costs.
+    static constexpr std::int64_t deepPageOffset = 1000;
+    // Names the request's session without revealing its token; empty without a valid session.
+    std::string sessionKey(const ServiceRequest& request);
 
     // What a handler returns: the envelope's code, message and data (null = no data). A long
     // list comes as dataPieces instead, the data already written as JSON text.
@@ -86,6 +91,8 @@ private:
         const Route* route = nullptr;
     };
     static Target readTarget(const std::string& target);
+    // The width and height of a picture path "/W/H/", or nullopt for any other path.
+    static std::optional<std::pair<int, int>> pictureSize(const std::string& path);
 
     std::int64_t now() const;
     void log(const std::string& line) const;

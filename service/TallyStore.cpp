@@ -37,6 +37,8 @@ CREATE TABLE IF NOT EXISTS tally(
   remark TEXT NOT NULL DEFAULT '',
   hint TEXT NOT NULL DEFAULT '');
 CREATE INDEX IF NOT EXISTS tally_by_group ON tally(groupid);
+-- The ids alone: a deep page skips its offset through this index's few pages, not the table's.
+CREATE INDEX IF NOT EXISTS tally_ids ON tally(id);
 CREATE INDEX IF NOT EXISTS tally_by_state ON tally(state);
 CREATE INDEX IF NOT EXISTS tally_by_open ON tally(open);
 CREATE INDEX IF NOT EXISTS tally_by_endtime ON tally(endtime);
@@ -192,7 +194,10 @@ std::int64_t TallyStore::codeCount() {
 }
 
 nlohmann::json TallyStore::codePage(std::int64_t offset, std::int64_t limit, std::int64_t now) {
-    auto s = m_db.prepare(codeQuery("ORDER BY t.id DESC LIMIT ?1 OFFSET ?2"));
+    // The offset is counted in the narrow index of ids; only the page's own rows are read in full.
+    auto s =
+        m_db.prepare(codeQuery("WHERE t.id IN (SELECT id FROM tally INDEXED BY tally_ids ORDER BY id DESC "
+                               "LIMIT ?1 OFFSET ?2) ORDER BY t.id DESC"));
     s.bind(1, limit).bind(2, offset);
     return codeList(s, now);
 }

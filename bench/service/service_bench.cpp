@@ -1,16 +1,21 @@
-// tally-service under load, as the real program over loopback HTTPS, over 100,000 codes (two
-// groups of 50,000). 16 small clients send small reads (a page, a record, a liveness check):
-//   - alone, beside 16 clients fetching the 50,000-code list of a group over and over, and beside
-//     16 clients writing (remarks and states), interleaved, 5 repetitions; the goal: the small
-//     reads' p99 beside either load at most 3 times their p99 alone (medians of the repetitions);
-//   - the service's peak memory while 16 and then 64 clients fetch the long list at once: the
-//     goal is the same peak for both, under the ceiling that service/README.md states;
+// tally-service under load and attack, as the real program over loopback HTTPS, over 100,000 codes
+// (two groups of 50,000). 16 small clients send small reads (a page, a record, a liveness check):
+//   - alone, and beside 16 clients of each other kind: fetching the 50,000-code list of a group
+//     over and over, writing (remarks and states), searching (keys that match almost nothing, so
+//     that each search reads the whole table), and fetching the largest picture allowed;
+//     interleaved, 5 repetitions; the goal: the small reads' p99 beside each load at most 3 times
+//     their p99 alone (medians of the repetitions);
+//   - the service's peak memory while 16 and then 64 clients fetch the long list at once, and
+//     while 64 fetch it beside 32 picture clients and 6 connections sending 16 MB heads that
+//     never end: the goal is a peak under the ceiling that service/README.md states;
+//   - 300 connections of one session that each ask for the long list and then read one byte a
+//     second: a new connection's liveness check must be answered within 2 s every time, and a
+//     normal client's long list within 20 s;
 //   - 128 mixed clients for 60 s (small reads, long lists, writes with known results, security
 //     codes): the goal is no error, every write counted exactly, and an intact database.
 // Run by hand:
-//   bench_service [path/to/tally-service] [--soak-seconds N] [--repetitions N]
+//   bench_service [path/to/tally-service] [--soak-seconds N] [--repetitions N] [--slow-seconds N]
 // Every loop is bounded in count and in time and stops by itself.
-
 #include "service/SqliteDatabase.h"
 #include "service/SqliteStatement.h"
 #include "service/TallyService.h"
@@ -23,6 +28,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/write.hpp>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +40,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
 #include <vector>
 
@@ -52,6 +62,8 @@ constexpr double benchLatencyGoal = 3.0;
 // What service/README.md states as the service's ceiling while long lists of this size are
 // answered, whatever the number of clients (resident memory of the whole process).
 constexpr double benchMemoryCeilingMb = 160;
+constexpr double benchHeartbeatGoalMs = 2000;
+constexpr double benchNormalListGoalMs = 20000;
 
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) {
@@ -132,6 +144,7 @@ struct Bench {
     std::string base;
     std::string ca;
     qint64 pid = 0;
+    unsigned short port = 0;
 
     std::unique_ptr<HttpsTestClient> verifiedClient() const {
         auto client = std::make_unique<HttpsTestClient>(base, ca);
@@ -204,15 +217,17 @@ void smallReads(const Bench& bench, int seed, int count, Clock::time_point deadl
     figures.add(mine);
 }
 
-// One client fetching the 50,000 codes of the first group, `count` times or until `stop`.
-void longLists(const Bench& bench, int count, const std::atomic<bool>& stop, Figures& figures) {
+// One client, on one session, fetching the 50,000 codes of the first group, `count` times or
+// until `stop` or `deadline`.
+void longLists(const Bench& bench, int count, const std::atomic<bool>& stop, Figures& figures,
+               Clock::time_point deadline = Clock::time_point::max()) {
     auto client = bench.verifiedClient();
     if (!client) {
         fault(figures, "no session");
         return;
     }
     client->setTimeout(300); // a long list may wait its turn behind many others
-    for (int i = 0; i < count && !stop; ++i) {
+    for (int i = 0; i < count && !stop && Clock::now() < deadline; ++i) {
         const auto answer = client->sendUnparsed("GET", "//auth/tallyListByGroupIDApi?groupid=1");
         // The whole list came back: the envelope closes the array of 50,000 records.
         const bool whole = answer.status == 200 && answer.body.rfind(R"({"code":0,)", 0) == 0 &&
@@ -247,6 +262,103 @@ void writes(const Bench& bench, int seed, const std::atomic<bool>& stop, Clock::
     }
 }
 
+// One client searching for keys that match one code of each group at most: each search reads
+// the whole table, the most a search costs.
+void searches(const Bench& bench, int seed, const std::atomic<bool>& stop, Clock::time_point deadline,
+              Figures& figures) {
+    auto client = bench.verifiedClient();
+    if (!client) {
+        fault(figures, "no session");
+        return;
+    }
+    std::mt19937 random(static_cast<unsigned>(seed));
+    std::uniform_int_distribution<int> number(0, benchCodesPerGroup - 1);
+    for (int i = 0; i < 100'000 && !stop && Clock::now() < deadline; ++i) {
+        answered(client->get("//auth/searchTallyApi?key=-" + std::to_string(number(random)) + "-"), "search",
+                 figures);
+    }
+}
+
+// One client fetching the largest picture the service draws (a mebipixel), no session needed.
+void pictures(const Bench& bench, int seed, const std::atomic<bool>& stop, Clock::time_point deadline,
+              Figures& figures) {
+    HttpsTestClient client(bench.base, bench.ca);
+    for (int i = 0; i < 100'000 && !stop && Clock::now() < deadline; ++i) {
+        const auto answer =
+            client.sendUnparsed("GET", "/1024/1024/?random=" + std::to_string((seed + i) % 1000));
+        if (answer.status != 200 || answer.body.size() < 1000) {
+            fault(figures, "picture: status " + std::to_string(answer.status));
+        }
+    }
+}
+
+// A TLS connection that sends exactly our bytes and then reads as slowly as we say.
+class RawConnection {
+public:
+    // `receiveBuffer` > 0 shrinks the socket's receive buffer first, so that a reader that does
+    // not read stalls the sender soon.
+    RawConnection(const Bench& bench, int receiveBuffer = 0)
+        : m_tls(boost::asio::ssl::context::tls_client), m_stream(m_io, m_tls) {
+        namespace asio = boost::asio;
+        m_tls.load_verify_file(bench.ca);
+        boost::system::error_code ec;
+        auto& socket = m_stream.lowest_layer();
+        socket.open(asio::ip::tcp::v4(), ec);
+        if (receiveBuffer > 0) {
+            socket.set_option(asio::socket_base::receive_buffer_size(receiveBuffer), ec);
+        }
+        socket.connect({asio::ip::make_address("127.0.0.1"), bench.port}, ec);
+        if (!ec) {
+            m_stream.handshake(asio::ssl::stream_base::client, ec);
+        }
+        m_open = !ec;
+    }
+    bool open() const { return m_open; }
+    // false once the service has closed the connection or stopped reading.
+    bool send(const std::string& bytes) {
+        boost::system::error_code ec;
+        boost::asio::write(m_stream, boost::asio::buffer(bytes), ec);
+        m_open = m_open && !ec;
+        return m_open;
+    }
+    // Takes one byte off the socket if one is there, below TLS: one byte a call, however much
+    // the service has sent. false once the service has closed the connection.
+    bool trickle() {
+        if (!m_open) {
+            return false;
+        }
+        char byte = 0;
+        const ssize_t n = ::recv(m_stream.lowest_layer().native_handle(), &byte, 1, MSG_DONTWAIT);
+        m_open = n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+        return m_open;
+    }
+
+private:
+    boost::asio::io_context m_io;
+    boost::asio::ssl::context m_tls;
+    boost::asio::ssl::stream<boost::asio::ip::tcp::socket> m_stream;
+    bool m_open = false;
+};
+
+// A connection that sends a head of small fields in 4 KB writes, up to 16 MB, and never ends it.
+void unfinishedHead(const Bench& bench, const std::atomic<bool>& stop) {
+    RawConnection connection(bench);
+    if (!connection.open() ||
+        !connection.send("GET //auth/heartbeatServerStateApi HTTP/1.1\r\nHost: x\r\n")) {
+        return;
+    }
+    std::string piece;
+    while (piece.size() < 4096) {
+        piece += "X-A: b\r\n";
+    }
+    piece.resize(4096); // cut in the middle of a field
+    for (std::size_t sent = 0; sent < 16u * 1024 * 1024 && !stop; sent += piece.size()) {
+        if (!connection.send(piece)) {
+            return; // the service refused the head and closed
+        }
+    }
+}
+
 // The small clients' run, with `load` clients of another kind beside them until the small ones
 // are done.
 void smallReadsBeside(const Bench& bench,
@@ -275,42 +387,46 @@ void smallReadsBeside(const Bench& bench,
 }
 
 void latencyRuns(const Bench& bench, int repetitions) {
-    const auto fetch = [&](int, const std::atomic<bool>& stop, Figures& f) {
-        longLists(bench, 1000, stop, f);
-    };
-    const auto write = [&](int c, const std::atomic<bool>& stop, Figures& f) {
-        writes(bench, 100 + c, stop, Clock::now() + std::chrono::minutes(3), f);
+    using Load = std::function<void(int, const std::atomic<bool>&, Figures&)>;
+    const auto until = [] { return Clock::now() + std::chrono::minutes(3); };
+    const std::vector<std::pair<const char*, Load>> loads{
+        {"long lists",
+         [&](int, const std::atomic<bool>& stop, Figures& f) { longLists(bench, 1000, stop, f); }},
+        {"writers",
+         [&](int c, const std::atomic<bool>& stop, Figures& f) { writes(bench, 100 + c, stop, until(), f); }},
+        {"searches", [&](int c, const std::atomic<bool>& stop,
+                         Figures& f) { searches(bench, 200 + c, stop, until(), f); }},
+        {"pictures", [&](int c, const std::atomic<bool>& stop,
+                         Figures& f) { pictures(bench, 300 + c, stop, until(), f); }},
     };
     std::vector<double> alone;
-    std::vector<double> besideLists;
-    std::vector<double> besideWrites;
+    std::vector<std::vector<double>> beside(loads.size());
     int errors = 0;
-    std::printf("\n%d small clients x %d reads; p99 in ms per repetition:\n", benchSmallClients,
-                benchSmallRequests);
+    std::printf("\n%d small clients x %d reads; p99 in ms per repetition (beside %d clients of each kind):\n",
+                benchSmallClients, benchSmallRequests, benchLoadClients);
     for (int r = 0; r < repetitions; ++r) {
         Figures a;
-        Figures l;
-        Figures w;
-        smallReadsBeside(bench, fetch, 0, a);
-        smallReadsBeside(bench, fetch, benchLoadClients, l);
-        smallReadsBeside(bench, write, benchLoadClients, w);
+        smallReadsBeside(bench, {}, 0, a);
         alone.push_back(percentile(a.latenciesMs, 0.99));
-        besideLists.push_back(percentile(l.latenciesMs, 0.99));
-        besideWrites.push_back(percentile(w.latenciesMs, 0.99));
-        errors += a.errors + l.errors + w.errors;
-        std::printf(
-            "  #%d  alone %7.2f   beside %d long lists %7.2f (%d lists)   beside %d writers %7.2f (%d "
-            "writes)   p50 %.2f / %.2f / %.2f\n",
-            r + 1, alone.back(), benchLoadClients, besideLists.back(), l.longLists.load(), benchLoadClients,
-            besideWrites.back(), w.writes.load(), percentile(a.latenciesMs, 0.5),
-            percentile(l.latenciesMs, 0.5), percentile(w.latenciesMs, 0.5));
+        errors += a.errors;
+        std::printf("  #%d  alone %7.2f", r + 1, alone.back());
+        for (std::size_t k = 0; k < loads.size(); ++k) {
+            Figures f;
+            smallReadsBeside(bench, loads[k].second, benchLoadClients, f);
+            beside[k].push_back(percentile(f.latenciesMs, 0.99));
+            errors += f.errors;
+            std::printf("   %s %7.2f", loads[k].first, beside[k].back());
+        }
+        std::printf("\n");
+        std::fflush(stdout);
     }
     const double aloneP99 = median(alone);
-    std::printf(
-        "median p99: alone %.2f ms, beside long lists %.2f ms (%.2fx), beside writers %.2f ms (%.2fx); "
-        "goal <= %.1fx each; errors %d\n",
-        aloneP99, median(besideLists), median(besideLists) / aloneP99, median(besideWrites),
-        median(besideWrites) / aloneP99, benchLatencyGoal, errors);
+    std::printf("median p99: alone %.2f ms", aloneP99);
+    for (std::size_t k = 0; k < loads.size(); ++k) {
+        std::printf(", beside %s %.2f ms (%.2fx)", loads[k].first, median(beside[k]),
+                    median(beside[k]) / aloneP99);
+    }
+    std::printf("; goal <= %.1fx each; errors %d\n", benchLatencyGoal, errors);
 }
 
 void memoryRuns(const Bench& bench, int repetitions) {
@@ -339,6 +455,119 @@ void memoryRuns(const Bench& bench, int repetitions) {
         std::printf("  %2d clients: median peak %.1f MB (ceiling %.0f MB), errors %d\n", clients,
                     median(peaks), benchMemoryCeilingMb, errors);
     }
+    std::printf(
+        "peak memory while 64 clients fetch the list beside 32 picture clients and 6 unfinished 16 MB "
+        "heads:\n");
+    std::vector<double> peaks;
+    int errors = 0;
+    for (int r = 0; r < repetitions; ++r) {
+        resetPeak(bench.pid);
+        Figures figures;
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> heads;
+        for (int c = 0; c < 6; ++c) {
+            heads.emplace_back([&] { unfinishedHead(bench, stop); });
+        }
+        std::vector<std::thread> drawers;
+        for (int c = 0; c < 32; ++c) {
+            drawers.emplace_back(
+                [&, c] { pictures(bench, c, stop, Clock::now() + std::chrono::minutes(3), figures); });
+        }
+        std::vector<std::thread> fetchers;
+        for (int c = 0; c < 64; ++c) {
+            fetchers.emplace_back([&] { longLists(bench, 1, stop, figures); });
+        }
+        for (std::thread& thread : fetchers) {
+            thread.join();
+        }
+        stop = true;
+        for (auto* group : {&drawers, &heads}) {
+            for (std::thread& thread : *group) {
+                thread.join();
+            }
+        }
+        peaks.push_back(static_cast<double>(statusKib(bench.pid, "VmHWM")) / 1024);
+        errors += figures.errors;
+        std::printf("  mixed #%d: peak %.1f MB, %d lists\n", r + 1, peaks.back(), figures.longLists.load());
+    }
+    std::printf("  mixed: median peak %.1f MB (ceiling %.0f MB), errors %d\n", median(peaks),
+                benchMemoryCeilingMb, errors);
+}
+
+// 300 connections of one session ask for the long list and read a byte a second. Meanwhile a new
+// connection checks liveness every second, and a normal client of another session fetches the
+// list every few seconds. Every probe is timed.
+void slowReaders(const Bench& bench, int seconds) {
+    constexpr int readers = 300;
+    const auto answer = std::make_unique<HttpsTestClient>(bench.base, bench.ca)
+                            ->send("POST", "//auth/verifySecodeApi", std::string("secode=") + benchSecode);
+    const std::string cookie = answer.setCookie.substr(0, answer.setCookie.find(';'));
+    const std::string request =
+        "GET //auth/tallyListByGroupIDApi?groupid=1 HTTP/1.1\r\nHost: localhost\r\nCookie: " + cookie +
+        "\r\n\r\n";
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    std::atomic<bool> stop{false};
+    std::atomic<int> opened{0};
+    std::thread attack([&] {
+        std::vector<std::unique_ptr<RawConnection>> connections;
+        for (int i = 0; i < readers && !stop; ++i) {
+            auto connection = std::make_unique<RawConnection>(bench, 4096);
+            if (connection->open() && connection->send(request)) {
+                ++opened;
+            }
+            connections.push_back(std::move(connection));
+        }
+        while (!stop) {
+            for (auto& connection : connections) {
+                connection->trickle();
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(2)); // the attack under way first
+    std::vector<double> heartbeats;
+    std::vector<double> lists;
+    std::atomic<int> failures{0};
+    std::thread normal([&] {
+        auto client = bench.verifiedClient();
+        if (!client) {
+            ++failures;
+            return;
+        }
+        client->setTimeout(60);
+        while (Clock::now() < deadline) {
+            const auto start = Clock::now();
+            const auto list = client->sendUnparsed("GET", "//auth/tallyListByGroupIDApi?groupid=1");
+            lists.push_back(msSince(start));
+            if (list.status != 200 || list.body.size() < 20'000'000) {
+                ++failures;
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+        }
+    });
+    while (Clock::now() < deadline) {
+        HttpsTestClient probe(bench.base, bench.ca);
+        probe.setTimeout(10);
+        const auto start = Clock::now();
+        const auto beat = probe.get("//auth/heartbeatServerStateApi");
+        heartbeats.push_back(msSince(start));
+        if (beat.code() != 0) {
+            ++failures;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    normal.join();
+    stop = true;
+    attack.join();
+    const auto within = [](const std::vector<double>& values, double goal) {
+        return std::count_if(values.begin(), values.end(), [goal](double v) { return v <= goal; });
+    };
+    std::printf(
+        "\n%d slow readers of one session (%d requests sent) for %d s: heartbeats %ld of %zu within %.0f ms "
+        "(max %.1f ms); normal long lists %ld of %zu within %.0f ms (max %.1f ms); failures %d\n",
+        readers, opened.load(), seconds, within(heartbeats, benchHeartbeatGoalMs), heartbeats.size(),
+        benchHeartbeatGoalMs, percentile(heartbeats, 1.0), within(lists, benchNormalListGoalMs), lists.size(),
+        benchNormalListGoalMs, percentile(lists, 1.0), failures.load());
 }
 
 // 128 clients of four kinds for `seconds`: small reads, long lists, security codes, and writers
@@ -355,9 +584,9 @@ bool soak(const Bench& bench, const std::string& databasePath, int seconds) {
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
             if (c < 8) {
-                while (Clock::now() < deadline) {
-                    longLists(bench, 1, stop, figures);
-                }
+                // One session each, as the app keeps: a new session per list would push the
+                // writers' sessions out of the service's 256.
+                longLists(bench, 1'000'000, stop, figures, deadline);
             } else if (c < 16) {
                 // A dozen new sessions each: the service keeps 256 at most, and the oldest would
                 // give way to them (the other clients' sessions).
@@ -468,6 +697,7 @@ int main(int argc, char** argv) {
         argc > 1 && argv[1][0] != '-' ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TALLY_SERVICE_BIN);
     const int soakSeconds = argumentAfter(argc, argv, "--soak-seconds", 60);
     const int repetitions = argumentAfter(argc, argv, "--repetitions", 5);
+    const int slowSeconds = argumentAfter(argc, argv, "--slow-seconds", 40);
     const auto& pki = tally::testsupport::TestPki::shared();
     QTemporaryDir dir;
     const std::string db = dir.filePath("bench.db").toStdString();
@@ -480,7 +710,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tally-service did not start (%s)\n", qPrintable(program));
         return 1;
     }
-    Bench bench{service.host().toStdString(), pki.caCertFile.toStdString(), service.processId()};
+    Bench bench{service.host().toStdString(), pki.caCertFile.toStdString(), service.processId(),
+                service.port()};
 
     // Warm up: pages and records once through the file, a long list once.
     {
@@ -491,5 +722,6 @@ int main(int argc, char** argv) {
     }
     memoryRuns(bench, std::max(repetitions / 2, 1));
     latencyRuns(bench, repetitions);
+    slowReaders(bench, slowSeconds);
     return soak(bench, db, soakSeconds) ? 0 : 1;
 }

@@ -16,6 +16,7 @@ public:
         std::string contentType;
         std::string body;
         std::string setCookie;
+        std::string retryAfter;
         nlohmann::json json; // discarded when the body is no JSON
         int code() const {
             return json.is_object() && json["code"].is_number() ? json["code"].get<int>() : -1;
@@ -71,7 +72,7 @@ public:
         curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &HttpsTestClient::collect);
         curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &answer.body);
         curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &HttpsTestClient::header);
-        curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, &answer.setCookie);
+        curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, &answer);
         const CURLcode rc = curl_easy_perform(m_curl);
         curl_slist_free_all(headers);
         curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, nullptr);
@@ -112,10 +113,17 @@ private:
     }
     static size_t header(char* data, size_t size, size_t count, void* out) {
         const std::string line(data, size * count);
-        if (line.rfind("Set-Cookie:", 0) == 0 || line.rfind("set-cookie:", 0) == 0) {
-            const std::size_t start = line.find_first_not_of(' ', 11);
+        auto* answer = static_cast<Answer*>(out);
+        const auto valueOf = [&line](std::size_t nameLength) {
+            const std::size_t start = line.find_first_not_of(' ', nameLength);
             const std::size_t end = line.find_last_not_of("\r\n");
-            *static_cast<std::string*>(out) = line.substr(start, end + 1 - start);
+            return start == std::string::npos || end < start ? std::string()
+                                                             : line.substr(start, end + 1 - start);
+        };
+        if (line.rfind("Set-Cookie:", 0) == 0 || line.rfind("set-cookie:", 0) == 0) {
+            answer->setCookie = valueOf(11);
+        } else if (line.rfind("Retry-After:", 0) == 0 || line.rfind("retry-after:", 0) == 0) {
+            answer->retryAfter = valueOf(12);
         }
         return size * count;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
@@ -13,12 +14,15 @@ namespace tally::servicetest {
 
 // Sends bytes over TLS exactly as given, things no HTTP client would send (a broken request
 // line, a body length given twice), and reads whatever comes back until the service closes the
-// connection. `closed` tells whether it did (within a 20 s guard against a hang).
+// connection. `closed` tells whether it did (within a 20 s guard against a hang). With a
+// `pieceSize`, the bytes go out in writes of that size, each its own TLS record, as a client may
+// cut them anywhere; writing stops early once the service has stopped reading.
 struct RawTlsExchange {
     std::string received;
     bool closed = false;
 
-    RawTlsExchange(unsigned short port, const std::string& caFile, const std::string& bytes) {
+    RawTlsExchange(unsigned short port, const std::string& caFile, const std::string& bytes,
+                   std::size_t pieceSize = 0) {
         namespace asio = boost::asio;
         asio::io_context io;
         asio::ssl::context tls(asio::ssl::context::tls_client);
@@ -36,7 +40,10 @@ struct RawTlsExchange {
         if (ec) {
             return;
         }
-        asio::write(stream, asio::buffer(bytes), ec);
+        const std::size_t piece = pieceSize == 0 ? bytes.size() : pieceSize;
+        for (std::size_t at = 0; at < bytes.size() && !ec; at += piece) {
+            asio::write(stream, asio::buffer(bytes.data() + at, std::min(piece, bytes.size() - at)), ec);
+        }
         char chunk[4096];
         for (;;) {
             const std::size_t n = stream.read_some(asio::buffer(chunk), ec);

@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,14 +30,19 @@ public:
         std::string databasePath; // empty = a new one in a temporary folder
         std::size_t maxConnections = 256;
         unsigned longAnswers = 2;
+        // 0 = the server's defaults.
+        unsigned longAnswersHeld = 0;
+        std::size_t laneQueue = 0;
+        std::chrono::milliseconds laneWait{0};
+        std::chrono::milliseconds stallGrace{0};
+        std::size_t connectionsPerPeer = 0;
         // The server's certificate chain and key; empty = the shared test PKI's.
         std::string certFile = {};
         std::string keyFile = {};
     };
 
     ServiceHarness() : ServiceHarness(Options{}) {}
-    explicit ServiceHarness(const Options& options)
-        : m_server(m_service, service::HttpsServer::Limits{options.maxConnections, 0, options.longAnswers}) {
+    explicit ServiceHarness(const Options& options) : m_server(m_service, limitsOf(options)) {
         m_path =
             options.databasePath.empty() ? m_dir.filePath("tally.db").toStdString() : options.databasePath;
         service::TallyService::Settings settings;
@@ -101,6 +107,28 @@ public:
     }
 
 private:
+    static service::HttpsServer::Limits limitsOf(const Options& options) {
+        service::HttpsServer::Limits limits;
+        limits.maxConnections = options.maxConnections;
+        limits.longAnswers = options.longAnswers;
+        if (options.longAnswersHeld > 0) {
+            limits.longAnswersHeld = options.longAnswersHeld;
+        }
+        if (options.laneQueue > 0) {
+            limits.laneQueue = options.laneQueue;
+        }
+        if (options.laneWait.count() > 0) {
+            limits.laneWait = options.laneWait;
+        }
+        if (options.connectionsPerPeer > 0) {
+            limits.connectionsPerPeer = options.connectionsPerPeer;
+        }
+        if (options.stallGrace.count() > 0) {
+            limits.stallGrace = options.stallGrace;
+        }
+        return limits;
+    }
+
     QTemporaryDir m_dir;
     std::string m_path;
     std::atomic<std::int64_t> m_now{startTime};

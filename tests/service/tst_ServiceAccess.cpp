@@ -306,6 +306,11 @@ private slots:
         QTest::newRow("random too big")
             << "/375/667/?random=1000" << 400L << "application/json; charset=utf-8";
         QTest::newRow("too large") << "/9000/667/?random=1" << 400L << "application/json; charset=utf-8";
+        // Anyone may ask for a picture: its cost is capped at a mebipixel.
+        QTest::newRow("a mebipixel") << "/1024/1024/?random=7" << 200L << "image/jpeg";
+        QTest::newRow("a long side") << "/2048/512/?random=7" << 200L << "image/jpeg";
+        QTest::newRow("over a mebipixel")
+            << "/2048/2048/?random=1" << 400L << "application/json; charset=utf-8";
         QTest::newRow("zero side") << "/0/667/?random=1" << 400L << "application/json; charset=utf-8";
         QTest::newRow("not a number") << "/a/667/?random=1" << 404L << "application/json; charset=utf-8";
     }

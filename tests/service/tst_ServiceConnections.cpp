@@ -16,8 +16,13 @@ namespace {
 // A plain TCP connection that says nothing: it holds a place until the service closes it.
 class SilentConnection {
 public:
-    explicit SilentConnection(unsigned short port) {
+    // `from`: the loopback address to connect from (every 127.x.y.z is this machine).
+    explicit SilentConnection(unsigned short port, const char* from = "127.0.0.1") {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &source.sin_addr);
+        ::bind(m_fd, reinterpret_cast<const sockaddr*>(&source), sizeof source);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -29,10 +34,10 @@ public:
     SilentConnection& operator=(const SilentConnection&) = delete;
 
     bool connected() const { return m_connected; }
-    // Waits (at most 20 s, a guard against a hang, not a measurement) until the service closes
-    // the connection. true when it did.
-    bool closedByService() const {
-        timeval guard{20, 0};
+    // Waits (at most `guardSeconds`, a guard against a hang, not a measurement) until the service
+    // closes the connection. true when it did.
+    bool closedByService(int guardSeconds = 20) const {
+        timeval guard{guardSeconds, 0};
         ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
         char byte = 0;
         return ::recv(m_fd, &byte, 1, 0) == 0;
@@ -70,6 +75,25 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(client->get("//auth/groupListApi").code(), 0);
         }
+    }
+
+    // One address cannot take every place: beyond its share its own longest-waiting connection
+    // makes room, and another address keeps its connection.
+    void onePeerMakesRoomFromItsOwnShare() {
+        ServiceHarness::Options options;
+        options.maxConnections = 8;
+        options.connectionsPerPeer = 2;
+        ServiceHarness harness(options);
+        QVERIFY(harness.started());
+        std::vector<std::unique_ptr<SilentConnection>> connections;
+        for (const char* from : {"127.0.0.3", "127.0.0.2", "127.0.0.2", "127.0.0.2"}) {
+            connections.push_back(std::make_unique<SilentConnection>(harness.port(), from));
+            QVERIFY(connections.back()->connected());
+            QThread::msleep(50); // accepted in this order
+        }
+        QVERIFY(connections[1]->closedByService(5)); // well before the handshake limit closes it
+        QVERIFY(!connections[0]->closedByService(1));
+        QVERIFY(!connections[2]->closedByService(1));
     }
 
     void manySilentPeersDoNotStopTheService() {

@@ -17,6 +17,18 @@ std::string head(const std::string& requestLine, const std::string& headers = {}
     return requestLine + "\r\nHost: localhost\r\n" + headers + "\r\n";
 }
 
+// `count` header fields of `valueSize` bytes each, so that a head of any size can be built from
+// fields of any size.
+std::string fields(int count, std::size_t valueSize) {
+    std::string all;
+    for (int i = 0; i < count; ++i) {
+        all += "X-" + std::to_string(i) + ": " + std::string(valueSize, 'v') + "\r\n";
+    }
+    return all;
+}
+
+const std::string heartbeat = "GET //auth/heartbeatServerStateApi HTTP/1.1";
+
 } // namespace
 
 class tst_ServiceHeads : public QObject {
@@ -66,6 +78,16 @@ private slots:
         QTest::newRow("unknown coding")
             << QByteArray::fromStdString(head(post, "Transfer-Encoding: gzip\r\n") + "GET / HTTP/1.1\r\n\r\n")
             << 400;
+        // Read as chunked, the body would reach the handler still gzip-coded.
+        QTest::newRow("a coding before chunked")
+            << QByteArray::fromStdString(head(post, "Transfer-Encoding: gzip, chunked\r\n") + "0\r\n\r\n")
+            << 400;
+        QTest::newRow("chunked twice")
+            << QByteArray::fromStdString(
+                   head(post, "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n") + "0\r\n\r\n")
+            << 400;
+        QTest::newRow("many tiny fields")
+            << QByteArray::fromStdString(head(heartbeat, fields(150, 1))) << 431;
     }
     void brokenHeadIsAnsweredAndClosed() {
         QFETCH(QByteArray, request);
@@ -81,6 +103,40 @@ private slots:
         const std::map<int, std::string> messages{
             {400, "请求格式不正确"}, {414, "请求地址过长"}, {431, "请求头过大"}};
         QCOMPARE(envelope.value("message", std::string()), messages.at(status));
+    }
+
+    // The limits count the whole head however the client cuts its writes: fields split across
+    // writes are counted as they are taken in, not only while they wait unparsed.
+    void headCutIntoWritesIsCounted_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("pieceSize");
+        QTest::addColumn<int>("status");
+        // Fields of 1000 bytes in 4 KB writes: every write ends in the middle of a field.
+        QTest::newRow("32 KB in 4 KB writes")
+            << QByteArray::fromStdString(head(heartbeat, fields(32, 1000))) << 4096 << 431;
+        QTest::newRow("1 MB in 4 KB writes")
+            << QByteArray::fromStdString(head(heartbeat, fields(1000, 1000))) << 4096 << 431;
+        QTest::newRow("small fields in 4 KB writes")
+            << QByteArray::fromStdString(head(heartbeat, fields(4000, 1))) << 4096 << 431;
+        QTest::newRow("tiny fields one byte a write")
+            << QByteArray::fromStdString(head(heartbeat, fields(150, 1))) << 1 << 431;
+        QTest::newRow("15 KB in 1 KB writes")
+            << QByteArray::fromStdString(head(heartbeat, fields(15, 900) + "Connection: close\r\n")) << 1024
+            << 200;
+        QTest::newRow("90 fields in 100 byte writes")
+            << QByteArray::fromStdString(head(heartbeat, fields(90, 10) + "Connection: close\r\n")) << 100
+            << 200;
+    }
+    void headCutIntoWritesIsCounted() {
+        QFETCH(QByteArray, request);
+        QFETCH(int, pieceSize);
+        QFETCH(int, status);
+        const RawTlsExchange exchange(m_harness.port(), caFile(), request.toStdString(),
+                                      static_cast<std::size_t>(pieceSize));
+        QCOMPARE(exchange.status(), status);
+        QVERIFY(exchange.closed);
+        const nlohmann::json envelope = nlohmann::json::parse(exchange.body(), nullptr, false);
+        QCOMPARE(envelope.value("code", -1), status == 200 ? 0 : status);
     }
 
     // The same through an HTTP client, which reads the refusal instead of a dropped connection.
