@@ -54,8 +54,8 @@ void SecodeViewController::loadLockLine() {
     m_lockLbl->setTextColor(UIColor::whiteColor());
     m_lockLbl->setBackgroundColor(UIColor::colorWithWhite(0, 0.55));
     m_lockLbl->setCornerRadius(6);
-    m_lockLbl->setHidden(true);
     view()->addSubview(m_lockLbl);
+    m_lockLbl->setHidden(true);
 }
 
 void SecodeViewController::viewDidAppear(bool animated) {
