@@ -17,7 +17,7 @@ TallyCellContent TallyCellContent::forModel(const TallyModel& model, const UICol
     c.bracketLength = c.bracketStart >= 0 ? int(bracket.size()) : 0;
     if (c.bracketStart >= 0) {
         // "[" + duration + "] [" comes before the name.
-        c.groupStart = c.bracketStart + int(model.unitdis().value_or(QString()).size()) + 3;
+        c.groupStart = c.bracketStart + int(model.unitdis().value_or(QString()).size()) + 4;
         c.groupLength = int(groupName.size());
     }
     c.tallyColor = expired ? UIColor::redColor() : UIColor::blackColor();
