@@ -1,5 +1,6 @@
 #include "app/SecodeViewController.h"
 
+#include "app/SecodeLockout.h"
 #include "kit/services/AppNotifications.h"
 #include "kit/services/ScreenRequests.h"
 #include "kit/services/SessionGuard.h"
@@ -12,8 +13,10 @@
 #include "platform/media/SystemSound.h"
 #include "platform/uikit/DigitCodeInputView.h"
 #include "platform/uikit/StatusOverlay.h"
+#include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -37,6 +40,22 @@ void SecodeViewController::viewDidLoad() {
     qApp->installEventFilter(this);
     loadBackgroundImageView();
     verSeCodeInputView();
+    loadLockLine();
+}
+
+void SecodeViewController::loadLockLine() {
+    // Under the boxes, on a dark band that stays readable on any background picture.
+    const QRectF screen = UIScreen::mainScreen().bounds();
+    m_lockLbl = new UILabel(QRectF(40, 0.3 * screen.height() + 60 + 16, screen.width() - 80, 28));
+    m_lockLbl->setObjectName(QStringLiteral("lockLbl"));
+    m_lockLbl->setFont(UIFont::systemFontOfSize(14));
+    m_lockLbl->setAdjustsFontSizeToFitWidth(true);
+    m_lockLbl->setTextAlignment(Qt::AlignHCenter);
+    m_lockLbl->setTextColor(UIColor::whiteColor());
+    m_lockLbl->setBackgroundColor(UIColor::colorWithWhite(0, 0.55));
+    m_lockLbl->setCornerRadius(6);
+    view()->addSubview(m_lockLbl);
+    m_lockLbl->setHidden(true);
 }
 
 void SecodeViewController::viewDidAppear(bool animated) {
@@ -150,11 +169,20 @@ void SecodeViewController::verifySecode() {
     feedback.empty = AnswerOverlay::EmptyAnswer::Refusal;
     ParameterSet parameters;
     parameters.setText(QStringLiteral("secode"), m_secode);
+    // A lock-out is no plain refusal: its answer says how long the service holds it.
+    feedback.ownCodes = {SecodeLockout::lockedCode};
     // A verification changes no data the screens show.
     m_requests->change(
         ScreenRequests::Request::post(QStringLiteral("/auth/verifySecodeApi"), parameters),
         ChangeAnnouncement::Touch::Nothing, feedback,
-        [this](const RequestAnswer&) {
+        [this](const RequestAnswer& answer) {
+            const AnswerEnvelope envelope = answer.envelope();
+            if (envelope.code() == SecodeLockout::lockedCode) {
+                const QString message = AnswerOverlay::refusalText(envelope, QString());
+                StatusOverlay::showErrorWithStatus(message);
+                refused(envelope.code(), message);
+                return;
+            }
             m_requests->closeChanges();
             SessionGuard::sessionOpened();
             // The frame opens a moment later; the window replaces this screen then.
@@ -162,9 +190,9 @@ void SecodeViewController::verifySecode() {
                 NotificationCenter::defaultCenter().post(AppNotifications::loadMainPanel());
             });
         },
-        [this](ScreenRequests::NotAccepted why) {
+        [this](const ScreenRequests::NotAccepted& why) {
             if (why == ScreenRequests::NotAccepted::Refused) {
-                refused(QString());
+                refused(std::nullopt, why.text);
                 return;
             }
             // The user has read what went wrong in Chinese (curl's account is in the log). The
@@ -176,30 +204,54 @@ void SecodeViewController::verifySecode() {
         });
 }
 
-void SecodeViewController::refused(const QString& message) {
-    Q_UNUSED(message);
+void SecodeViewController::refused(std::optional<qint32> code, const QString& message) {
     if (m_verView) {
         m_verView->removeFromSuperview();
     }
     verSeCodeInputView();
     ++m_verTimes;
-    if (m_verTimes >= refusalsBeforeBlock) {
+    if (code == SecodeLockout::lockedCode) {
+        // The service has locked: it takes no code, the right one included, until its time is
+        // up. Its message (the overlay) says so; the boxes follow at once.
+        block(SecodeLockout::statedWait(code, message).value_or(blockSeconds));
+    } else if (m_verTimes >= refusalsBeforeBlock) {
+        // A service that states no lock-out: the screen's own count blocks.
         StatusOverlay::showInfoWithStatus(QStringLiteral("5 分钟后再试"));
-        m_blocked = true;
-        m_verView->setUserInteractionEnabled(false);
-        QPointer<SecodeViewController> weakSelf(this);
-        MainQueue::after(blockSeconds, this, [weakSelf] {
-            if (!weakSelf) {
-                return;
-            }
-            weakSelf->m_verTimes = 0;
-            weakSelf->m_blocked = false;
-            if (weakSelf->m_verView) {
-                weakSelf->m_verView->setUserInteractionEnabled(true);
-                weakSelf->m_verView->becomeFirstResponder();
-            }
-        });
+        block(blockSeconds);
     } else if (m_verView) {
         m_verView->becomeFirstResponder();
     }
+}
+
+void SecodeViewController::block(double seconds) {
+    m_blocked = true;
+    ++m_blockGeneration;
+    if (m_verView) {
+        m_verView->setUserInteractionEnabled(false);
+    }
+    const double now = Clock::now();
+    showLockLine(SecodeLockout::untilText(now + seconds, now));
+    QPointer<SecodeViewController> weakSelf(this);
+    const quint64 generation = m_blockGeneration;
+    MainQueue::after(seconds, this, [weakSelf, generation] {
+        // A later block (the service's, stated after this one began) decides when the entry opens.
+        if (!weakSelf || weakSelf->m_blockGeneration != generation) {
+            return;
+        }
+        weakSelf->m_verTimes = 0;
+        weakSelf->m_blocked = false;
+        weakSelf->showLockLine(QString());
+        if (weakSelf->m_verView) {
+            weakSelf->m_verView->setUserInteractionEnabled(true);
+            weakSelf->m_verView->becomeFirstResponder();
+        }
+    });
+}
+
+void SecodeViewController::showLockLine(const QString& text) {
+    if (!m_lockLbl) {
+        return;
+    }
+    m_lockLbl->setText(text);
+    m_lockLbl->setHidden(text.isEmpty());
 }

@@ -295,6 +295,8 @@ UIView* GenerateCodeViewController::viewForFooterInSection(UITableView* tableVie
     tip->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     tip->setFont(UIFont::systemFontOfSize(13));
     tip->setAdjustsFontSizeToFitWidth(true);
+    // The tip is whole: a second line where one at the smallest readable size is too narrow.
+    tip->setNumberOfLines(2);
     tip->setBackgroundColor(UIColor::colorWithWhite(0.95));
     tip->setTextColor(UIColor::colorWithWhite(0.5));
     footer->addSubview(tip);

@@ -33,7 +33,9 @@ public:
 
     static constexpr const char* cellIdentifier = "CellID";
     static constexpr double cellHeight = 44;
-    static constexpr double footerHeight = 100;
+    // Tall enough to hold the tip under the button (at 80, 30 high): a footer clips what lies
+    // past its edge.
+    static constexpr double footerHeight = 110;
     // The waiting text of export and copy is on screen this long before the work starts.
     static constexpr double handOffDelay = 0.5;
     static constexpr const char* tipText =

@@ -15,6 +15,11 @@ TallyCellContent TallyCellContent::forModel(const TallyModel& model, const UICol
     c.tallyText = model.tally().value_or(QString()) + QStringLiteral("  ") + bracket;
     c.bracketStart = int(c.tallyText.indexOf(bracket));
     c.bracketLength = c.bracketStart >= 0 ? int(bracket.size()) : 0;
+    if (c.bracketStart >= 0) {
+        // "[" + duration + "] [" comes before the name.
+        c.groupStart = c.bracketStart + int(model.unitdis().value_or(QString()).size()) + 4;
+        c.groupLength = int(groupName.size());
+    }
     c.tallyColor = expired ? UIColor::redColor() : UIColor::blackColor();
 
     c.endtimeText = model.endtime().value_or(QString()).left(16);
@@ -36,6 +41,9 @@ void TallyCellContent::fill(HomeCell* cell) const {
     if (bracketStart >= 0) {
         cell->tallyLbl()->addTextSpan(
             {bracketStart, bracketLength, platform::UIFont::systemFontOfSize(10), UIColor::darkGrayColor()});
+    }
+    if (groupStart >= 0) {
+        cell->tallyLbl()->setCutFirstRange(groupStart, groupLength);
     }
     cell->endtimeLbl()->setText(endtimeText);
     cell->endtimeLbl()->setTextColor(endtimeColor);

@@ -16,6 +16,10 @@ struct TallyCellContent {
     // The "[duration] [group]" part of tallyText, drawn small and dark grey.
     int bracketStart = -1;
     int bracketLength = 0;
+    // The group's name within the bracket: the one part that may end in an ellipsis when the row
+    // has no room for the whole text even at the smallest readable size.
+    int groupStart = -1;
+    int groupLength = 0;
     platform::UIColor tallyColor;
     QString endtimeText;
     platform::UIColor endtimeColor;

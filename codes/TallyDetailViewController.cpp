@@ -17,6 +17,7 @@
 #include "kit/views/CHDatePickerView.h"
 #include "kit/views/ListTableView.h"
 #include "kit/views/ScreenClosing.h"
+#include "kit/views/WrappingValueRow.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -46,7 +47,7 @@ const QString detailDeletePath = QStringLiteral("/auth/deleteTallyApi");
 const QString detailChangeRefusedText = QStringLiteral("修改失败");
 const QString detailDeleteRefusedText = QStringLiteral("删除失败");
 const QString detailReloadRefusedText = QStringLiteral("加载失败，请稍后再试");
-constexpr double detailRowHeight = 44;
+constexpr double detailRowHeight = WrappingValueRow::standardHeight;
 constexpr double detailFooterHeight = 220;
 
 // A time text of the service as a moment; the service may add a fraction after the seconds.
@@ -157,8 +158,8 @@ UITableViewCell* TallyDetailViewController::cellForRowAtIndexPath(UITableView* t
         cell = new UITableViewCell(UITableViewCell::Style::Value1, identifier);
         cell->setAccessoryType(UITableViewCell::AccessoryType::None);
     }
+    WrappingValueRow::configure(cell);
     UILabel* value = cell->detailTextLabel();
-    value->setAdjustsFontSizeToFitWidth(true);
     value->setTextColor(UIColor::lightGrayColor());
     // A reused cell may come from an underlined row.
     value->setUnderline(false);
@@ -173,8 +174,12 @@ UITableViewCell* TallyDetailViewController::cellForRowAtIndexPath(UITableView* t
     return cell;
 }
 
-double TallyDetailViewController::heightForRowAtIndexPath(UITableView*, const IndexPath&) {
-    return detailRowHeight;
+double TallyDetailViewController::heightForRowAtIndexPath(UITableView* tableView,
+                                                          const IndexPath& indexPath) {
+    // A value too long for one line wraps, and its row grows to show all of it.
+    return m_model ? WrappingValueRow::height(TallyDetailRow::forRow(*m_model, indexPath.row).value,
+                                              tableView->bounds().width())
+                   : detailRowHeight;
 }
 
 // --- taps and sheets ----------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "kit/views/HomeCell.h"
 #include "kit/views/ListTableView.h"
 #include "kit/views/ScreenSight.h"
+#include "kit/views/SectionNoteHeader.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ParameterSet.h"
@@ -37,7 +38,7 @@ using namespace platform;
 namespace {
 const QString pagePath = QStringLiteral("/auth/tallyListByPageApi");
 constexpr double rowHeight = 40;
-constexpr double headerHeight = 30;
+constexpr double headerHeight = SectionNoteHeader::height;
 constexpr double footerHeight = 0.1;
 } // namespace
 
@@ -377,15 +378,9 @@ double TallyListViewController::heightForFooterInSection(UITableView*, int) {
 
 UIView* TallyListViewController::viewForHeaderInSection(UITableView*, int) {
     const double width = UIScreen::mainScreen().bounds().width();
-    auto* header = new UIView(QRectF(0, 0, width, headerHeight));
-    header->setBackgroundColor(UIColor::colorWithWhite(0.95));
-    auto* label = new UILabel(QRectF(10, 0, width - 15, headerHeight), header);
-    label->setObjectName(QStringLiteral("countLabel"));
-    label->setTextColor(UIColor::colorWithWhite(0.3));
-    label->setFont(UIFont::systemFontOfSize(12));
-    label->setAdjustsFontSizeToFitWidth(true);
-    label->setText(sectionHeaderText());
-    m_countLabel = label;
+    UIView* header = SectionNoteHeader::make(width, UIColor::colorWithWhite(0.95),
+                                             QStringLiteral("countLabel"), sectionHeaderText());
+    m_countLabel = header->findChild<UILabel*>(QStringLiteral("countLabel"));
     return header;
 }
 

@@ -6,9 +6,9 @@
 #include "kit/services/AnswerOverlay.h"
 #include "kit/services/ScreenRequests.h"
 #include "kit/views/ListTableView.h"
+#include "kit/views/SectionNoteHeader.h"
 #include "platform/foundation/ParameterSet.h"
 #include "platform/uikit/StatusOverlay.h"
-#include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationItem.h"
 
@@ -16,7 +16,7 @@ using namespace platform;
 
 namespace {
 const QString launchListPath = QStringLiteral("/auth/launchListApi");
-constexpr double launchHeaderHeight = 30;
+constexpr double launchHeaderHeight = SectionNoteHeader::height;
 constexpr double launchFooterHeight = 0.1;
 } // namespace
 
@@ -113,15 +113,8 @@ double LaunchCountViewController::heightForFooterInSection(UITableView*, int) {
 
 UIView* LaunchCountViewController::viewForHeaderInSection(UITableView* tableView, int) {
     const double width = tableView->bounds().width();
-    auto* header = new UIView(QRectF(0, 0, width, launchHeaderHeight));
-    header->setBackgroundColor(UIColor::colorWithWhite(0.9));
-    auto* label = new UILabel(QRectF(10, 0, width - 15, launchHeaderHeight), header);
-    label->setObjectName(QStringLiteral("totalLabel"));
-    label->setTextColor(UIColor::colorWithWhite(0.3));
-    label->setFont(UIFont::systemFontOfSize(12));
-    label->setAdjustsFontSizeToFitWidth(true);
-    label->setText(sectionHeaderText());
-    return header;
+    return SectionNoteHeader::make(width, UIColor::colorWithWhite(0.9), QStringLiteral("totalLabel"),
+                                   sectionHeaderText());
 }
 
 UIView* LaunchCountViewController::viewForFooterInSection(UITableView*, int) {

@@ -4,6 +4,7 @@
 #include "kit/services/ScreenRequests.h"
 #include "kit/services/Widgets.h"
 #include "kit/views/FormButton.h"
+#include "kit/views/LoadFailedNotice.h"
 #include "kit/views/ScreenClosing.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/MainQueue.h"
@@ -21,9 +22,8 @@ using namespace platform;
 namespace {
 const QString editorSavingText = QStringLiteral("正在更新...");
 const QString editorSaveRefusedText = QStringLiteral("更新失败");
-const QString editorLoadRefusedText = QStringLiteral("加载失败");
+const QString editorLoadRefusedText = LoadFailedNotice::refusedText;
 constexpr double editorButtonGap = 20;
-constexpr double editorLoadFailedHeight = 18;
 constexpr double editorTipGap = 20;
 constexpr float editorTipLineSpace = 10;
 } // namespace
@@ -50,18 +50,7 @@ void ServiceTextEditorViewController::viewDidLoad() {
 
     // After a failed load the form stays closed (a save could overwrite a record the user never
     // saw): the screen says so after the overlay has gone, and the load is tried again in place.
-    m_loadFailedLbl = new UILabel(
-        QRectF(fieldLeft, y + editorButtonGap - editorLoadFailedHeight, width, editorLoadFailedHeight));
-    m_loadFailedLbl->setObjectName(QStringLiteral("loadFailedLbl"));
-    m_loadFailedLbl->setFont(UIFont::systemFontOfSize(12));
-    m_loadFailedLbl->setTextColor(UIColor::colorWithRed(0.85, 0.2, 0.2));
-    m_loadFailedLbl->setAutoresizingMask(UIView::FlexibleWidth);
-    view()->addSubview(m_loadFailedLbl);
-    m_retryButton =
-        FormButton::make(m_saveButton->frame(), QStringLiteral("重新加载"), UIFont::systemFontOfSize(17));
-    m_retryButton->setObjectName(QStringLiteral("retryButton"));
-    m_retryButton->addTarget([this] { loadRecord(); });
-    view()->addSubview(m_retryButton);
+    m_loadFailed.emplace(view(), m_saveButton->frame(), [this] { loadRecord(); });
     y = m_saveButton->frame().bottom() + editorTipGap;
 
     m_tipLbl = new UILabel(QRectF(fieldLeft, y, width, 0));
@@ -127,9 +116,8 @@ void ServiceTextEditorViewController::loadAnswered(const RequestAnswer& answer) 
 }
 
 void ServiceTextEditorViewController::loadFailed(const QString& reason) {
-    if (m_loadFailedLbl) {
-        m_loadFailedLbl->setText(
-            reason == editorLoadRefusedText ? reason : editorLoadRefusedText + QStringLiteral("：") + reason);
+    if (m_loadFailed) {
+        m_loadFailed->show(reason);
     }
     setLoadState(LoadState::LoadFailed);
 }
@@ -178,10 +166,11 @@ void ServiceTextEditorViewController::updateControls() {
         m_saveButton->setAlpha(open && !saving ? 1.0 : 0.5);
     }
     const bool failed = m_loadState == LoadState::LoadFailed;
-    if (m_saveButton && m_retryButton && m_loadFailedLbl) {
+    if (m_saveButton && m_loadFailed) {
         m_saveButton->setHidden(failed);
-        m_retryButton->setHidden(!failed);
-        m_loadFailedLbl->setHidden(!failed);
+        if (!failed) {
+            m_loadFailed->hide();
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/views/LoadFailedNotice.h"
 #include "platform/foundation/ParameterSet.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
@@ -57,8 +58,8 @@ public:
     platform::UIButton* saveButton() const { return m_saveButton; }
     platform::UILabel* tipLbl() const { return m_tipLbl; }
     // Shown instead of the save button while the last load has failed.
-    platform::UIButton* retryButton() const { return m_retryButton; }
-    platform::UILabel* loadFailedLbl() const { return m_loadFailedLbl; }
+    platform::UIButton* retryButton() const { return m_loadFailed ? m_loadFailed->button() : nullptr; }
+    platform::UILabel* loadFailedLbl() const { return m_loadFailed ? m_loadFailed->label() : nullptr; }
 
 protected:
     // A check that failed: its text, and the field that takes the focus.
@@ -99,8 +100,7 @@ private:
     void updateControls();
 
     QPointer<platform::UIButton> m_saveButton;
-    QPointer<platform::UIButton> m_retryButton;
-    QPointer<platform::UILabel> m_loadFailedLbl;
+    std::optional<LoadFailedNotice> m_loadFailed;
     QPointer<platform::UILabel> m_tipLbl;
     LoadState m_loadState = LoadState::NotLoaded;
     ScreenRequests* m_requests;

@@ -9,12 +9,14 @@
 #include "kit/models/GroupModel.h"
 #include "kit/models/ModelMapper.h"
 #include "kit/models/RootModelDictionary.h"
+#include "kit/services/AnswerOverlay.h"
 #include "kit/services/AppNotifications.h"
 #include "kit/services/ScreenRequests.h"
 #include "kit/services/UserHandler.h"
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
 #include "kit/views/ListTableView.h"
+#include "kit/views/LoadFailedNotice.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ParameterSet.h"
@@ -58,6 +60,7 @@ void SetupViewController::viewDidLoad() {
     // The view's own bounds: it already ends above the tab bar and starts below the bar.
     m_itemTableView = ListTableView::make(view()->bounds(), this, this);
     view()->addSubview(m_itemTableView);
+    buildLoadFailedFooter();
 
     loadCommonData();
 }
@@ -65,9 +68,49 @@ void SetupViewController::viewDidLoad() {
 // ------------------------------------------------------------------ requests
 
 void SetupViewController::loadCommonData() {
-    // A refused or failed load changes nothing and says nothing: the tab keeps what it showed.
-    m_requests->load(ScreenRequests::Request::get(commonLoadPath), ScreenRequests::Feedback::quiet(),
-                     [this](const RequestAnswer& answer) { commonAnswered(answer); });
+    // A refused or failed load changes nothing and passes no overlay: the tab keeps what it
+    // showed. Until one load has answered, though, the tip's switch has nothing to show, and the
+    // tab says so in place with a way to load again.
+    if (m_commonLoad == CommonLoad::Failed) {
+        setCommonLoad(CommonLoad::Loading);
+    }
+    m_requests->load(
+        ScreenRequests::Request::get(commonLoadPath), ScreenRequests::Feedback::quiet(),
+        [this](const RequestAnswer& answer) { commonAnswered(answer); },
+        [this](const ScreenRequests::NotAccepted& why) { commonLoadFailed(why.text); });
+}
+
+void SetupViewController::commonLoadFailed(const QString& reason) {
+    if (m_commonLoad == CommonLoad::Loaded) {
+        return;
+    }
+    m_commonLoadFailure = reason;
+    setCommonLoad(CommonLoad::Failed);
+}
+
+void SetupViewController::setCommonLoad(CommonLoad state) {
+    m_commonLoad = state;
+    if (m_loadFailed) {
+        if (state == CommonLoad::Failed) {
+            m_loadFailed->show(m_commonLoadFailure);
+        } else {
+            m_loadFailed->hide();
+        }
+    }
+    redraw();
+}
+
+void SetupViewController::buildLoadFailedFooter() {
+    const double width = m_itemTableView->bounds().width();
+    constexpr double margin = 15;
+    constexpr double buttonHeight = 44;
+    auto* footer =
+        new UIView(QRectF(0, 0, width, margin + LoadFailedNotice::lineHeight + buttonHeight + margin));
+    footer->setAutoresizingMask(UIView::FlexibleWidth);
+    m_loadFailed.emplace(
+        footer, QRectF(margin, margin + LoadFailedNotice::lineHeight, width - 2 * margin, buttonHeight),
+        [this] { loadCommonData(); });
+    m_itemTableView->setTableFooterView(footer);
 }
 
 bool SetupViewController::isEndtipUpdateOut() const {
@@ -77,6 +120,7 @@ bool SetupViewController::isEndtipUpdateOut() const {
 void SetupViewController::commonAnswered(const RequestAnswer& answer) {
     const RootModelDictionary envelope = answer.dictionary();
     if (!envelope.isSuccess()) {
+        commonLoadFailed(AnswerOverlay::refusalText(envelope, LoadFailedNotice::refusedText));
         return;
     }
     auto model = ModelMapper::objectWithJson<CommonModel>(envelope.data());
@@ -85,7 +129,7 @@ void SetupViewController::commonAnswered(const RequestAnswer& answer) {
     }
     m_endtip = model->endtip();
     m_commonModel = std::move(model);
-    redraw();
+    setCommonLoad(CommonLoad::Loaded);
 }
 
 void SetupViewController::switchEndtipChange(UISwitch*) {
@@ -258,6 +302,13 @@ UITableViewCell* SetupViewController::cellForRowAtIndexPath(UITableView* tableVi
     cell->setAccessoryType(UITableViewCell::AccessoryType::None);
     cell->detailTextLabel()->setText(QString());
     const int row = indexPath.row;
+    if (row == EndtipRow && m_commonLoad != CommonLoad::Loaded) {
+        // No switch shows a value that was never loaded: the row says where the load stands.
+        cell->textLabel()->setText(QStringLiteral("到期时间提示"));
+        cell->detailTextLabel()->setText(m_commonLoad == CommonLoad::Failed ? LoadFailedNotice::refusedText
+                                                                            : QStringLiteral("正在加载..."));
+        return cell;
+    }
     if (row == EndtipRow || row == MarkRow) {
         // Each build redraws the switch from the kept value or the stored preference.
         const bool endtipRow = row == EndtipRow;

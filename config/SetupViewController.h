@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/views/LoadFailedNotice.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
 
@@ -7,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CommonModel;
 class GroupModel;
@@ -60,6 +62,8 @@ public:
     int endtip() const { return m_endtip; }
     const std::shared_ptr<CommonModel>& commonModel() const { return m_commonModel; }
     bool isEndtipUpdateOut() const;
+    // "加载失败" with a reload in place, shown while no load of the common settings has succeeded.
+    const std::optional<LoadFailedNotice>& loadFailedNotice() const { return m_loadFailed; }
 
 protected:
     int numberOfRowsInSection(platform::UITableView* tableView, int section) override;
@@ -71,7 +75,14 @@ protected:
                                  const platform::IndexPath& indexPath) override;
 
 private:
+    // Where the first load of the common settings stands; once loaded, a failed reload keeps
+    // what was loaded.
+    enum class CommonLoad { Loading, Loaded, Failed };
+
     void commonAnswered(const RequestAnswer& answer);
+    void commonLoadFailed(const QString& reason);
+    void setCommonLoad(CommonLoad state);
+    void buildLoadFailedFooter();
     void endtipAccepted(int sent);
     void redraw();
     // Every way into the group list goes through here: management (fromEdit), or a picker whose
@@ -85,4 +96,7 @@ private:
     // The value the open confirmation asks for, fixed when it was asked.
     int m_endtipAsked = 1;
     ScreenRequests* m_requests;
+    CommonLoad m_commonLoad = CommonLoad::Loading;
+    QString m_commonLoadFailure;
+    std::optional<LoadFailedNotice> m_loadFailed;
 };

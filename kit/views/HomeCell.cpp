@@ -11,9 +11,6 @@ using namespace platform;
 namespace {
 constexpr double sideMargin = 10;
 constexpr double gap = 6;
-// A shrunk code stays readable: its 15-point font goes no lower than 12, and the small
-// "[duration] [group]" part keeps its own size. Beyond that the end is cut with an ellipsis.
-constexpr double smallestCodeSize = 12;
 } // namespace
 
 HomeCell::HomeCell(Style style, const QString& reuseIdentifier, QWidget* parent)
@@ -42,7 +39,6 @@ HomeCell::HomeCell(Style style, const QString& reuseIdentifier, QWidget* parent)
 
 void HomeCell::awakeFromNib() {
     m_tallyLbl->setAdjustsFontSizeToFitWidth(true);
-    m_tallyLbl->setMinimumFontSize(smallestCodeSize);
     m_endtimeLbl->setAdjustsFontSizeToFitWidth(true);
     m_stateLbl->setAdjustsFontSizeToFitWidth(true);
     setTintColor(UIColor::redColor());

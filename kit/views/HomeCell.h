@@ -7,8 +7,10 @@ class UILabel;
 }
 
 // The cell of one code in the code list and the search results: the code, its end time and its
-// state on one 40-point row. The screen sets the texts and colours; long texts shrink to fit. In
-// multiple selection the mark is red and a selected row keeps its white background.
+// state on one 40-point row. The screen sets the texts and colours; long texts shrink to fit, and
+// where even the smallest readable size is not enough only the part the screen marks (the group
+// name) is cut. In multiple selection the mark is red and a selected row keeps its white
+// background.
 class HomeCell : public platform::UITableViewCell {
     Q_OBJECT
 public:

@@ -10,8 +10,10 @@ class UIFont {
 public:
     static QFont systemFontOfSize(double size, QFont::Weight weight = QFont::Normal) {
         QFont f;
-        f.setFamilies(
-            {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans"), QStringLiteral("sans-serif")});
+        // Chinese first; the colour emoji font only for what the text fonts have no glyph for
+        // (emoji in notices and jump captions), ahead of the generic family's monochrome ones.
+        f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans"),
+                       QStringLiteral("Noto Color Emoji"), QStringLiteral("sans-serif")});
         f.setPixelSize(qMax(1, qRound(size)));
         f.setWeight(weight);
         return f;

@@ -9,6 +9,8 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numeric>
 
 namespace platform {
 
@@ -18,12 +20,13 @@ UILabel::UILabel(const QRectF& frame, QWidget* parent)
 }
 
 void UILabel::setText(const QString& text) {
-    if (text == m_text && m_spans.isEmpty()) {
+    if (text == m_text && m_spans.isEmpty() && m_cutFirst.second == 0) {
         return;
     }
     const bool changed = text != m_text;
     m_text = text;
     m_spans.clear();
+    m_cutFirst = {0, 0};
     invalidateLayout();
     setAccessibleName(text);
     update();
@@ -90,6 +93,13 @@ void UILabel::addTextSpan(const TextSpan& span) {
     update();
 }
 
+void UILabel::setCutFirstRange(int start, int length) {
+    const int from = qBound(0, start, int(m_text.size()));
+    m_cutFirst = {from, qBound(0, length, int(m_text.size()) - from)};
+    invalidateLayout();
+    update();
+}
+
 QList<UILabel::TextSpan> UILabel::runs() const {
     QList<TextSpan> out;
     int at = 0;
@@ -125,16 +135,31 @@ QList<UILabel::TextSpan> UILabel::drawnRuns() const {
         }
         return w;
     };
-    const double total = widthOf(pieces);
-    if (m_adjustsFontSize && total > width() && total > 0) {
-        // Shrink every piece by the same factor, never below the smallest readable size.
-        const double factor = width() / total;
-        for (TextSpan& r : pieces) {
-            const int size = r.font.pixelSize() > 0 ? r.font.pixelSize() : 17;
-            r.font.setPixelSize(std::max(smallestSize(size), int(std::floor(size * factor))));
+    if (!m_adjustsFontSize || widthOf(pieces) <= width()) {
+        return pieces;
+    }
+    // Every piece shrinks in step with the label's own font, each no lower than its own smallest
+    // readable size: the largest step at which the whole text fits, else the smallest.
+    const auto sizeOf = [](const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize() : 17; };
+    const int original = sizeOf(m_font);
+    const QList<TextSpan> full = pieces;
+    const auto scaled = [&](int size) {
+        QList<TextSpan> out = full;
+        for (TextSpan& r : out) {
+            const int own = sizeOf(r.font);
+            r.font.setPixelSize(
+                std::min(own, std::max(smallestSize(own), int(std::floor(own * double(size) / original)))));
+        }
+        return out;
+    };
+    const int smallest = smallestSize(original);
+    for (int size = original - 1; size > smallest; --size) {
+        QList<TextSpan> tried = scaled(size);
+        if (widthOf(tried) <= width()) {
+            return tried;
         }
     }
-    return pieces;
+    return scaled(smallest);
 }
 
 const UILabel::RunsLayout& UILabel::runsLayout() {
@@ -143,17 +168,22 @@ const UILabel::RunsLayout& UILabel::runsLayout() {
     }
     RunsLayout layout;
     layout.width = width();
-    const QList<TextSpan> pieces = drawnRuns();
+    QList<TextSpan> pieces = drawnRuns();
+    QList<QString> texts;
     QList<double> widths;
     double total = 0;
     double ascent = 0;
     double descent = 0;
     for (const TextSpan& r : pieces) {
         const QFontMetricsF fm(r.font);
-        widths.append(fm.horizontalAdvance(m_text.mid(r.start, r.length)));
+        texts.append(m_text.mid(r.start, r.length));
+        widths.append(fm.horizontalAdvance(texts.last()));
         total += widths.last();
         ascent = std::max(ascent, fm.ascent());
         descent = std::max(descent, fm.descent());
+    }
+    if (total > width() && m_cutFirst.second > 0) {
+        cutFirstPart(pieces, texts, widths, total);
     }
     // A text wider than the label starts at its left edge and is cut at the right: it never
     // reaches past the label's edges.
@@ -168,13 +198,76 @@ const UILabel::RunsLayout& UILabel::runsLayout() {
     layout.baseline = (height() - ascent - descent) / 2 + ascent;
     for (qsizetype i = 0; i < pieces.size() && x < width(); ++i) {
         const TextSpan& r = pieces[i];
-        const QString text = QFontMetricsF(r.font).elidedText(m_text.mid(r.start, r.length), Qt::ElideRight,
-                                                              width() - x + 0.5);
+        const QString text =
+            widths[i] <= width() - x + 0.5
+                ? texts[i]
+                : QFontMetricsF(r.font).elidedText(texts[i], Qt::ElideRight, width() - x + 0.5);
         layout.pieces.append({r.font, r.color, text, x});
         x += widths[i];
     }
     m_runsLayout = std::move(layout);
     return *m_runsLayout;
+}
+
+void UILabel::cutFirstPart(QList<TextSpan>& pieces, QList<QString>& texts, QList<double>& widths,
+                           double& total) const {
+    const int cutStart = m_cutFirst.first;
+    const int cutEnd = m_cutFirst.first + m_cutFirst.second;
+    QList<TextSpan> split;
+    QList<bool> inCut;
+    for (const TextSpan& r : pieces) {
+        const int end = r.start + r.length;
+        const int bounds[] = {r.start, std::clamp(cutStart, r.start, end), std::clamp(cutEnd, r.start, end),
+                              end};
+        for (int k = 0; k < 3; ++k) {
+            if (bounds[k + 1] > bounds[k]) {
+                TextSpan part = r;
+                part.start = bounds[k];
+                part.length = bounds[k + 1] - bounds[k];
+                split.append(part);
+                inCut.append(k == 1);
+            }
+        }
+    }
+    QList<QString> splitTexts;
+    QList<double> splitWidths;
+    double outside = 0;
+    for (qsizetype i = 0; i < split.size(); ++i) {
+        splitTexts.append(m_text.mid(split[i].start, split[i].length));
+        splitWidths.append(QFontMetricsF(split[i].font).horizontalAdvance(splitTexts[i]));
+        if (!inCut[i]) {
+            outside += splitWidths[i];
+        }
+    }
+    // The cut-first part keeps what the rest leaves of the width, and ends in an ellipsis there.
+    double room = width() - outside;
+    bool cut = false;
+    for (qsizetype i = 0; i < split.size(); ++i) {
+        if (!inCut[i]) {
+            continue;
+        }
+        if (cut) {
+            splitTexts[i].clear();
+            splitWidths[i] = 0;
+            continue;
+        }
+        if (splitWidths[i] > room) {
+            const QFontMetricsF fm(split[i].font);
+            splitTexts[i] = room > 0 ? fm.elidedText(splitTexts[i], Qt::ElideRight, room) : QString();
+            if (splitTexts[i].isEmpty()) {
+                // No room left for it at all: the ellipsis still says something was cut, and
+                // what follows is cut at the end.
+                splitTexts[i] = QString(QChar(0x2026));
+            }
+            splitWidths[i] = fm.horizontalAdvance(splitTexts[i]);
+            cut = true;
+        }
+        room -= splitWidths[i];
+    }
+    pieces = split;
+    texts = splitTexts;
+    widths = splitWidths;
+    total = std::accumulate(widths.cbegin(), widths.cend(), 0.0);
 }
 
 void UILabel::paintRuns(QPainter& p) {
@@ -188,7 +281,9 @@ void UILabel::paintRuns(QPainter& p) {
     }
 }
 
-QSizeF UILabel::layoutText(const QFont& font, double width, QList<QPair<QString, double>>* lines) const {
+QSizeF UILabel::layoutText(const QFont& font, double width, QList<QPair<QString, double>>* lines,
+                           int maxLines, int* lineCount) const {
+    const int limit = maxLines < 0 ? m_numberOfLines : maxLines;
     const QFontMetricsF fm(font);
     double height = 0;
     double widest = 0;
@@ -197,8 +292,7 @@ QSizeF UILabel::layoutText(const QFont& font, double width, QList<QPair<QString,
     for (const QString& paragraph : paragraphs) {
         QTextLayout layout(paragraph, font);
         QTextOption option;
-        option.setWrapMode(m_numberOfLines == 1 ? QTextOption::NoWrap
-                                                : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setWrapMode(limit == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
         for (;;) {
@@ -207,11 +301,11 @@ QSizeF UILabel::layoutText(const QFont& font, double width, QList<QPair<QString,
                 break;
             }
             line.setLineWidth(width > 0 ? width : 1e6);
-            if (m_numberOfLines > 0 && count >= m_numberOfLines) {
+            if (limit > 0 && count >= limit) {
                 break;
             }
             QString text = paragraph.mid(line.textStart(), line.textLength());
-            const bool lastAllowed = m_numberOfLines > 0 && count == m_numberOfLines - 1;
+            const bool lastAllowed = limit > 0 && count == limit - 1;
             const bool moreFollows =
                 line.textStart() + line.textLength() < paragraph.size() || &paragraph != &paragraphs.last();
             if (lastAllowed && moreFollows) {
@@ -232,9 +326,12 @@ QSizeF UILabel::layoutText(const QFont& font, double width, QList<QPair<QString,
             ++count;
         }
         layout.endLayout();
-        if (m_numberOfLines > 0 && count >= m_numberOfLines) {
+        if (limit > 0 && count >= limit) {
             break;
         }
+    }
+    if (lineCount) {
+        *lineCount = count;
     }
     return QSizeF(std::ceil(widest), std::ceil(height));
 }
@@ -243,14 +340,52 @@ bool UILabel::shrinks() const {
     return m_adjustsFontSize && m_numberOfLines == 1 && !m_text.isEmpty() && width() > 0;
 }
 
-int UILabel::fittedPixelSize(const std::function<double(const QFont&)>& widthIn) const {
+bool UILabel::wrapsToFit() const {
+    return m_adjustsFontSize && m_numberOfLines != 1 && !m_text.isEmpty() && width() > 0;
+}
+
+UILabel::PaintLayout UILabel::wrappedLayout(double width, double height) const {
+    PaintLayout layout;
+    layout.width = int(width);
+    layout.font = m_font;
+    // One line while one fits at a readable size: a text that needs only a little less room does
+    // not break.
+    if (!m_text.contains(QLatin1Char('\n'))) {
+        const int size = fittedPixelSize(
+            [this](const QFont& font) { return QFontMetricsF(font).horizontalAdvance(m_text); }, width);
+        layout.font.setPixelSize(size);
+        if (QFontMetricsF(layout.font).horizontalAdvance(m_text) <= width) {
+            layout.height = layoutText(layout.font, width, &layout.lines, 1).height();
+            return layout;
+        }
+    }
+    // Otherwise the largest size whose lines fit the label's number of lines and its height.
+    const int original = m_font.pixelSize() > 0 ? m_font.pixelSize() : 17;
+    const int smallest = smallestSize(original);
+    for (int size = original; size >= smallest; --size) {
+        layout.font.setPixelSize(size);
+        QList<QPair<QString, double>> lines;
+        int count = 0;
+        const double needed = layoutText(layout.font, width, &lines, 0, &count).height();
+        if ((m_numberOfLines == 0 || count <= m_numberOfLines) && needed <= height + 0.5) {
+            layout.lines = lines;
+            layout.height = needed;
+            return layout;
+        }
+    }
+    // Not even that: the smallest size, its last allowed line cut at its end.
+    layout.font.setPixelSize(smallest);
+    layout.height = layoutText(layout.font, width, &layout.lines).height();
+    return layout;
+}
+
+int UILabel::fittedPixelSize(const std::function<double(const QFont&)>& widthIn, double available) const {
     const int original = m_font.pixelSize() > 0 ? m_font.pixelSize() : 17;
     const int smallest = smallestSize(original);
     if (smallest >= original) {
         return smallest;
     }
     QFont f = m_font;
-    const double available = width();
     auto fits = [&](int size, double* measured = nullptr) {
         f.setPixelSize(size);
         const double w = widthIn(f);
@@ -282,17 +417,42 @@ int UILabel::fittedPixelSize(const std::function<double(const QFont&)>& widthIn)
 }
 
 QFont UILabel::effectiveFont() const {
+    if (wrapsToFit()) {
+        return wrappedLayout(width(), height()).font;
+    }
     if (!shrinks()) {
         return m_font;
     }
     QFont f = m_font;
-    f.setPixelSize(
-        fittedPixelSize([this](const QFont& font) { return QFontMetricsF(font).horizontalAdvance(m_text); }));
+    f.setPixelSize(fittedPixelSize(
+        [this](const QFont& font) { return QFontMetricsF(font).horizontalAdvance(m_text); }, width()));
     return f;
 }
 
 QSizeF UILabel::sizeThatFits(const QSizeF& size) const {
+    if (m_adjustsFontSize && m_numberOfLines != 1 && !m_text.isEmpty() && size.width() > 0) {
+        const PaintLayout layout = wrappedLayout(size.width(), std::numeric_limits<double>::infinity());
+        return QSizeF(size.width(), layout.height);
+    }
     return layoutText(m_font, size.width(), nullptr);
+}
+
+QStringList UILabel::drawnLines() {
+    QStringList out;
+    if (drawsInRuns()) {
+        QString line;
+        for (const RunsLayout::Piece& piece : runsLayout().pieces) {
+            line += piece.text;
+        }
+        return {line};
+    }
+    if (m_text.isEmpty()) {
+        return out;
+    }
+    for (const auto& line : paintLayout().lines) {
+        out.append(line.first);
+    }
+    return out;
 }
 
 void UILabel::sizeToFit() {
@@ -358,7 +518,8 @@ QString UILabel::lineLayoutKey(const QFont& resolved) const {
 }
 
 const UILabel::PaintLayout& UILabel::paintLayout() {
-    if (m_paintLayout && m_paintLayout->width == width()) {
+    if (m_paintLayout && m_paintLayout->width == width() &&
+        (m_paintLayout->boxHeight < 0 || m_paintLayout->boxHeight == height())) {
         return *m_paintLayout;
     }
     if (m_numberOfLines == 1 && isPlainLine(m_text) && layoutDirection() == Qt::LeftToRight) {
@@ -369,6 +530,12 @@ const UILabel::PaintLayout& UILabel::paintLayout() {
             SharedLineLayouts::shared().insert(key, made);
             m_paintLayout = std::move(made);
         }
+        return *m_paintLayout;
+    }
+    if (wrapsToFit()) {
+        auto wrapped = std::make_shared<PaintLayout>(wrappedLayout(width(), height()));
+        wrapped->boxHeight = height();
+        m_paintLayout = std::move(wrapped);
         return *m_paintLayout;
     }
     auto layout = std::make_shared<PaintLayout>();
@@ -391,7 +558,7 @@ UILabel::PaintLayout UILabel::plainLineLayout() const {
         return shaped->lineAt(0).horizontalAdvance();
     };
     if (shrinks()) {
-        layout.font.setPixelSize(fittedPixelSize(shapedWidth));
+        layout.font.setPixelSize(fittedPixelSize(shapedWidth, width()));
     }
     const auto found = tried.find(layout.font.pixelSize());
     layout.shaped = found != tried.end() ? found->second : shapeLine(m_text, layout.font);
@@ -464,7 +631,7 @@ void UILabel::paintEvent(QPaintEvent* event) {
     }
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    if (!m_spans.isEmpty() && m_numberOfLines == 1) {
+    if (drawsInRuns()) {
         paintRuns(p);
         return;
     }

@@ -38,9 +38,12 @@ public:
     }
     // Shrinking to fit stops at the minimum scale factor and never goes below readableFontSize
     // pixels, or this size when it is larger, so that a shrunk text stays readable; a font that is
-    // smaller to begin with keeps its size. What still does not fit is cut at its end with an
-    // ellipsis: no label draws past its edges.
-    static constexpr double readableFontSize = 12;
+    // smaller to begin with keeps its size. A label of more than one line (or of any number) that
+    // shrinks keeps one line while one fits at such a size, and otherwise wraps at the largest
+    // size whose lines fit its line count and its height. What still does not fit is cut at its
+    // end with an ellipsis (its cut-first part before anything else): no label draws past its
+    // edges.
+    static constexpr double readableFontSize = 10;
     void setMinimumFontSize(double pixels) {
         m_minimumFontSize = pixels;
         invalidateLayout();
@@ -66,11 +69,19 @@ public:
     };
     void addTextSpan(const TextSpan& span);
     const QList<TextSpan>& textSpans() const { return m_spans; }
+    // The part of a one-line text that gives way first when the text does not fit even at its
+    // smallest size: it is shortened to end in an ellipsis, and the rest is cut only once it is
+    // gone. Cleared by setText.
+    void setCutFirstRange(int start, int length);
+    QPair<int, int> cutFirstRange() const { return m_cutFirst; }
     // The pieces of a one-line text with spans as they are drawn: fonts after any shrinking.
     QList<TextSpan> drawnRuns() const;
 
-    // The size the text needs within the given width.
+    // The size the text needs within the given width (a shrinking label of several lines: as it
+    // lays out when its height holds all it needs).
     QSizeF sizeThatFits(const QSizeF& size) const;
+    // The lines drawn as they are laid out now (a cut line ends in an ellipsis).
+    QStringList drawnLines();
     void sizeToFit();
     // The font actually drawn (smaller when shrunk to fit).
     QFont effectiveFont() const;
@@ -91,6 +102,8 @@ private:
         QList<QPair<QString, double>> lines;
         double height = 0;
         int width = -1;
+        // The label's height it was made for, where that decides the lines (-1: it does not).
+        int boxHeight = -1;
         // A plain one-line text shaped once in its drawing font, drawn as it is on every paint.
         std::shared_ptr<QTextLayout> shaped;
     };
@@ -118,13 +131,26 @@ private:
         int width = -1;
     };
     const RunsLayout& runsLayout();
+    // Shortens the cut-first part of the pieces (split off where it starts and ends) so that the
+    // whole fits the width where it can; texts and widths follow the pieces.
+    void cutFirstPart(QList<TextSpan>& pieces, QList<QString>& texts, QList<double>& widths,
+                      double& total) const;
+    // A one-line text with parts of their own looks, or with a part that is cut first.
+    bool drawsInRuns() const { return m_numberOfLines == 1 && (!m_spans.isEmpty() || m_cutFirst.second > 0); }
     bool shrinks() const;
-    // The pixel size a shrinking label draws in; widthIn measures the text in a font.
-    int fittedPixelSize(const std::function<double(const QFont&)>& widthIn) const;
+    bool wrapsToFit() const;
+    // The pixel size a shrinking label draws in within the given width; widthIn measures the text
+    // in a font.
+    int fittedPixelSize(const std::function<double(const QFont&)>& widthIn, double available) const;
+    // The font and lines of a shrinking label of several lines within the width and height.
+    PaintLayout wrappedLayout(double width, double height) const;
     std::shared_ptr<QTextLayout> shapeLine(const QString& text, const QFont& font) const;
     void drawShapedLine(QPainter& painter, const QTextLayout& shaped, const QRectF& rect,
                         Qt::Alignment horizontal) const;
-    QSizeF layoutText(const QFont& font, double width, QList<QPair<QString, double>>* lines) const;
+    // Lays the text out in lines of the width, at most maxLines of them (0: any number; -1: the
+    // label's number of lines), the last one cut when more follows; lineCount receives how many.
+    QSizeF layoutText(const QFont& font, double width, QList<QPair<QString, double>>* lines,
+                      int maxLines = -1, int* lineCount = nullptr) const;
     // Pieces of the text in order, each with its font and colour.
     QList<TextSpan> runs() const;
     // The smallest pixel size a font of `size` pixels may shrink to.
@@ -143,6 +169,7 @@ private:
     bool m_underline = false;
     std::optional<UIColor> m_underlineColor;
     QList<TextSpan> m_spans;
+    QPair<int, int> m_cutFirst{0, 0};
     std::shared_ptr<const PaintLayout> m_paintLayout;
     std::optional<RunsLayout> m_runsLayout;
 };

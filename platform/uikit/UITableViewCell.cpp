@@ -236,6 +236,10 @@ void UITableViewCell::resizeEvent(QResizeEvent* event) {
     relayout();
 }
 
+double UITableViewCell::value1DetailWidth(double contentWidth) {
+    return qMax(0.0, contentWidth - 30) * 0.6;
+}
+
 void UITableViewCell::layoutContent() {
     const double w = m_contentView->frame().width();
     const double h = m_contentView->frame().height();

@@ -69,6 +69,8 @@ public:
 
     // Width given up to the selection mark while editing.
     static constexpr double editingIndent = 38.0;
+    // The width of a value-1 row's detail text in a content view of the given width (no image).
+    static double value1DetailWidth(double contentWidth);
 
 protected:
     void layoutSubviews(const QSizeF& oldSize) override;

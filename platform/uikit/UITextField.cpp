@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
+#include "platform/uikit/UILabel.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -22,6 +23,8 @@ bool selectsAllOnFocus(const QFocusEvent& event) {
 
 constexpr double clearButtonWidth = 29; // the touch area; the drawn circle is 16 points across
 const QColor placeholderGrey(199, 199, 205);
+// The editing widget's own margin before its text.
+constexpr double placeholderInset = 2;
 
 QImage clearSymbol() {
     QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
@@ -54,6 +57,14 @@ UITextField::UITextField(const QRectF& frame, QWidget* parent) : UIView(frame, p
     // A tap on it must not take the keyboard from the field it clears.
     m_clearButton->setFocusPolicy(Qt::NoFocus);
     m_clearButton->addTarget([this] { clearText(); });
+    // The placeholder is drawn by a label of its own rather than by the editing widget, which cuts
+    // a long one: it shrinks and wraps to show as much as the field can hold (a current value
+    // shown as the placeholder is shown whole).
+    m_placeholderLabel = new UILabel(QRectF(), this);
+    m_placeholderLabel->setObjectName(QStringLiteral("textFieldPlaceholder"));
+    m_placeholderLabel->setTextColor(UIColor(placeholderGrey));
+    m_placeholderLabel->setNumberOfLines(0);
+    m_placeholderLabel->setAdjustsFontSizeToFitWidth(true);
     setFont(UIFont::systemFontOfSize(17));
     setTextColor(m_textColor);
     connect(m_edit, &QLineEdit::textEdited, this, &UITextField::userChangedText);
@@ -76,15 +87,17 @@ QString UITextField::text() const {
 }
 
 void UITextField::setPlaceholder(const QString& placeholder) {
-    m_edit->setPlaceholderText(placeholder);
+    m_placeholderLabel->setText(placeholder);
+    layoutField();
 }
 
 QString UITextField::placeholder() const {
-    return m_edit->placeholderText();
+    return m_placeholderLabel->text();
 }
 
 void UITextField::setFont(const QFont& font) {
     m_edit->setFont(font);
+    m_placeholderLabel->setFont(font);
 }
 
 QFont UITextField::font() const {
@@ -103,6 +116,7 @@ void UITextField::setTextColor(const UIColor& color) {
 
 void UITextField::setTextAlignment(Qt::Alignment alignment) {
     m_edit->setAlignment((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+    m_placeholderLabel->setTextAlignment(alignment & Qt::AlignHorizontal_Mask);
 }
 
 void UITextField::setClearButtonMode(ViewMode mode) {
@@ -191,6 +205,10 @@ void UITextField::layoutField() {
     const double right = clearVisible ? clearButtonWidth : 0;
     m_clearButton->setFrame(QRectF(w - clearButtonWidth, 0, clearButtonWidth, h));
     m_edit->setGeometry(QRectF(left, 0, std::max(0.0, w - left - right), h).toRect());
+    // Where the editing widget starts its text, within the field's height.
+    m_placeholderLabel->setFrame(
+        QRectF(left + placeholderInset, 0, std::max(0.0, w - left - 2 * placeholderInset), h));
+    m_placeholderLabel->setVisible(m_edit->text().isEmpty() && !m_placeholderLabel->text().isEmpty());
 }
 
 void UITextField::layoutSubviews(const QSizeF& oldSize) {

@@ -12,6 +12,7 @@ class QLineEdit;
 namespace platform {
 
 class UIButton;
+class UILabel;
 
 // A one-line editable text field with a placeholder, a clear button, a view at its left and a
 // return key that asks the screen what to do. Typing posts "UITextFieldTextDidChangeNotification"
@@ -35,7 +36,8 @@ public:
 
     void setText(const QString& text);
     QString text() const;
-    // Shown in light grey while the field is empty, also while it is being edited.
+    // Shown in light grey while the field is empty, also while it is being edited; a long one
+    // shrinks (not below the labels' readable size) and wraps within the field's height.
     void setPlaceholder(const QString& placeholder);
     QString placeholder() const;
     void setFont(const QFont& font);
@@ -92,6 +94,7 @@ private:
 
     QLineEdit* m_edit = nullptr;
     UIButton* m_clearButton = nullptr;
+    UILabel* m_placeholderLabel = nullptr;
     QPointer<UIView> m_leftView;
     ViewMode m_clearButtonMode = ViewMode::Never;
     ViewMode m_leftViewMode = ViewMode::Never;

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/RootViewController.h"
+#include "app/SecodeLockout.h"
 #include "app/SecodeViewController.h"
 #include "kit/services/ServiceRequest.h"
 #include "kit/services/UserHandler.h"
@@ -15,6 +16,7 @@
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UITabBarItem.h"
 #include "platform/uikit/UIWindow.h"
+#include "service/SqliteDatabase.h"
 #include "tests/support/AppJourney.h"
 #include "tests/support/FakeReachabilityBackend.h"
 #include "tests/support/TestPki.h"
@@ -44,6 +46,18 @@ void unlockStepByStep(AppJourney& road) {
     QVERIFY(road.rootAs<SecodeViewController>());
     road.clock.advance(0.01);
     QVERIFY(road.rootAs<UITabBarController>());
+}
+
+// Lets the service's current lock run out now, keeping its streak (the next lock of the streak is
+// the longer one).
+bool endServiceLock(const QString& databaseFile) {
+    tally::service::SqliteDatabase db;
+    std::string error;
+    if (!db.open(databaseFile.toStdString(), error)) {
+        return false;
+    }
+    db.prepare("UPDATE secode_lock SET until = 0").run();
+    return db.changes() == 1;
 }
 
 } // namespace
@@ -113,20 +127,44 @@ private slots:
         }
     }
 
-    void eleventhWrongCodeBlocksTheEntryForFiveMinutes() {
+    // The service locks after ten wrong codes, each lock of a streak longer than the last: the
+    // tenth answer blocks the boxes at once for the five minutes it states, with the line under
+    // them saying until when, and a second streak for the fifteen minutes it states then.
+    void serviceLockOutsBlockTheEntryForTheTimeTheyState() {
         AppJourney road(*m_service);
         SecodeViewController* lock = road.waitForLock();
         QVERIFY(lock);
-        for (int i = 0; i < 11; ++i) {
+        const struct {
+            int seconds;
+            QString wait;
+        } streaks[] = {{300, QStringLiteral("5 分钟")}, {900, QStringLiteral("15 分钟")}};
+        for (const auto& streak : streaks) {
+            for (int i = 1; i <= 9; ++i) {
+                QVERIFY(road.type(QStringLiteral("1357")));
+                QVERIFY(!lock->isBlocked());
+                QVERIFY(lock->lockLbl()->isHidden());
+            }
             QVERIFY(road.type(QStringLiteral("1357")));
+            QVERIFY(lock->isBlocked());
+            QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
+            QCOMPARE(StatusOverlay::currentText(),
+                     QStringLiteral("安全码错误次数过多，请 %1后再试").arg(streak.wait));
+            QVERIFY(!lock->lockLbl()->isHidden());
+            QCOMPARE(lock->lockLbl()->text(),
+                     SecodeLockout::untilText(road.clock.now() + streak.seconds, road.clock.now()));
+            road.screenshot(QStringLiteral("lock-screen-locked-%1").arg(streak.seconds));
+            // Blocked: nothing typed is taken, nothing is sent.
+            lock->verView()->insertText(QStringLiteral("1"));
+            QVERIFY(lock->verView()->text().isEmpty());
+            road.clock.advance(streak.seconds - 1);
+            QVERIFY(lock->isBlocked());
+            road.clock.advance(1);
+            QVERIFY(!lock->isBlocked());
+            QVERIFY(lock->lockLbl()->isHidden());
+            // The service keeps time by the real clock: its lock is let run out in its file.
+            QVERIFY(endServiceLock(m_service->databaseFile()));
         }
-        QCOMPARE(StatusOverlay::currentText(), QStringLiteral("5 分钟后再试"));
-        lock->verView()->insertText(QStringLiteral("1"));
-        QVERIFY(lock->verView()->text().isEmpty());
-        road.clock.advance(300);
-        QCOMPARE(lock->verTimes(), 0);
-        lock->verView()->insertText(QStringLiteral("1"));
-        QCOMPARE(lock->verView()->text(), QStringLiteral("1"));
+        unlockStepByStep(road);
     }
 
     void longBackgroundLocksAndTheNextCodeBuildsAFreshFrame() {

@@ -4,8 +4,10 @@
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/VirtualClock.h"
 
 #include <QtTest>
@@ -48,6 +50,32 @@ private slots:
         QFETCH(QSizeF, image);
         QFETCH(QRectF, expected);
         QCOMPARE(UIImageView::imageRect(image, QSizeF(100, 50), UIImageView::ContentMode(mode)), expected);
+    }
+
+    // Emoji in a service's texts (notices, jump captions) draw in colour, in a label and in a
+    // field alike, not as empty boxes: the colour emoji font stands behind the text fonts.
+    void emojiDrawInColour() {
+        const QString text = QStringLiteral("公告🎉🔥");
+        UILabel label(QRectF(0, 0, 200, 40));
+        label.setFont(UIFont::systemFontOfSize(24));
+        label.setText(text);
+        UITextField field(QRectF(0, 0, 200, 40));
+        field.setFont(UIFont::systemFontOfSize(24));
+        field.setText(text);
+        for (QWidget* view : {static_cast<QWidget*>(&label), static_cast<QWidget*>(&field)}) {
+            QImage image(view->size(), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            view->render(&image);
+            int coloured = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    coloured += image.pixelColor(x, y).hsvSaturation() > 100 ? 1 : 0;
+                }
+            }
+            QVERIFY2(coloured > 50, qPrintable(QStringLiteral("%1 coloured pixels").arg(coloured)));
+            QVERIFY(tally::testsupport::saveScreenshot(
+                image, QStringLiteral("emoji-%1").arg(view == &label ? "label" : "field")));
+        }
     }
 
     void labelShrinksToFitAndNeverBelowItsMinimum() {

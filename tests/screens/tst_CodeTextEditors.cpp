@@ -10,8 +10,10 @@
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITextField.h"
 #include "tests/support/ScreenStack.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestPki.h"
 
 #include <QtTest>
@@ -258,6 +260,56 @@ private slots:
         typeAndConfirm(empty, QStringLiteral("x"));
         s.settle();
         QCOMPARE(s.server.requestCount(), 0);
+    }
+
+    // One code's current value, up to the longest the editor takes, shows whole as the placeholder
+    // of the empty field: shrunk and wrapped within it, never cut.
+    void placeholderShowsTheWholeCurrentValue_data() {
+        QTest::addColumn<bool>("remark");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("short hint") << false << QStringLiteral("旧提示");
+        QTest::newRow("remark of 50 characters")
+            << true
+            << QStringLiteral("这是一段很长很长的备注文字，用来测试修改页面能否把当前的备注完整地显示在输入框"
+                              "里面ABCDEFGHI");
+        QTest::newRow("hint of 50 latin letters")
+            << false << QStringLiteral("Welcome back, please renew before the end date ok!");
+    }
+    void placeholderShowsTheWholeCurrentValue() {
+        QFETCH(bool, remark);
+        QFETCH(QString, current);
+        QVERIFY(current.size() <= CodeTextEditorViewController::maxLength);
+        ScreenStack s;
+        auto model = code(3);
+        remark ? model->setRemark(current) : model->setHint(current);
+        CodeTextEditorViewController* editor = nullptr;
+        if (remark) {
+            auto* e = new UpdateRemarkViewController;
+            e->setModel(model);
+            editor = e;
+        } else {
+            auto* e = new UpdateHintViewController;
+            e->setModel(model);
+            editor = e;
+        }
+        QPointer<CodeTextEditorViewController> shown = s.push(editor);
+        UITextField* field = shown->textField();
+        QCOMPARE(field->placeholder(), current);
+        auto* label = field->findChild<UILabel*>(QStringLiteral("textFieldPlaceholder"));
+        QVERIFY(label);
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->drawnLines().join(QString()).remove(QLatin1Char(' ')),
+                 QString(current).remove(QLatin1Char(' ')));
+        QVERIFY(label->effectiveFont().pixelSize() >= UILabel::readableFontSize);
+        QVERIFY(QFontMetricsF(label->effectiveFont()).height() * label->drawnLines().size() <=
+                field->frame().height());
+        QVERIFY(tally::testsupport::saveScreenshot(
+            s.window.grab().toImage(), QStringLiteral("editor-placeholder-%1").arg(current.size())));
+        // Typing hides it; emptying the field shows it again.
+        field->insertText(QStringLiteral("x"));
+        QVERIFY(!label->isVisible());
+        field->deleteBackward();
+        QVERIFY(label->isVisible());
     }
 
     // One code's value shows only as the placeholder, so an empty field looks filled: confirming it

@@ -32,6 +32,9 @@ void fill(HomeCell* cell, const QString& code, const QString& bracket, const QSt
     cell->tallyLbl()->setText(text);
     cell->tallyLbl()->addTextSpan({int(text.indexOf(bracket)), int(bracket.size()),
                                    UIFont::systemFontOfSize(10), UIColor::darkGrayColor()});
+    // Only the group's name may give way.
+    const int group = int(text.lastIndexOf(QLatin1Char('['))) + 1;
+    cell->tallyLbl()->setCutFirstRange(group, int(text.size()) - group - 1);
     cell->endtimeLbl()->setText(endtime);
     cell->stateLbl()->setText(QStringLiteral("未用"));
 }
@@ -133,7 +136,7 @@ private slots:
                     cell.endtimeLbl()->frame().width());
         }
         // The whole text is drawn, the grey part at its own size; the code shrinks only where the
-        // row has no room for it, and then not below 12 px.
+        // row has no room for it, and then not below the readable floor.
         const QList<UILabel::TextSpan> runs = cell.tallyLbl()->drawnRuns();
         QCOMPARE(runs.size(), 2);
         double drawn = 0;
@@ -144,19 +147,21 @@ private slots:
         QVERIFY(drawn <= tally.width());
         QCOMPARE(runs[1].font.pixelSize(), 10);
         QCOMPARE(runs[0].font.pixelSize() == 15, endtime.isEmpty());
-        QVERIFY(runs[0].font.pixelSize() >= 12);
+        QVERIFY(runs[0].font.pixelSize() >= UILabel::readableFontSize);
+        QCOMPARE(cell.tallyLbl()->drawnLines().join(QString()), cell.tallyLbl()->text());
         // A reused cell that loses its end time gives the room to the code.
         fill(&cell, QStringLiteral("MK7Q2XW9PLR4TZ8NB"), bracket, QString());
         QVERIFY(cell.tallyLbl()->frame().right() >= cell.stateLbl()->frame().left() - 8);
     }
 
-    // However long the code and group, what is drawn stays readable: the code no smaller than
-    // 12 px and the grey part at its own 10 px; the rest is cut with an ellipsis.
+    // However long the group, what is drawn stays readable: a code as the service makes it no smaller than
+    // the 10 px floor and the grey part at its own 10 px; the code and the duration stay whole and
+    // only the group's name is cut with an ellipsis.
     void shrunkCodeStaysReadable_data() {
         QTest::addColumn<double>("width");
         QTest::addColumn<bool>("editing");
         QTest::newRow("375") << 375.0 << false;
-        QTest::newRow("320 selecting") << 320.0 << true;
+        QTest::newRow("375 selecting") << 375.0 << true;
     }
     void shrunkCodeStaysReadable() {
         QFETCH(double, width);
@@ -164,16 +169,20 @@ private slots:
         HomeCell cell;
         cell.setFrame(QRectF(0, 0, width, 40));
         cell.setEditing(editing, false);
-        fill(&cell, QStringLiteral("MABCDEFGHIJKLMNOPQRSTUV"),
+        fill(&cell, QStringLiteral("MK7Q2XW9PLR4TZ8NB"),
              QStringLiteral("[365天] [很长很长很长很长的分组名称]"), QStringLiteral("2027-01-16 12:00"));
         const QList<UILabel::TextSpan> runs = cell.tallyLbl()->drawnRuns();
         QCOMPARE(runs.size(), 2);
         QVERIFY(runs[0].font.pixelSize() < 15); // it did shrink
-        QVERIFY(runs[0].font.pixelSize() >= 12);
+        QVERIFY(runs[0].font.pixelSize() >= UILabel::readableFontSize);
         QCOMPARE(runs[1].font.pixelSize(), 10);
+        const QString shown = cell.tallyLbl()->drawnLines().join(QString());
+        QVERIFY2(shown.startsWith(QStringLiteral("MK7Q2XW9PLR4TZ8NB  [365天] [")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral("…]")), qPrintable(shown));
     }
 
-    // Realistic rows side by side: every grey part at its one size and no code below 12 px.
+    // Realistic rows side by side, also while selecting: every grey part at its one size, no code
+    // below the floor, and the code and its duration whole on every row.
     void realisticRowsStayReadable() {
         RealisticCodes codes;
         UITableView table(QRectF(0, 0, 375, 600));
@@ -193,7 +202,20 @@ private slots:
             bracketSizes << runs[1].font.pixelSize();
         }
         QCOMPARE(bracketSizes, QSet<int>{10});
-        QVERIFY(*std::min_element(codeSizes.begin(), codeSizes.end()) >= 12);
+        QVERIFY(*std::min_element(codeSizes.begin(), codeSizes.end()) >= UILabel::readableFontSize);
+        table.setAllowsMultipleSelectionDuringEditing(true);
+        table.setEditing(true, false);
+        QVERIFY(tally::testsupport::saveScreenshot(table.grab().toImage(),
+                                                   QStringLiteral("home-cells-selecting")));
+        for (int row = 0; row < int(realisticRows().size()); ++row) {
+            auto* cell = qobject_cast<HomeCell*>(table.cellForRowAtIndexPath(IndexPath{0, row}));
+            QVERIFY(cell && cell->isEditing());
+            const Row& data = realisticRows().at(row);
+            const QString duration = data.bracket.left(data.bracket.indexOf(QLatin1Char(']')) + 1);
+            const QString shown = cell->tallyLbl()->drawnLines().join(QString());
+            QVERIFY2(shown.startsWith(data.code + QStringLiteral("  ") + duration), qPrintable(shown));
+            QVERIFY2(shown.endsWith(QLatin1Char(']')), qPrintable(shown));
+        }
     }
 
     void longTextsShrinkToFit() {

@@ -1,5 +1,6 @@
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
+#include "tests/support/Screenshot.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -25,6 +26,8 @@ class TestLabelRepaint : public QObject {
     }
 
     enum Change { Text, Wider, Narrower, Font, MinimumScale, Lines, Underline, Alignment, Colour };
+    // How much room a line in parts has.
+    enum Room { FullSize, ShrunkWhole, GroupCut, TooNarrow };
 
     static void apply(UILabel& label, int change) {
         switch (Change(change)) {
@@ -176,18 +179,19 @@ private slots:
         QVERIFY(inkAtStart);
     }
 
-    // Shrinking stops at the minimum scale factor, never below 12 px (or a larger minimum of the
+    // Shrinking stops at the minimum scale factor, never below 10 px (or a larger minimum of the
     // label's own); a font already smaller than that keeps its size.
     void shrinkingStopsAtAReadableSize_data() {
         QTest::addColumn<int>("fontSize");
         QTest::addColumn<double>("minimumScale");
         QTest::addColumn<double>("minimumFontSize");
         QTest::addColumn<int>("smallest");
-        QTest::newRow("half of 17 would be 8") << 17 << 0.5 << 0.0 << 12;
+        QTest::newRow("half of 17 would be 8") << 17 << 0.5 << 0.0 << 10;
         QTest::newRow("scale above the floor") << 20 << 0.8 << 0.0 << 16;
-        QTest::newRow("no scale limit") << 17 << 0.0 << 0.0 << 12;
-        QTest::newRow("own minimum above 12") << 17 << 0.5 << 14.0 << 14;
-        QTest::newRow("small font keeps its size") << 11 << 0.5 << 0.0 << 11;
+        QTest::newRow("no scale limit") << 17 << 0.0 << 0.0 << 10;
+        QTest::newRow("12 shrinks to the floor") << 12 << 0.5 << 0.0 << 10;
+        QTest::newRow("own minimum above the floor") << 17 << 0.5 << 14.0 << 14;
+        QTest::newRow("small font keeps its size") << 9 << 0.5 << 0.0 << 9;
     }
     void shrinkingStopsAtAReadableSize() {
         QFETCH(int, fontSize);
@@ -206,6 +210,112 @@ private slots:
         label.setFrame(QRectF(0, 0, QFontMetricsF(label.font()).horizontalAdvance(label.text()) * 0.9, 40));
         QVERIFY(label.effectiveFont().pixelSize() <= fontSize);
         QVERIFY(label.effectiveFont().pixelSize() >= smallest);
+    }
+
+    // A shrinking label of two lines keeps one line while one fits at 10 px or more, takes a
+    // second line (at the largest size whose two lines fit its height) where one is not enough,
+    // and cuts with an ellipsis only what two lines at 10 px cannot hold.
+    void secondLineOnlyWhereOneIsNotEnough_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("smallestSize");
+        QTest::addColumn<int>("largestSize");
+        QTest::addColumn<bool>("whole");
+        const QString sentence =
+            QStringLiteral("总共 123456 条记录，已加载 123456 条记录（ 红色代表：到期 或 已用 或 关闭）");
+        QTest::newRow("fits at its own size")
+            << QStringLiteral("总共 3 条记录") << 360 << 1 << 12 << 12 << true;
+        QTest::newRow("one line, shrunk") << sentence << 360 << 1 << 10 << 11 << true;
+        QTest::newRow("second line at the floor") << sentence << 300 << 2 << 10 << 10 << true;
+        QTest::newRow("cut beyond two lines")
+            << sentence + sentence + sentence << 360 << 2 << 10 << 10 << false;
+    }
+    void secondLineOnlyWhereOneIsNotEnough() {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(int, lines);
+        QFETCH(int, smallestSize);
+        QFETCH(int, largestSize);
+        QFETCH(bool, whole);
+        UILabel label(QRectF(0, 0, width, 30));
+        label.setFont(UIFont::systemFontOfSize(12));
+        label.setAdjustsFontSizeToFitWidth(true);
+        label.setNumberOfLines(2);
+        label.setText(text);
+        const QStringList drawn = label.drawnLines();
+        QCOMPARE(drawn.size(), lines);
+        QVERIFY(label.effectiveFont().pixelSize() >= smallestSize);
+        QVERIFY(label.effectiveFont().pixelSize() <= largestSize);
+        QCOMPARE(drawn.join(QString()) == text, whole);
+        QCOMPARE(drawn.last().endsWith(QChar(0x2026)), !whole);
+        const QFontMetricsF fm(label.effectiveFont());
+        for (const QString& line : drawn) {
+            QVERIFY(fm.horizontalAdvance(line) <= label.width());
+        }
+        QVERIFY(fm.height() * drawn.size() <= label.height() + 0.5);
+        QString name =
+            QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+        QVERIFY(tally::testsupport::saveScreenshot(render(label), QStringLiteral("label-two-lines-") + name));
+    }
+
+    // A line in parts gives way in order: every part shrinks to the floor first, then only the
+    // part marked to go first is shortened (ending in an ellipsis), and only once it is gone is the
+    // rest cut at its end.
+    void cutFirstPartGivesWayFirst_data() {
+        QTest::addColumn<int>("room");
+        QTest::newRow("whole at full size") << int(FullSize);
+        QTest::newRow("code shrunk, group whole") << int(ShrunkWhole);
+        QTest::newRow("group cut") << int(GroupCut);
+        QTest::newRow("group gone, end cut") << int(TooNarrow);
+    }
+    void cutFirstPartGivesWayFirst() {
+        QFETCH(int, room);
+        const QString code = QStringLiteral("MK7Q2XW9PLR4TZ8NB");
+        const QString duration = QStringLiteral("  [30天] [");
+        const QString group = QStringLiteral("很长很长的分组名称");
+        const QString text = code + duration + group + QStringLiteral("]");
+        const QFontMetricsF small(UIFont::systemFontOfSize(10));
+        const auto codeAt = [&](int size) {
+            return QFontMetricsF(UIFont::systemFontOfSize(size)).horizontalAdvance(code);
+        };
+        const double rest = small.horizontalAdvance(text.mid(code.size()));
+        const double width =
+            room == FullSize      ? codeAt(15) + rest + 2
+            : room == ShrunkWhole ? codeAt(12) + rest + 1
+            : room == GroupCut ? codeAt(10) + small.horizontalAdvance(duration + QStringLiteral("很长…]")) + 2
+                               : codeAt(10) * 0.8;
+        UILabel label(QRectF(0, 0, std::ceil(width), 40));
+        label.setFont(UIFont::systemFontOfSize(15));
+        label.setAdjustsFontSizeToFitWidth(true);
+        label.setText(text);
+        const int bracket = int(code.size()) + 2;
+        label.addTextSpan(
+            {bracket, int(text.size()) - bracket, UIFont::systemFontOfSize(10), UIColor::darkGrayColor()});
+        label.setCutFirstRange(int(text.indexOf(group)), int(group.size()));
+        const QList<UILabel::TextSpan> runs = label.drawnRuns();
+        QCOMPARE(runs[0].font.pixelSize() < 15, room != FullSize);
+        QCOMPARE(runs[0].font.pixelSize() == 10, room == GroupCut || room == TooNarrow);
+        QCOMPARE(runs[1].font.pixelSize(), 10);
+        const QString shown = label.drawnLines().join(QString());
+        switch (Room(room)) {
+        case FullSize:
+        case ShrunkWhole:
+            QCOMPARE(shown, text);
+            break;
+        case GroupCut:
+            // The code, the duration and the closing bracket whole; the group's beginning.
+            QVERIFY2(shown.startsWith(code + duration + QStringLiteral("很长")), qPrintable(shown));
+            QVERIFY2(shown.endsWith(QStringLiteral("…]")), qPrintable(shown));
+            break;
+        case TooNarrow:
+            // No room even for the code: the group is gone and the end is cut.
+            QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+            QVERIFY(!shown.contains(QStringLiteral("很")));
+            break;
+        }
+        QVERIFY(tally::testsupport::saveScreenshot(render(label),
+                                                   QStringLiteral("label-cut-order-%1").arg(room)));
     }
 
     // Labels that show the same text the same way share its layout; a change to one of them

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/SecodeLockout.h"
 #include "app/SecodeViewController.h"
 #include "kit/models/AnswerEnvelope.h"
 #include "kit/services/AppNotifications.h"
@@ -23,6 +24,8 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -255,6 +258,64 @@ private slots:
             f.enter(QStringLiteral("1111"));
         }
         QVERIFY(f.input()->isUserInteractionEnabled());
+    }
+
+    // A lock-out the service states (code 429) blocks the boxes at once, for the time its message
+    // gives, with a line under them that says until when; the local count of eleven is for a
+    // service that says nothing. A 429 whose message gives no time blocks for the five minutes.
+    void serviceLockOutBlocksForTheTimeItStates_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("5 minutes") << QStringLiteral("安全码错误次数过多，请 5 分钟后再试") << 300;
+        QTest::newRow("15 minutes") << QStringLiteral("安全码错误次数过多，请 15 分钟后再试") << 900;
+        QTest::newRow("hours and minutes")
+            << QStringLiteral("安全码错误次数过多，请 3 小时 59 分钟后再试") << 14340;
+        QTest::newRow("whole hours") << QStringLiteral("安全码错误次数过多，请 24 小时后再试") << 86400;
+        QTest::newRow("no time stated") << QStringLiteral("安全码错误次数过多") << 300;
+        QTest::newRow("time beyond a week") << QStringLiteral("请 999999 小时后再试") << 300;
+    }
+    void serviceLockOutBlocksForTheTimeItStates() {
+        QFETCH(QString, message);
+        QFETCH(int, seconds);
+        VirtualClock clock;
+        LockFixture f;
+        f.server.setDefaultAnswer(ScriptedAnswer::json(refusal()));
+        f.enter(QStringLiteral("1111"));
+        QVERIFY(f.input()->isUserInteractionEnabled());
+        QVERIFY(f.screen->lockLbl()->isHidden());
+        f.server.setDefaultAnswer(ScriptedAnswer::json(
+            QJsonDocument(QJsonObject{{"code", 429}, {"message", message}}).toJson(QJsonDocument::Compact)));
+        f.enter(QStringLiteral("1111"));
+        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
+        QCOMPARE(StatusOverlay::currentText(), message);
+        QVERIFY(f.screen->isBlocked());
+        QVERIFY(!f.input()->isUserInteractionEnabled());
+        QVERIFY(!f.screen->lockLbl()->isHidden());
+        QCOMPARE(f.screen->lockLbl()->text(), SecodeLockout::untilText(clock.now() + seconds, clock.now()));
+        QVERIFY(tally::testsupport::saveScreenshot(f.window.grab().toImage(),
+                                                   QStringLiteral("lock-screen-blocked")));
+        f.input()->insertText(QStringLiteral("2222"));
+        QVERIFY(f.input()->text().isEmpty());
+        QCOMPARE(f.server.requestCount(), 2);
+        clock.advance(seconds - 1);
+        QVERIFY(f.screen->isBlocked());
+        clock.advance(1);
+        QVERIFY(!f.screen->isBlocked());
+        QVERIFY(f.screen->lockLbl()->isHidden());
+        QCOMPARE(f.screen->verTimes(), 0);
+        f.input()->insertText(QStringLiteral("1"));
+        QCOMPARE(f.input()->text(), QStringLiteral("1"));
+    }
+
+    // What the line says: the time of day, and the day as well when it is not today.
+    void lockLineSaysUntilWhen() {
+        const QDateTime now(QDate(2026, 12, 17), QTime(9, 30));
+        const double at = now.toMSecsSinceEpoch() / 1000.0;
+        QCOMPARE(SecodeLockout::untilText(at + 300, at), QStringLiteral("已锁定，请于 09:35 后再试"));
+        QCOMPARE(SecodeLockout::untilText(at + 24 * 3600, at),
+                 QStringLiteral("已锁定，请于 12月18日 09:30 后再试"));
+        QCOMPARE(SecodeLockout::statedWait(1, QStringLiteral("请 5 分钟后再试")), std::nullopt);
+        QCOMPARE(SecodeLockout::statedWait(std::nullopt, QStringLiteral("请 5 分钟后再试")), std::nullopt);
     }
 
     void failedRequestKeepsTheDigitsAndCountsNothing() {

@@ -8,6 +8,7 @@
 #include "kit/models/GroupModel.h"
 #include "kit/services/UserHandler.h"
 #include "kit/views/ActionSheetView.h"
+#include "kit/views/LoadFailedNotice.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -124,20 +125,51 @@ private slots:
         s.screenshot(QStringLiteral("config-tab"));
     }
 
-    // A refused or failed load changes nothing and shows nothing.
-    void failedLoadChangesNothing_data() {
+    // Until the common settings have loaded the tip's switch shows no value at all; a refused or
+    // failed load says so in place ("加载失败" with the reason, no passing overlay) with a button
+    // that loads again, and the switch appears once a load has answered.
+    void failedLoadSaysSoWithAReloadInPlace_data() {
         QTest::addColumn<ScriptedAnswer>("answer");
-        QTest::newRow("refused") << ScriptedAnswer::json(R"({"code":1,"message":"不行"})");
-        QTest::newRow("transport failure") << transportFailure();
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("refused") << ScriptedAnswer::json(R"({"code":1,"message":"不行"})")
+                                 << QStringLiteral("不行");
+        QTest::newRow("refused without a message") << ScriptedAnswer::json(R"({"code":1})") << QString();
+        QTest::newRow("transport failure") << transportFailure() << QStringLiteral("*");
     }
-    void failedLoadChangesNothing() {
+    void failedLoadSaysSoWithAReloadInPlace() {
         QFETCH(ScriptedAnswer, answer);
+        QFETCH(QString, reason);
         SetupScreen s(answer);
         QVERIFY(s.waitForRequests(1));
+        const std::optional<LoadFailedNotice>& notice = s.setup->loadFailedNotice();
+        QVERIFY(notice);
+        QTRY_VERIFY(notice->isShown());
         QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Hidden);
         QCOMPARE(s.setup->endtip(), 0);
         QVERIFY(!s.setup->commonModel());
-        QVERIFY(!s.endtipSwitch()->isOn());
+        QVERIFY(!s.endtipSwitch());
+        QCOMPARE(s.cell(SetupViewController::EndtipRow)->detailTextLabel()->text(),
+                 QStringLiteral("加载失败"));
+        QVERIFY(s.markSwitch()); // kept on the device: always known
+        const QString line = notice->label()->text();
+        if (reason == QStringLiteral("*")) {
+            QVERIFY2(line.startsWith(QStringLiteral("加载失败：")) && line.size() > 5, qPrintable(line));
+        } else {
+            QCOMPARE(line, LoadFailedNotice::lineText(reason));
+        }
+        QVERIFY(!notice->button()->isHidden());
+        s.screenshot(
+            QStringLiteral("config-tab-load-failed-") +
+            QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+
+        s.server.enqueue(ScriptedAnswer::json(commonAnswer(1)));
+        notice->button()->sendActionsForTouchUpInside();
+        QVERIFY(s.waitForRequests(2));
+        QCOMPARE(s.server.lastRequest().target, QByteArray("//auth/queryCommonApi"));
+        QTRY_VERIFY(s.endtipSwitch());
+        QVERIFY(s.endtipSwitch()->isOn());
+        QVERIFY(!notice->isShown());
+        QVERIFY(notice->label()->isHidden());
     }
 
     // "On" is any value but 0: the question, the value sent and the success text all follow it.

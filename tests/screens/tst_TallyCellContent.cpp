@@ -1,5 +1,8 @@
 #include "codes/TallyCellContent.h"
+#include "kit/models/GroupModel.h"
 #include "kit/models/TallyModel.h"
+#include "kit/views/HomeCell.h"
+#include "platform/uikit/UILabel.h"
 
 #include <QtTest>
 
@@ -72,6 +75,29 @@ private slots:
         // The first occurrence of the bracket text is the one styled.
         QCOMPARE(c.bracketStart, 0);
         QCOMPARE(c.bracketLength, 7);
+        QCOMPARE(c.tallyText.mid(c.groupStart, c.groupLength), QStringLiteral("A"));
+    }
+
+    // Where the row is too narrow for the whole text, only the group's name gives way: the code,
+    // its duration and the closing bracket stay.
+    void groupNameIsThePartCutFirst() {
+        TallyModel model;
+        model.setTally(QStringLiteral("M9UJNDMLRNZU8SX7Z"));
+        model.setUnitdis(QStringLiteral("30天"));
+        auto group = std::make_shared<GroupModel>();
+        group->setName(QStringLiteral("VIP 用户与很长很长的分组名称"));
+        model.setGroup(group);
+        model.setEndtime(QStringLiteral("2027-01-08 02:41:00"));
+        const TallyCellContent c = TallyCellContent::forModel(model);
+        QCOMPARE(c.tallyText.mid(c.groupStart, c.groupLength), group->name().value_or(QString()));
+        HomeCell cell;
+        cell.setFrame(QRectF(0, 0, 375, 40));
+        cell.setEditing(true, false);
+        c.fill(&cell);
+        const QString shown = cell.tallyLbl()->drawnLines().join(QString());
+        QVERIFY2(shown.startsWith(QStringLiteral("M9UJNDMLRNZU8SX7Z  [30天] [V")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral("…]")), qPrintable(shown));
+        QCOMPARE(cell.endtimeLbl()->drawnLines(), QStringList{QStringLiteral("2027-01-08 02:41")});
     }
 
     void noGroupLeavesTheBracketEmpty() {

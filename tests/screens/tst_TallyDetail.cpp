@@ -481,40 +481,58 @@ private slots:
         QCOMPARE(s.server.requestCount(), 0);
     }
 
-    // A long remark stays readable within its row: its value shrinks no lower than 12 px and shows
-    // the remark's beginning, cut at its end with an ellipsis.
-    void longRemarkStaysReadable() {
+    // Long values are shown whole: a 60-character remark, a long hint and a long group name wrap
+    // onto as many lines as they need at a readable size, each row growing to hold them, while
+    // short values keep their one-line 44-point rows.
+    void longValuesWrapAndTheirRowsGrow_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        const QString remark =
+            QStringLiteral("这是一段很长很长的备注文字，用来测试记录页面能否完整显示六十个字的备注"
+                           "内容，ABCDEFGHIJ0123456789结束");
+        QTest::newRow("remark of 60 characters") << int(TallyDetailRow::Remark) << "remark" << remark;
+        QTest::newRow("long hint") << int(TallyDetailRow::Hint) << "hint"
+                                   << QStringLiteral(
+                                          "欢迎使用本应用，授权到期前请及时续费，以免影响正常使用");
+        QTest::newRow("long group name")
+            << int(TallyDetailRow::Group) << "group"
+            << QStringLiteral("华东大区二〇二六年春季新用户推广活动专用测试分组名称");
+    }
+    void longValuesWrapAndTheirRowsGrow() {
+        QFETCH(int, row);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QJsonObject json = baseRecord();
+        if (key == QStringLiteral("group")) {
+            json.insert(key, QJsonObject{{"id", 1}, {"name", value}});
+        } else {
+            json.insert(key, value);
+        }
         DetailScreen s;
-        const QString remark = QStringLiteral("这是一个很长的备注用于测试界面显示是否正常，"
-                                              "内容包含中文和英文字母ABCDEFGHIJKLMNOPQRST");
-        s.shown->setRemark(remark);
-        s.detail->itemTableView()->reloadData();
-        UILabel* value = s.valueLabel(TallyDetailRow::Remark);
-        QVERIFY(value);
-        QCOMPARE(value->text(), remark);
-        QVERIFY(value->width() > 0);
-        QVERIFY(QFontMetricsF(value->font()).horizontalAdvance(remark) > value->width());
-        QCOMPARE(value->effectiveFont().pixelSize(), 12);
-        // The same pixels as a label that shows the cut text itself, without shrinking.
-        UILabel cut(QRectF(QPointF(), value->size()));
-        cut.setFont(value->effectiveFont());
-        cut.setTextColor(value->textColor());
-        cut.setTextAlignment(value->textAlignment());
-        cut.setUnderline(value->isUnderlined());
-        cut.setUnderlineColor(value->underlineColor());
-        const QString shown = QFontMetricsF(cut.font()).elidedText(remark, Qt::ElideRight, value->width());
-        QVERIFY(shown.startsWith(QStringLiteral("这是一个很长的备注")));
-        QVERIFY(shown.endsWith(QChar(0x2026)));
-        cut.setText(shown);
-        auto render = [](UILabel& label) {
-            QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::white);
-            label.render(&image);
-            return image;
-        };
-        QCOMPARE(render(*value), render(cut));
+        s.detail->setModel(recordOf(json));
+        UITableView* table = s.detail->itemTableView();
+        table->scrollToRowAtIndexPath(IndexPath::indexPathForRow(row, 0), UITableView::ScrollPosition::Middle,
+                                      false);
+        UILabel* label = s.valueLabel(row);
+        QVERIFY(label);
+        QCOMPARE(label->text(), value);
+        // All of it, on several lines, at a readable size, within the label.
+        const QStringList lines = label->drawnLines();
+        QVERIFY2(lines.size() >= 2, qPrintable(lines.join(QLatin1Char('|'))));
+        QCOMPARE(lines.join(QString()), value);
+        const QFontMetricsF fm(label->effectiveFont());
+        QVERIFY(label->effectiveFont().pixelSize() >= UILabel::readableFontSize);
+        for (const QString& line : lines) {
+            QVERIFY(fm.horizontalAdvance(line) <= label->width());
+        }
+        QVERIFY(fm.height() * lines.size() <= label->height());
+        const double grown = table->rectForRowAtIndexPath(IndexPath::indexPathForRow(row, 0)).height();
+        QVERIFY(grown > 44);
+        QCOMPARE(table->rectForRowAtIndexPath(IndexPath::indexPathForRow(TallyDetailRow::Tally, 0)).height(),
+                 44.0);
         QVERIFY(tally::testsupport::saveScreenshot(s.window.grab().toImage(),
-                                                   QStringLiteral("code-record-long-remark")));
+                                                   QStringLiteral("code-record-long-%1").arg(key)));
     }
 
     void screenshot() {

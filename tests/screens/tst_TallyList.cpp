@@ -5,6 +5,7 @@
 #include "kit/models/TallyModel.h"
 #include "kit/services/ServiceRequest.h"
 #include "kit/services/UserHandler.h"
+#include "kit/views/SectionNoteHeader.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UIScreen.h"
@@ -17,6 +18,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TestPki.h"
 #include "tests/support/Touch.h"
@@ -119,6 +121,52 @@ class TestTallyList : public QObject {
     QTemporaryDir m_dir;
 
 private slots:
+    // The count line keeps its whole sentence, the legend's last word included, with six-digit
+    // counts: on one line at 10 px or more where that fits, else on two.
+    void countLineIsWhole_data() {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("loaded");
+        QTest::addColumn<double>("width");
+        QTest::newRow("list of 123456, 375 wide") << 123456 << 20 << 375.0;
+        QTest::newRow("six-digit counts, 375 wide") << 999999 << 999999 << 375.0;
+        QTest::newRow("six-digit counts, 320 wide") << 999999 << 999999 << 320.0;
+    }
+    void countLineIsWhole() {
+        QFETCH(int, total);
+        QFETCH(int, loaded);
+        QFETCH(double, width);
+        const QString text =
+            QStringLiteral("总共 %1 条记录，已加载 %2 条记录（ 红色代表：到期 或 已用 或 关闭）")
+                .arg(total)
+                .arg(loaded);
+        // The list's own header after a page of a large list, or the same header with counts no
+        // list of a test can load.
+        std::unique_ptr<ListScreen> s;
+        std::unique_ptr<UIView> built;
+        QWidget* header = nullptr;
+        if (loaded == 20) {
+            s = std::make_unique<ListScreen>();
+            s->server.enqueue(ScriptedAnswer::json(page(1, loaded, total)));
+            s->show();
+            QVERIFY(s->waitForRequests(1));
+            QCOMPARE(s->list->sectionHeaderText(), text);
+            header = s->table()->headerViewForSection(0);
+        } else {
+            built.reset(SectionNoteHeader::make(width, UIColor::colorWithWhite(0.95),
+                                                QStringLiteral("countLabel"), text));
+            header = built.get();
+        }
+        QVERIFY(header);
+        auto* label = header->findChild<UILabel*>(QStringLiteral("countLabel"));
+        QVERIFY(label);
+        const QStringList lines = label->drawnLines();
+        QCOMPARE(lines.join(QString()), text);
+        QVERIFY(lines.size() <= 2);
+        QVERIFY(label->effectiveFont().pixelSize() >= UILabel::readableFontSize);
+        QVERIFY(tally::testsupport::saveScreenshot(
+            header->grab().toImage(), QStringLiteral("count-line-%1-%2").arg(loaded).arg(width)));
+    }
+
     void initTestCase() {
         AnimationSpeed::setScale(0);
         HttpClient::setAdditionalTrustedCaFileForTesting(TestPki::shared().caCertFile);
