@@ -65,6 +65,17 @@ std::optional<Reply> needInt(const RequestParams& params, const char* key, std::
     return std::nullopt;
 }
 
+// The "groupid" of a request: a well-formed id of a group that exists.
+std::optional<Reply> needGroup(const RequestParams& params, TallyStore& store, std::int64_t& groupId) {
+    if (auto refusal = needInt(params, "groupid", 1, maxId, groupId)) {
+        return refusal;
+    }
+    if (!store.groupExists(groupId)) {
+        return fail(codeNotFound, "分组不存在");
+    }
+    return std::nullopt;
+}
+
 // A text parameter: present, well-formed UTF-8, no control characters but tab and line breaks,
 // and within [minUnits, maxUnits] UTF-16 units. Stored exactly as sent, never trimmed.
 std::optional<Reply> needText(const RequestParams& params, const char* key, const std::string& label,
@@ -538,11 +549,8 @@ Reply TallyService::tallyListByPage(const RequestParams& params, TallyStore& sto
 
 Reply TallyService::tallyListByGroupID(const RequestParams& params, TallyStore& store) {
     std::int64_t groupId = 0;
-    if (auto refusal = needInt(params, "groupid", 1, maxId, groupId)) {
+    if (auto refusal = needGroup(params, store, groupId)) {
         return *refusal;
-    }
-    if (!store.groupExists(groupId)) {
-        return fail(codeNotFound, "分组不存在");
     }
     return okPieces("查询成功", store.codesByGroup(groupId, now()));
 }
@@ -602,11 +610,8 @@ Reply deleted(int count) {
 
 Reply TallyService::deleteTallyByGroupID(const RequestParams& params, TallyStore& store) {
     std::int64_t groupId = 0;
-    if (auto refusal = needInt(params, "groupid", 1, maxId, groupId)) {
+    if (auto refusal = needGroup(params, store, groupId)) {
         return *refusal;
-    }
-    if (!store.groupExists(groupId)) {
-        return fail(codeNotFound, "分组不存在");
     }
     return deleted(store.deleteByGroup(groupId));
 }
@@ -694,11 +699,8 @@ Reply TallyService::updateState(const RequestParams& params, TallyStore& store) 
 
 Reply TallyService::updateGroupIDByID(const RequestParams& params, TallyStore& store) {
     std::int64_t groupId = 0;
-    if (auto refusal = needInt(params, "groupid", 1, maxId, groupId)) {
+    if (auto refusal = needGroup(params, store, groupId)) {
         return *refusal;
-    }
-    if (!store.groupExists(groupId)) {
-        return fail(codeNotFound, "分组不存在");
     }
     return codeUpdate(
         params, "groupid", 1, maxId,
@@ -896,11 +898,8 @@ Reply TallyService::updateGroupName(const RequestParams& params, TallyStore& sto
 
 Reply TallyService::deleteGroup(const RequestParams& params, TallyStore& store) {
     std::int64_t groupId = 0;
-    if (auto refusal = needInt(params, "groupid", 1, maxId, groupId)) {
+    if (auto refusal = needGroup(params, store, groupId)) {
         return *refusal;
-    }
-    if (!store.groupExists(groupId)) {
-        return fail(codeNotFound, "分组不存在");
     }
     // Codes are never deleted as a side effect: the customer empties the group first.
     const std::int64_t codes = store.codesInGroup(groupId);
@@ -980,11 +979,8 @@ Reply TallyService::updateNotice(const RequestParams& params, TallyStore& store)
 
 Reply TallyService::queryNoticeGroupByGroupID(const RequestParams& params, TallyStore& store) {
     std::int64_t groupId = 0;
-    if (auto refusal = needInt(params, "groupid", 1, maxId, groupId)) {
+    if (auto refusal = needGroup(params, store, groupId)) {
         return *refusal;
-    }
-    if (!store.groupExists(groupId)) {
-        return fail(codeNotFound, "分组不存在");
     }
     std::optional<nlohmann::json> notice = store.notice(groupId);
     return notice ? ok("加载成功", std::move(*notice)) : fail(codeNotFound, "尚未设置公告");
@@ -992,11 +988,8 @@ Reply TallyService::queryNoticeGroupByGroupID(const RequestParams& params, Tally
 
 Reply TallyService::updateNoticeGroup(const RequestParams& params, TallyStore& store) {
     std::int64_t groupId = 0;
-    if (auto refusal = needInt(params, "groupid", 1, maxId, groupId)) {
+    if (auto refusal = needGroup(params, store, groupId)) {
         return *refusal;
-    }
-    if (!store.groupExists(groupId)) {
-        return fail(codeNotFound, "分组不存在");
     }
     return saveNotice(store, groupId, params);
 }
@@ -1012,11 +1005,8 @@ Reply TallyService::updateJump(const RequestParams& params, TallyStore& store) {
 
 Reply TallyService::queryJumpGroupByGroupID(const RequestParams& params, TallyStore& store) {
     std::int64_t groupId = 0;
-    if (auto refusal = needInt(params, "groupid", 1, maxId, groupId)) {
+    if (auto refusal = needGroup(params, store, groupId)) {
         return *refusal;
-    }
-    if (!store.groupExists(groupId)) {
-        return fail(codeNotFound, "分组不存在");
     }
     std::optional<nlohmann::json> jump = store.jump(groupId);
     return jump ? ok("加载成功", std::move(*jump)) : fail(codeNotFound, "尚未设置跳转");
@@ -1024,11 +1014,8 @@ Reply TallyService::queryJumpGroupByGroupID(const RequestParams& params, TallySt
 
 Reply TallyService::updateJumpGroup(const RequestParams& params, TallyStore& store) {
     std::int64_t groupId = 0;
-    if (auto refusal = needInt(params, "groupid", 1, maxId, groupId)) {
+    if (auto refusal = needGroup(params, store, groupId)) {
         return *refusal;
-    }
-    if (!store.groupExists(groupId)) {
-        return fail(codeNotFound, "分组不存在");
     }
     return saveJump(store, groupId, params);
 }
