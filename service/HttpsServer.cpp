@@ -47,7 +47,8 @@ HttpsServer::HttpsServer(TallyService& service, Limits limits)
               {searches, limits.laneQueue, limits.laneWait},
               {deepPages, limits.laneQueue, limits.laneWait},
               {pictures, limits.laneQueue, limits.laneWait},
-              {limits.longAnswersHeld, limits.stallGrace}},
+              {limits.longAnswersHeld, limits.stallGrace},
+              BodyBudget(limits.requestBodies)},
       m_acceptStrand(asio::make_strand(m_io)), m_acceptor(m_acceptStrand), m_retryTimer(m_acceptStrand) {}
 
 HttpsServer::~HttpsServer() {

@@ -45,7 +45,13 @@ public:
         std::size_t connectionsPerPeer = 192;
         std::size_t connectionsPerSession = 32;
         std::size_t longAnswersPerSession = 2;
+        // Request bodies in flight, all connections together (see BodyBudget): a body that
+        // does not fit is refused (503).
+        std::size_t requestBodies = requestBodyBudget;
     };
+    // The memory that request bodies being read, handled or answered may take together: room for
+    // 24 bodies of the largest size at once, while the stated memory ceiling still holds.
+    static constexpr std::size_t requestBodyBudget = 24 * 1024 * 1024;
     // Security codes checked at once (each a slow hash).
     static constexpr unsigned securityCodeChecks = 2;
     // Searches, deep pages and pictures built at once, each kind in its own lane.

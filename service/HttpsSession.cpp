@@ -4,10 +4,12 @@
 #include "service/TallyService.h"
 #include "service/TextRules.h"
 
+#include <algorithm>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/string.hpp>
 #include <chrono>
+#include <cstdint>
 #include <iterator>
 #include <poll.h>
 
@@ -135,6 +137,15 @@ void HttpsSession::onHead() {
         onRead({});
         return;
     }
+    // A body follows: its memory is reserved before it is read. A chunked body may grow up to
+    // the limit; a longer declared length is refused by the parser before this point.
+    const auto length = m_parser->content_length();
+    m_bodyReservation =
+        m_lanes.bodyMemory.reserve(length ? std::min<std::uint64_t>(*length, bodyLimit) : bodyLimit);
+    if (!m_bodyReservation) {
+        refuseBusy(); // bodies in flight fill the budget: the client tries again later
+        return;
+    }
     http::async_read(m_stream, m_buffer, *m_parser,
                      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
 }
@@ -150,16 +161,18 @@ void HttpsSession::onRead(beast::error_code ec) {
             refuse(status, status == 414 ? "请求地址过长" : status == 431 ? "请求头过大" : "请求格式不正确");
             return;
         }
+        m_parser.reset(); // the request will not be answered: its part of a body is let go
+        m_bodyReservation.release();
         close();
         return;
     }
-    const auto& request = m_parser->get();
+    auto& request = m_parser->get();
     ServiceRequest serviceRequest;
     serviceRequest.method = std::string(request.method_string());
     serviceRequest.target = std::string(request.target());
     serviceRequest.contentType = std::string(request[http::field::content_type]);
     serviceRequest.cookie = std::string(request[http::field::cookie]);
-    serviceRequest.body = request.body();
+    serviceRequest.body = std::move(request.body());
     serviceRequest.peerAddress = m_peer;
     const bool keepAlive = request.keep_alive();
     m_parser.reset(); // the request is copied; its head and body are not kept twice
@@ -314,6 +327,7 @@ void HttpsSession::onWrite(bool closeAfter, beast::error_code ec) {
     m_serializer.reset();
     m_response = {};
     m_answerSlot.release();
+    m_bodyReservation.release();
     if (m_longAnswer) {
         m_longAnswer = false;
         m_registry.endLongAnswer(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/BodyBudget.h"
 #include "service/LongAnswerSlots.h"
 #include "service/PiecesBody.h"
 #include "service/RequestLane.h"
@@ -21,7 +22,7 @@ class ConnectionRegistry;
 class TallyService;
 
 // The lanes of work that is slow or grows with the data, shared by every connection of a
-// server, and the slots of long answers held in memory.
+// server, the slots of long answers held in memory, and the memory of request bodies in flight.
 struct RequestLanes {
     RequestLane securityCodes;
     RequestLane longAnswers;
@@ -30,6 +31,7 @@ struct RequestLanes {
     RequestLane deepPages;
     RequestLane pictures;
     LongAnswerSlots longAnswerMemory;
+    BodyBudget bodyMemory;
 };
 
 // One TLS connection: handshake, then requests one after another (keep-alive), each handed to
@@ -38,7 +40,9 @@ struct RequestLanes {
 // silent peer cannot hold it. All its steps run on the strand of its socket; connections run in
 // parallel on the server's threads. It tells the registry whenever it starts or stops waiting on
 // its peer or in a lane. A request head that cannot be read is answered with its status and the
-// connection closed, so a client can tell a refusal from a network fault.
+// connection closed, so a client can tell a refusal from a network fault. A body is read only
+// once the shared budget of bodies in flight has room for it, and counts against it until its
+// request has been answered.
 class HttpsSession : public std::enable_shared_from_this<HttpsSession> {
 public:
     static constexpr std::size_t bodyLimit = 1024 * 1024;
@@ -94,6 +98,8 @@ private:
     TallyService& m_service;
     ConnectionRegistry& m_registry;
     RequestLanes& m_lanes;
+    // The request body's share of the budget, kept until the request has been answered.
+    BodyBudget::Reservation m_bodyReservation;
     // The memory of a long answer, kept until the answer has been sent.
     LongAnswerSlots::Slot m_answerSlot;
     bool m_longAnswer = false;

@@ -36,6 +36,7 @@ public:
         std::chrono::milliseconds laneWait{0};
         std::chrono::milliseconds stallGrace{0};
         std::size_t connectionsPerPeer = 0;
+        std::size_t requestBodies = 0;
         // The server's certificate chain and key; empty = the shared test PKI's.
         std::string certFile = {};
         std::string keyFile = {};
@@ -122,6 +123,9 @@ private:
         }
         if (options.connectionsPerPeer > 0) {
             limits.connectionsPerPeer = options.connectionsPerPeer;
+        }
+        if (options.requestBodies > 0) {
+            limits.requestBodies = options.requestBodies;
         }
         if (options.stallGrace.count() > 0) {
             limits.stallGrace = options.stallGrace;
