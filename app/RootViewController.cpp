@@ -1,8 +1,8 @@
 #include "app/RootViewController.h"
 
 #include "app/StartPictureCache.h"
+#include "kit/screenservices/ScreenRequests.h"
 #include "kit/services/AppNotifications.h"
-#include "kit/services/ScreenRequests.h"
 #include "kit/services/ServiceRequest.h"
 #include "platform/foundation/BuildSettings.h"
 #include "platform/foundation/Log.h"

@@ -1,8 +1,8 @@
 #include "app/SecodeViewController.h"
 
 #include "app/SecodeLockout.h"
+#include "kit/screenservices/ScreenRequests.h"
 #include "kit/services/AppNotifications.h"
-#include "kit/services/ScreenRequests.h"
 #include "kit/services/SessionGuard.h"
 #include "kit/services/UserHandler.h"
 #include "platform/foundation/Log.h"

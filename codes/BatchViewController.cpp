@@ -3,7 +3,7 @@
 #include "codes/BatchListViewController.h"
 #include "kit/models/ModelMapper.h"
 #include "kit/models/TallyModel.h"
-#include "kit/services/ScreenRequests.h"
+#include "kit/screenservices/ScreenRequests.h"
 #include "kit/services/ServiceRequest.h"
 #include "kit/views/AlertHelper.h"
 #include "kit/views/PlaceholderTextView.h"

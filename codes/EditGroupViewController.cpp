@@ -2,7 +2,7 @@
 
 #include "codes/TextEntryForm.h"
 #include "kit/models/GroupModel.h"
-#include "kit/services/ScreenRequests.h"
+#include "kit/screenservices/ScreenRequests.h"
 #include "kit/views/ScreenClosing.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/ParameterSet.h"

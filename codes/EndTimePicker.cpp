@@ -1,6 +1,6 @@
 #include "codes/EndTimePicker.h"
 
-#include "kit/services/Widgets.h"
+#include "kit/screenservices/Widgets.h"
 #include "kit/views/CHDatePickerView.h"
 #include "platform/foundation/Log.h"
 #include "platform/uikit/UIFont.h"

@@ -5,7 +5,7 @@
 #include "kit/models/GroupModel.h"
 #include "kit/models/ModelMapper.h"
 #include "kit/models/TallyModel.h"
-#include "kit/services/ScreenRequests.h"
+#include "kit/screenservices/ScreenRequests.h"
 #include "kit/services/UserHandler.h"
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"

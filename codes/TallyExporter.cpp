@@ -1,7 +1,7 @@
 #include "codes/TallyExporter.h"
 
 #include "kit/models/TallyModel.h"
-#include "kit/services/Widgets.h"
+#include "kit/screenservices/Widgets.h"
 #include "platform/foundation/Log.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIDocumentPickerViewController.h"

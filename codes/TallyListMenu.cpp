@@ -5,7 +5,7 @@
 #include "codes/TallyExporter.h"
 #include "codes/models/TallyListModel.h"
 #include "kit/models/GroupModel.h"
-#include "kit/services/ScreenRequests.h"
+#include "kit/screenservices/ScreenRequests.h"
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
 #include "kit/views/HEMenu.h"

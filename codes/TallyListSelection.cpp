@@ -8,7 +8,7 @@
 #include "codes/UpdateRemarkViewController.h"
 #include "codes/models/TallyListModel.h"
 #include "kit/models/GroupModel.h"
-#include "kit/services/Widgets.h"
+#include "kit/screenservices/Widgets.h"
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
 #include "kit/views/CHDatePickerView.h"

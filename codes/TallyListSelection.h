@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/services/RequestChain.h"
+#include "kit/screenservices/RequestChain.h"
 #include "kit/views/ShortcutView.h"
 
 #include <QDateTime>

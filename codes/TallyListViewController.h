@@ -6,7 +6,7 @@
 #include "platform/uikit/UIViewController.h"
 
 #include "codes/models/TallyListModel.h"
-#include "kit/services/ScreenRequests.h"
+#include "kit/screenservices/ScreenRequests.h"
 #include "platform/foundation/ParameterSet.h"
 
 #include <QList>

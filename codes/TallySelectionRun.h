@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/services/RequestChain.h"
+#include "kit/screenservices/RequestChain.h"
 
 #include <functional>
 #include <memory>

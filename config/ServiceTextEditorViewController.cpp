@@ -1,8 +1,8 @@
 #include "config/ServiceTextEditorViewController.h"
 
 #include "kit/models/RootModelDictionary.h"
-#include "kit/services/ScreenRequests.h"
-#include "kit/services/Widgets.h"
+#include "kit/screenservices/ScreenRequests.h"
+#include "kit/screenservices/Widgets.h"
 #include "kit/views/FormButton.h"
 #include "kit/views/LoadFailedNotice.h"
 #include "kit/views/ScreenClosing.h"

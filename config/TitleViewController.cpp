@@ -1,7 +1,7 @@
 #include "config/TitleViewController.h"
 
 #include "kit/models/CommonModel.h"
-#include "kit/services/ScreenRequests.h"
+#include "kit/screenservices/ScreenRequests.h"
 #include "kit/views/FormButton.h"
 #include "kit/views/ScreenClosing.h"
 #include "platform/uikit/StatusOverlay.h"

@@ -1,8 +1,8 @@
 #include "config/UserViewController.h"
 
+#include "kit/screenservices/Widgets.h"
 #include "kit/services/AppNotifications.h"
 #include "kit/services/UserHandler.h"
-#include "kit/services/Widgets.h"
 #include "kit/views/ListTableView.h"
 #include "platform/foundation/BuildSettings.h"
 #include "platform/foundation/NotificationCenter.h"

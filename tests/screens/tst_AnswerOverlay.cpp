@@ -1,5 +1,5 @@
 #include "kit/models/RootModelDictionary.h"
-#include "kit/services/AnswerOverlay.h"
+#include "kit/screenservices/AnswerOverlay.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/UIScreen.h"
 #include "platform/uikit/StatusOverlay.h"

@@ -1,4 +1,4 @@
-#include "kit/services/Widgets.h"
+#include "kit/screenservices/Widgets.h"
 #include "kit/views/CHDatePickerView.h"
 #include "kit/views/UICustomDatePicker.h"
 #include "platform/foundation/LocalizedStrings.h"

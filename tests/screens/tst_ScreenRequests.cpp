@@ -1,5 +1,5 @@
+#include "kit/screenservices/ScreenRequests.h"
 #include "kit/services/AppNotifications.h"
-#include "kit/services/ScreenRequests.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -1,5 +1,5 @@
+#include "kit/screenservices/Widgets.h"
 #include "kit/services/MD5Encryption.h"
-#include "kit/services/Widgets.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
 #include "platform/media/QRCode.h"

@@ -1,4 +1,4 @@
-#include "kit/services/ScreenRequests.h"
+#include "kit/screenservices/ScreenRequests.h"
 
 #include "kit/services/ServiceRequest.h"
 #include "platform/uikit/StatusOverlay.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/services/AnswerOverlay.h"
+#include "kit/screenservices/AnswerOverlay.h"
 #include "kit/services/ChangeAnnouncement.h"
 #include "kit/services/RequestAnswer.h"
 #include "platform/foundation/HttpClient.h"

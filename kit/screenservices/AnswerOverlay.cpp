@@ -1,4 +1,4 @@
-#include "kit/services/AnswerOverlay.h"
+#include "kit/screenservices/AnswerOverlay.h"
 
 #include "platform/foundation/HttpClient.h"
 #include "platform/uikit/StatusOverlay.h"

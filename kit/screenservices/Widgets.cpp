@@ -1,4 +1,4 @@
-#include "kit/services/Widgets.h"
+#include "kit/screenservices/Widgets.h"
 
 #include "platform/foundation/BuildSettings.h"
 #include "platform/foundation/HttpClient.h"

@@ -1,7 +1,7 @@
-#include "kit/services/RequestChain.h"
+#include "kit/screenservices/RequestChain.h"
 
 #include "kit/models/RootModelArray.h"
-#include "kit/services/AnswerOverlay.h"
+#include "kit/screenservices/AnswerOverlay.h"
 #include "kit/services/RequestAnswer.h"
 #include "kit/services/ServiceRequest.h"
 #include "platform/foundation/HttpClient.h"
