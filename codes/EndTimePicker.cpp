@@ -1,6 +1,6 @@
 #include "codes/EndTimePicker.h"
 
-#include "kit/screenservices/Widgets.h"
+#include "kit/services/DateTexts.h"
 #include "kit/views/CHDatePickerView.h"
 #include "platform/foundation/Log.h"
 #include "platform/uikit/UIFont.h"
@@ -36,7 +36,7 @@ void EndTimePicker::show(QObject* context, const std::optional<QDateTime>& minim
                            .arg(c.hour)
                            .arg(c.minute)
                            .arg(c.second));
-            const QString endtime = Widgets::shareIntance().fixedDateTimeString(date);
+            const QString endtime = DateTexts::fixedDateTimeString(date);
             Log::write(QStringLiteral("current Date:%1").arg(endtime));
             if (guarded && chosen) {
                 chosen(endtime);

@@ -12,6 +12,7 @@
 #include "kit/screenservices/ScreenRequests.h"
 #include "kit/screenservices/Widgets.h"
 #include "kit/services/AppNotifications.h"
+#include "kit/services/DateTexts.h"
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
 #include "kit/views/CHDatePickerView.h"
@@ -55,7 +56,7 @@ std::optional<QDateTime> detailMoment(const std::optional<QString>& text) {
     if (!text) {
         return std::nullopt;
     }
-    return Widgets::shareIntance().fixedDateTimeFromString(text->left(19));
+    return DateTexts::fixedDateTimeFromString(text->left(19));
 }
 } // namespace
 

@@ -8,7 +8,7 @@
 #include "codes/UpdateRemarkViewController.h"
 #include "codes/models/TallyListModel.h"
 #include "kit/models/GroupModel.h"
-#include "kit/screenservices/Widgets.h"
+#include "kit/services/DateTexts.h"
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
 #include "kit/views/CHDatePickerView.h"
@@ -286,7 +286,7 @@ TallyListSelection::latestCreatetime(const QList<std::shared_ptr<TallyModel>>& c
         if (!code || !code->createtime()) {
             continue;
         }
-        const auto created = Widgets::shareIntance().fixedDateTimeFromString(*code->createtime());
+        const auto created = DateTexts::fixedDateTimeFromString(*code->createtime());
         if (created && (!latest || *created > *latest)) {
             latest = created;
         }
@@ -302,8 +302,7 @@ void TallyListSelection::showDatePickerView() {
     // The one time goes to every selected code: it may not precede the newest of them. The run
     // starts with the last selected code; the wheels start at its end time, else now.
     const auto& last = selection.last();
-    const auto end =
-        last->endtime() ? Widgets::shareIntance().fixedDateTimeFromString(*last->endtime()) : std::nullopt;
+    const auto end = last->endtime() ? DateTexts::fixedDateTimeFromString(*last->endtime()) : std::nullopt;
     EndTimePicker::show(this, latestCreatetime(selection), end,
                         [this](const QString& endtime) { updateEndDate(endtime); });
 }

@@ -1,107 +1,76 @@
 #pragma once
 
-#include <QDateTime>
-#include <QImage>
-#include <QMap>
-#include <QObject>
-#include <QSizeF>
-#include <QString>
-#include <functional>
-#include <optional>
+#include "kit/screenservices/LabelStyling.h"
+#include "kit/screenservices/QRCodeImages.h"
+#include "kit/services/AppVersion.h"
+#include "kit/services/Base64Texts.h"
+#include "kit/services/ClientAddressLookup.h"
+#include "kit/services/DateArithmetic.h"
+#include "kit/services/DateTexts.h"
+#include "kit/services/FileSizes.h"
+#include "kit/services/Md5Digests.h"
+#include "kit/services/TextPatterns.h"
 
-namespace platform {
-class UILabel;
-}
-
-// The app's utilities: date stamps and date arithmetic, the app's version, label line spacing and
-// underline, MD5 digests, file sizes, Base64, pattern checks, QR-code images and the client's
-// public address. Stateless; screens reach it through shareIntance().
-//
-// Fixed-format dates are always written and read in the Gregorian calendar with Latin digits,
-// whatever the user's locale, in the device's time zone. "Now" is the app's clock.
+// The app's utility object, the one place screens reach every utility through: stateless, one
+// shared instance. Each operation is held by the file named after what it does; this class only
+// hands the call on, so a screen (or a test) may also call that file directly.
 class Widgets {
 public:
     static Widgets& shareIntance();
 
-    // "yyyyMMddHHmmss" on the 24-hour clock, so stamps twelve hours apart differ (export file names).
-    QString getCurrentDate3() const;
-    // "yyyy-MM-dd" (the export's worksheet name).
-    QString getCurrentDate4() const;
-    QString appVersion() const;
-    // Sets the label's line spacing and sizes it to fit; nothing for a label without text.
-    void changeLineSpaceForLabel(platform::UILabel* label, float space) const;
-    // Shows text underlined in the label's current text colour; nothing for an empty text.
-    void addUnderlineWithGapToLabel(platform::UILabel* label, const QString& text) const;
+    // What screens call.
+    QString getCurrentDate3() const { return DateTexts::getCurrentDate3(); }
+    QString getCurrentDate4() const { return DateTexts::getCurrentDate4(); }
+    QString appVersion() const { return AppVersion::appVersion(); }
+    void changeLineSpaceForLabel(platform::UILabel* label, float space) const {
+        LabelStyling::changeLineSpaceForLabel(label, space);
+    }
+    void addUnderlineWithGapToLabel(platform::UILabel* label, const QString& text) const {
+        LabelStyling::addUnderlineWithGapToLabel(label, text);
+    }
 
-    QDateTime nextDateWithMonth(int months) const;
-    QDateTime nextDateWithDay(int days) const;
-    // "yyyy-MM-dd HH:mm".
-    QString formatterDate(const QDateTime& date) const;
-    // "yyyy-MM-dd hh:mm:ss", hour on the 12-hour clock without a half-day mark.
-    QString getCurrentDate() const;
-    // "yyyyMMddhhmm", hour on the 12-hour clock.
-    QString getCurrentDate2() const;
-    // Reads "yyyy-MM-dd hh:mm:ss" (12-hour clock, so 12 is the first hour); nothing when the text
-    // does not fit.
-    std::optional<QDateTime> formatterDateStr(const QString& text) const;
-    // The fixed "yyyy-MM-dd HH:mm:ss" of every date and time sent to the service or written to a
-    // file: Gregorian fields, Latin digits, the 24-hour clock, in the device's time zone, whatever
-    // the locale. An invalid date, or a year outside 1 to 9999, gives the empty text.
-    QString fixedDateTimeString(const QDateTime& date) const;
-    // Reads exactly that form and nothing else: ASCII digits, one blank, hours 00 to 23, no leap
-    // second, a real calendar day (2024-02-30 is refused). A wall time that the time zone skips
-    // (the hour lost when daylight saving starts) names no moment and is refused; one it repeats
-    // (the hour when daylight saving ends) reads as its first occurrence, the earlier moment.
-    std::optional<QDateTime> fixedDateTimeFromString(const QString& text) const;
-    // Whole minutes from begin to end, truncated toward zero.
-    qint64 minutIntervalWithBeginDate(const QDateTime& begin, const QDateTime& end) const;
-    // Every character an ASCII digit (true for the empty text).
-    bool isAllNum(const QString& text) const;
-
-    // MD5 of the UTF-8 bytes (up to the first zero byte): 32 lower-case digits, digits 9 to 24,
-    // digits 13 to 20. Nothing for an empty text.
-    std::optional<QString> MD5(const QString& text) const;
-    std::optional<QString> MD5_16(const QString& text) const;
-    std::optional<QString> MD5_8(const QString& text) const;
-    // The leading number of the version (the app has no separate build number).
-    qint64 appBuild() const;
-
-    // Fetches the client's public address from the lookup service ("/cityjson?ie=utf-8" on the
-    // client-address host) without blocking: completion gets {"cip", "cname"}, or nothing when the
-    // fetch fails, times out or answers something else. It runs once on the main thread, unless
-    // context is gone by then.
-    using ClientIPBlock = std::function<void(const std::optional<QMap<QString, QString>>& result)>;
-    static void queryClientIP(QObject* context, ClientIPBlock completion, double timeoutSeconds = 10);
-    // The lookup's answer text ("var returnCitySN = {...};") read into {"cip", "cname"}; nothing
-    // for another beginning. Any input is safe.
-    static std::optional<QMap<QString, QString>> parseClientIPAnswer(const QByteArray& body);
-    // Test-only seam: look the address up on this scheme and host; an empty text restores the
-    // build setting.
-    static void setClientIPHostForTesting(const QString& host);
-
-    // Size of what is at path in MB with two decimals ("1.50MB"); "0.00MB" when nothing is there.
-    QString fileSizeAtPath(const QString& path) const;
-    // Size in whole MB, truncated; 0 when nothing is there.
-    qint64 fileSizeAtPath2(const QString& path) const;
-    // Standard Base64 of the ASCII text; nothing for text outside ASCII.
-    std::optional<QString> encodeBase64(const QString& text) const;
-    // Strict: padding required, any character outside the alphabet fails; the bytes must be ASCII.
-    std::optional<QString> decodeBase64(const QString& base64) const;
-    bool isValidateEmail(const QString& text) const;
-    bool isValidateUrlAddress(const QString& text) const;
-
-    // QR code (correction level H) of the text's UTF-8 bytes, scaled sharply to size.width();
-    // a null image for a missing text.
-    QImage createQRCode(const std::optional<QString>& text, const QSizeF& size) const;
-    // Sharp grey-scale scaling of a one-pixel-per-module image by the requested width (in points,
-    // rendered at the screen's scale).
-    QImage scaleImage(const QImage& image, const QSizeF& size) const;
-    // QR code (correction level M) with the logo drawn in the middle, a quarter of the side.
-    QImage createQRCodeWithTargetStr(const QString& text, double size, const QImage& logoImage) const;
-    // Sharp grey-scale scaling of a one-pixel-per-module image to a side in pixels.
-    QImage createNonInterpolatedUIImageFromCIImage(const QImage& image, double size) const;
+    // What no screen calls: kept so that the utility set stays whole for the screens to come.
+    QDateTime nextDateWithMonth(int months) const { return DateArithmetic::nextDateWithMonth(months); }
+    QDateTime nextDateWithDay(int days) const { return DateArithmetic::nextDateWithDay(days); }
+    QString formatterDate(const QDateTime& date) const { return DateTexts::formatterDate(date); }
+    QString getCurrentDate() const { return DateTexts::getCurrentDate(); }
+    QString getCurrentDate2() const { return DateTexts::getCurrentDate2(); }
+    std::optional<QDateTime> formatterDateStr(const QString& text) const {
+        return DateTexts::formatterDateStr(text);
+    }
+    qint64 minutIntervalWithBeginDate(const QDateTime& begin, const QDateTime& end) const {
+        return DateArithmetic::minutIntervalWithBeginDate(begin, end);
+    }
+    bool isAllNum(const QString& text) const { return TextPatterns::isAllNum(text); }
+    std::optional<QString> MD5(const QString& text) const { return Md5Digests::MD5(text); }
+    std::optional<QString> MD5_16(const QString& text) const { return Md5Digests::MD5_16(text); }
+    std::optional<QString> MD5_8(const QString& text) const { return Md5Digests::MD5_8(text); }
+    qint64 appBuild() const { return AppVersion::appBuild(); }
+    static void queryClientIP(QObject* context, ClientAddressLookup::ClientIPBlock completion,
+                              double timeoutSeconds = 10) {
+        ClientAddressLookup::queryClientIP(context, std::move(completion), timeoutSeconds);
+    }
+    QString fileSizeAtPath(const QString& path) const { return FileSizes::fileSizeAtPath(path); }
+    qint64 fileSizeAtPath2(const QString& path) const { return FileSizes::fileSizeAtPath2(path); }
+    std::optional<QString> encodeBase64(const QString& text) const { return Base64Texts::encodeBase64(text); }
+    std::optional<QString> decodeBase64(const QString& base64) const {
+        return Base64Texts::decodeBase64(base64);
+    }
+    bool isValidateEmail(const QString& text) const { return TextPatterns::isValidateEmail(text); }
+    bool isValidateUrlAddress(const QString& text) const { return TextPatterns::isValidateUrlAddress(text); }
+    QImage createQRCode(const std::optional<QString>& text, const QSizeF& size) const {
+        return QRCodeImages::createQRCode(text, size);
+    }
+    QImage scaleImage(const QImage& image, const QSizeF& size) const {
+        return QRCodeImages::scaleImage(image, size);
+    }
+    QImage createQRCodeWithTargetStr(const QString& text, double size, const QImage& logoImage) const {
+        return QRCodeImages::createQRCodeWithTargetStr(text, size, logoImage);
+    }
+    QImage createNonInterpolatedUIImageFromCIImage(const QImage& image, double size) const {
+        return QRCodeImages::createNonInterpolatedUIImageFromCIImage(image, size);
+    }
 
 private:
     Widgets() = default;
-    static QDateTime now();
 };

@@ -3,7 +3,8 @@
 #include <QString>
 #include <optional>
 
-// MD5 digests in hexadecimal.
+// MD5 digests in hexadecimal. No screen calls it: it is kept as part of the utilities offered to
+// every screen, beside the digests of Widgets.
 class MD5Encryption {
 public:
     // The digest of the text's UTF-8 bytes (up to the first zero byte): all 32 digits when
