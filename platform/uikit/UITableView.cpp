@@ -606,15 +606,6 @@ QList<IndexPath> UITableView::indexPathsForVisibleRows() const {
     return paths;
 }
 
-std::optional<IndexPath> UITableView::indexPathForCell(const UITableViewCell* cell) const {
-    for (const auto& [indexPath, shown] : m_visible) {
-        if (shown == cell) {
-            return indexPath;
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<IndexPath> UITableView::indexPathForRowAtPoint(const QPointF& point) const {
     const int s = sectionAt(point.y());
     if (s >= int(m_sections.size())) {
@@ -651,11 +642,6 @@ QRectF UITableView::rectForHeaderInSection(int section) const {
 QWidget* UITableView::headerViewForSection(int section) const {
     auto it = m_headerViews.find(section);
     return it == m_headerViews.end() ? nullptr : it->second.data();
-}
-
-QWidget* UITableView::footerViewForSection(int section) const {
-    auto it = m_footerViews.find(section);
-    return it == m_footerViews.end() ? nullptr : it->second.data();
 }
 
 void UITableView::setAllowsMultipleSelectionDuringEditing(bool allows) {

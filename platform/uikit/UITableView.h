@@ -46,19 +46,14 @@ public:
 
     void setRowHeight(double height) { m_rowHeight = height; }
     double rowHeight() const { return m_rowHeight; }
-    void setSectionHeaderHeight(double height) { m_sectionHeaderHeight = height; }
     double sectionHeaderHeight() const { return m_sectionHeaderHeight; }
-    void setSectionFooterHeight(double height) { m_sectionFooterHeight = height; }
     double sectionFooterHeight() const { return m_sectionFooterHeight; }
     void setSeparatorStyle(SeparatorStyle style);
-    SeparatorStyle separatorStyle() const { return m_separatorStyle; }
     void setShowsVerticalScrollIndicator(bool shows) { m_showsIndicator = shows; }
-    bool showsVerticalScrollIndicator() const { return m_showsIndicator; }
 
     // Views above the first section and below the last; the table owns them. Their height is
     // their frame's height; their width follows the table.
     void setTableHeaderView(UIView* view);
-    UIView* tableHeaderView() const { return m_tableHeaderView; }
     void setTableFooterView(UIView* view);
     UIView* tableFooterView() const { return m_tableFooterView; }
 
@@ -84,7 +79,6 @@ public:
     UITableViewCell* cellForRowAtIndexPath(const IndexPath& indexPath) const;
     QList<UITableViewCell*> visibleCells() const;
     QList<IndexPath> indexPathsForVisibleRows() const;
-    std::optional<IndexPath> indexPathForCell(const UITableViewCell* cell) const;
     // A point in content coordinates.
     std::optional<IndexPath> indexPathForRowAtPoint(const QPointF& point) const;
     // In content coordinates; empty for a row that does not exist.
@@ -92,13 +86,10 @@ public:
     QRectF rectForHeaderInSection(int section) const;
     // The header view shown for the section, or nullptr.
     QWidget* headerViewForSection(int section) const;
-    QWidget* footerViewForSection(int section) const;
 
     // Selection. Taps select as a user would; the calls below do not call the delegate.
     void setAllowsSelection(bool allows) { m_allowsSelection = allows; }
-    bool allowsSelection() const { return m_allowsSelection; }
     void setAllowsMultipleSelectionDuringEditing(bool allows);
-    bool allowsMultipleSelectionDuringEditing() const { return m_allowsMultipleDuringEditing; }
     void setEditing(bool editing, bool animated);
     bool isEditing() const { return m_editing; }
     void selectRowAtIndexPath(const IndexPath& indexPath, bool animated, ScrollPosition position);
@@ -116,13 +107,9 @@ public:
     void setContentInset(const QMarginsF& inset);
     QMarginsF contentInset() const { return m_contentInset; }
     void scrollToRowAtIndexPath(const IndexPath& indexPath, ScrollPosition position, bool animated);
-    void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
-    bool isScrollEnabled() const { return m_scrollEnabled; }
-    void setBounces(bool bounces) { m_bounces = bounces; }
     bool bounces() const { return m_bounces; }
     // Lets a short table be pulled (pull-to-refresh on a nearly empty list).
     void setAlwaysBounceVertical(bool always) { m_alwaysBounce = always; }
-    bool alwaysBounceVertical() const { return m_alwaysBounce; }
     bool isDragging() const { return m_dragging; }
     // The offset range a released drag settles into.
     double minimumContentOffsetY() const;
