@@ -149,8 +149,4 @@ QByteArray HttpClient::userAgentHeader() {
     return HttpHeaders::userAgent();
 }
 
-QString HttpClient::localizedStringForStatusCode(int status) {
-    return HttpAnswer::statusPhrase(status);
-}
-
 } // namespace platform

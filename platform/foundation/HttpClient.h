@@ -77,8 +77,6 @@ public:
     // The two headers every request carries (exposed for tests and diagnostics).
     static QByteArray acceptLanguageHeader();
     static QByteArray userAgentHeader();
-    // The English phrase used in "Request failed: %@ (%ld)" for an HTTP status.
-    static QString localizedStringForStatusCode(int status);
 };
 
 } // namespace platform

@@ -26,10 +26,6 @@ public:
     Type type() const { return m_type; }
     bool isMissing() const { return m_type == Type::Missing; }
     bool isNull() const { return type() == Type::Null; }
-    bool isBool() const { return type() == Type::Bool; }
-    bool isNumber() const {
-        return m_type == Type::Int64 || m_type == Type::UInt64 || m_type == Type::Double;
-    }
     bool isString() const { return type() == Type::String; }
     bool isArray() const { return type() == Type::Array; }
     bool isObject() const { return type() == Type::Object; }

@@ -48,11 +48,6 @@ void UserDefaults::setStoragePath(const QString& path) {
     overridePath = path;
 }
 
-QString UserDefaults::storagePath() {
-    QMutexLocker lock(&pathMutex);
-    return overridePath.isEmpty() ? defaultPath() : overridePath;
-}
-
 void UserDefaults::setInteger(const QString& key, qint64 value) {
     QMutexLocker lock(&m_mutex);
     m_settings->setValue(key, value);

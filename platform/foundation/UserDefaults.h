@@ -18,7 +18,6 @@ public:
     static UserDefaults& standard();
     // Points the standard store at another file (tests); an empty path restores the default.
     static void setStoragePath(const QString& path);
-    static QString storagePath();
 
     void setInteger(const QString& key, qint64 value);
     qint64 integerForKey(const QString& key) const;

@@ -17,7 +17,6 @@ public:
     // While another load is out whose answer decides what comes next (a filter), the footer says
     // nothing and starts nothing.
     void setWaiting(bool waiting);
-    bool isWaiting() const { return m_waiting; }
 
 protected:
     void stateChanged(State previous) override;

@@ -29,7 +29,6 @@ public:
     // What the overlay shows now (tests read it like a user would).
     static Kind currentKind();
     static QString currentText();
-    static bool isVisibleNow() { return currentKind() != Kind::Hidden; }
 
     // The overlay widget on the key window (created on first show).
     static StatusOverlay* instance();

@@ -25,11 +25,6 @@ void UIBarButtonItem::setImage(const QImage& image) {
     emit changed();
 }
 
-void UIBarButtonItem::setStyle(Style style) {
-    m_style = style;
-    emit changed();
-}
-
 void UIBarButtonItem::setEnabled(bool enabled) {
     m_enabled = enabled;
     emit changed();

@@ -27,10 +27,8 @@ public:
     void setImage(const QImage& image);
     SystemItem systemItem() const { return m_systemItem; }
     Style style() const { return m_style; }
-    void setStyle(Style style);
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
-    void setAction(std::function<void()> action) { m_action = std::move(action); }
 
     // Runs the action as a tap would (disabled items do nothing).
     void trigger();

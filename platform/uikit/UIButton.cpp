@@ -23,10 +23,6 @@ void UIButton::setTitle(const QString& title, State state) {
     update();
 }
 
-QString UIButton::titleForState(State state) const {
-    return m_titles.value(state);
-}
-
 int UIButton::currentState() const {
     if (!m_enabled) {
         return Disabled;
@@ -82,11 +78,6 @@ void UIButton::setTitleFont(const QFont& font) {
 
 void UIButton::setContentHorizontalAlignment(Qt::Alignment alignment) {
     m_alignment = alignment;
-    update();
-}
-
-void UIButton::setContentInsets(const QMarginsF& insets) {
-    m_insets = insets;
     update();
 }
 

@@ -20,7 +20,6 @@ public:
     explicit UIButton(const QRectF& frame = QRectF(), QWidget* parent = nullptr);
 
     void setTitle(const QString& title, State state = Normal);
-    QString titleForState(State state) const;
     QString currentTitle() const;
     void setTitleColor(const UIColor& color, State state = Normal);
     UIColor currentTitleColor() const;
@@ -31,7 +30,6 @@ public:
     QFont titleFont() const { return m_font; }
     // Qt::AlignLeft / AlignHCenter / AlignRight for title and image together.
     void setContentHorizontalAlignment(Qt::Alignment alignment);
-    void setContentInsets(const QMarginsF& insets);
 
     void setEnabled(bool enabled);
     bool isEnabled() const { return m_enabled; }
@@ -41,7 +39,6 @@ public:
 
     // Adds an action run on every tap; actions run in the order they were added.
     void addTarget(std::function<void()> action);
-    void removeAllTargets() { m_actions.clear(); }
     // Taps the button as a user would (tests, keyboard).
     void sendActionsForTouchUpInside();
 

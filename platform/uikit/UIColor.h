@@ -34,12 +34,6 @@ public:
     static UIColor systemBlueColor() { return QColor(0, 122, 255); }
     static UIColor groupTableViewBackgroundColor() { return QColor(239, 239, 244); }
 
-    UIColor colorWithAlphaComponent(double alpha) const {
-        UIColor c = *this;
-        c.m_color.setAlphaF(float(alpha));
-        return c;
-    }
-
     const QColor& color() const { return m_color; }
     bool isPattern() const { return !m_pattern.isNull(); }
     const QImage& patternImage() const { return m_pattern; }

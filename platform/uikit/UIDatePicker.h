@@ -19,9 +19,7 @@ public:
 
     explicit UIDatePicker(const QRectF& frame = QRectF(), QWidget* parent = nullptr);
 
-    Mode datePickerMode() const { return m_mode; }
     void setDatePickerMode(Mode mode);
-    Style preferredDatePickerStyle() const { return m_style; }
     void setPreferredDatePickerStyle(Style style) { m_style = style; } // only wheels exist here
 
     // Whole minutes in Time and DateAndTime mode, whole days' time kept in Date mode.

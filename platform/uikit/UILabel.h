@@ -29,7 +29,6 @@ public:
     Qt::Alignment textAlignment() const { return m_alignment; }
     // 0 = as many lines as needed.
     void setNumberOfLines(int lines);
-    int numberOfLines() const { return m_numberOfLines; }
     void setAdjustsFontSizeToFitWidth(bool adjusts);
     void setMinimumScaleFactor(double factor) {
         m_minimumScale = factor;
@@ -57,7 +56,6 @@ public:
     bool isUnderlined() const { return m_underline; }
     // The underline's own colour; without one it follows the text colour.
     void setUnderlineColor(const std::optional<UIColor>& color);
-    std::optional<UIColor> underlineColor() const { return m_underlineColor; }
 
     // A part of the text drawn in its own font and colour (a one-line label's attributed text).
     // Spans are cleared by setText.
@@ -73,7 +71,6 @@ public:
     // smallest size: it is shortened to end in an ellipsis, and the rest is cut only once it is
     // gone. Cleared by setText.
     void setCutFirstRange(int start, int length);
-    QPair<int, int> cutFirstRange() const { return m_cutFirst; }
     // The pieces of a one-line text with spans as they are drawn: fonts after any shrinking.
     QList<TextSpan> drawnRuns() const;
 

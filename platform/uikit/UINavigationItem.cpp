@@ -85,9 +85,4 @@ void UINavigationItem::setBackBarButtonItem(UIBarButtonItem* item) {
     adopt(m_back, item);
 }
 
-void UINavigationItem::setHidesBackButton(bool hides) {
-    m_hidesBackButton = hides;
-    emit changed();
-}
-
 } // namespace platform

@@ -32,7 +32,6 @@ public:
     UIBarButtonItem* backBarButtonItem() const { return m_back; }
     void setBackBarButtonItem(UIBarButtonItem* item);
     bool hidesBackButton() const { return m_hidesBackButton; }
-    void setHidesBackButton(bool hides);
 
 signals:
     void changed();

@@ -130,17 +130,6 @@ void UIPickerView::reloadAllComponents() {
     update();
 }
 
-void UIPickerView::reloadComponent(int component) {
-    if (component < 0 || component >= numberOfComponents()) {
-        return;
-    }
-    loadColumn(component, true);
-    layoutColumns();
-    layoutLines();
-    refreshRowViews(component);
-    update();
-}
-
 double UIPickerView::widthForColumns() const {
     const int n = numberOfComponents();
     return qMax(0.0, width() - 2 * kSideInset - kColumnSpacing * qMax(0, n - 1));

@@ -62,7 +62,6 @@ public:
 
     // Asks the data source again; selections are kept where they still fit.
     void reloadAllComponents();
-    void reloadComponent(int component);
 
     // Turns the column to row (clamped to its rows). The delegate is not told: only the user's
     // turns are reported.

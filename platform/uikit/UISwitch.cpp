@@ -26,11 +26,6 @@ void UISwitch::setOn(bool on, bool animated) {
     }
 }
 
-void UISwitch::setOnTintColor(const UIColor& color) {
-    m_onTint = color;
-    update();
-}
-
 void UISwitch::setEnabled(bool enabled) {
     m_enabled = enabled;
     m_pressed = false;

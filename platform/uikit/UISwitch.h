@@ -21,9 +21,6 @@ public:
     bool isOn() const { return m_on; }
     // The thumb moves at once; animated is accepted for the screens that pass it.
     void setOn(bool on, bool animated = false);
-    // The track's colour while on (green by default).
-    void setOnTintColor(const UIColor& color);
-    UIColor onTintColor() const { return m_onTint; }
     void setEnabled(bool enabled);
     bool isEnabled() const { return m_enabled; }
 

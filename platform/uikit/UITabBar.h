@@ -27,7 +27,6 @@ public:
 
     void setTintColor(const UIColor& color);
     UIColor tintColor() const { return m_tint; }
-    UIColor unselectedItemTintColor() const { return m_unselectedTint; }
     void setBackgroundImage(const QImage& image);
     QImage backgroundImage() const { return m_background; }
 

@@ -1,34 +1,13 @@
 #include "platform/uikit/UITableView.h"
 
-#include "platform/foundation/MainQueue.h"
 #include "platform/uikit/UITableViewHeaderFooterView.h"
 
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
-#include <QWheelEvent>
 #include <algorithm>
-#include <cmath>
 
 namespace platform {
 namespace {
-constexpr double frameInterval = 1.0 / 60.0;
-constexpr double settleDuration = 0.3;
-constexpr double rubberBand = 0.5;
-constexpr double wheelStep = 60.0;
-constexpr double maxRowHeight = 1e6;
-
-// Heights come from screen code; a negative or broken value must not bend the layout.
 double sane(double height) {
-    // The usual height passes the first test; NaN, negatives and infinities fall through to 0.
-    if (height >= 0 && height <= maxRowHeight) {
-        return height;
-    }
-    return height > maxRowHeight && std::isfinite(height) ? maxRowHeight : 0;
-}
-
-double easeOut(double t) {
-    return 1 - (1 - t) * (1 - t) * (1 - t);
+    return TableRowGeometry::sane(height);
 }
 } // namespace
 
@@ -131,30 +110,11 @@ void UITableView::tableViewGone(bool header) {
 }
 
 void UITableView::registerClass(const QString& identifier, std::function<UITableViewCell*()> factory) {
-    m_factories.insert(identifier, std::move(factory));
+    m_cellPool.registerClass(identifier, std::move(factory));
 }
 
 UITableViewCell* UITableView::dequeueReusableCellWithIdentifier(const QString& identifier) {
-    auto it = m_pool.find(identifier);
-    if (it != m_pool.end()) {
-        while (!it->isEmpty()) {
-            UITableViewCell* cell = it->takeLast().data();
-            if (cell) {
-                cell->prepareForReuse();
-                return cell;
-            }
-        }
-    }
-    const auto factory = m_factories.value(identifier);
-    if (!factory) {
-        return nullptr;
-    }
-    UITableViewCell* cell = factory();
-    if (cell) {
-        cell->hide();
-        cell->setParent(this);
-    }
-    return cell;
+    return m_cellPool.dequeue(identifier, this);
 }
 
 UITableViewCell* UITableView::dequeueReusableCellWithIdentifier(const QString& identifier, const IndexPath&) {
@@ -171,7 +131,7 @@ void UITableView::reloadData() {
     m_highlighted.reset();
     m_pressIndexPath.reset();
     for (auto& [indexPath, cell] : m_visible) {
-        recycle(cell);
+        m_cellPool.recycle(cell);
     }
     m_visible.clear();
     for (auto* views : {&m_headerViews, &m_footerViews}) {
@@ -193,7 +153,7 @@ void UITableView::insertRowsAtIndexPaths(const QList<IndexPath>& indexPaths, boo
         return;
     }
     if (m_inLayout || !m_dataSource ||
-        int(m_sections.size()) != m_dataSource->numberOfSectionsInTableView(this)) {
+        m_geometry.sectionCount() != m_dataSource->numberOfSectionsInTableView(this)) {
         reloadData();
         return;
     }
@@ -201,8 +161,8 @@ void UITableView::insertRowsAtIndexPaths(const QList<IndexPath>& indexPaths, boo
     // section must now hold exactly the old rows plus the new ones.
     QHash<int, int> added;
     for (const IndexPath& indexPath : indexPaths) {
-        if (indexPath.section < 0 || indexPath.section >= int(m_sections.size()) ||
-            indexPath.row < m_sections[size_t(indexPath.section)].rowCount()) {
+        if (indexPath.section < 0 || indexPath.section >= m_geometry.sectionCount() ||
+            indexPath.row < m_geometry.section(indexPath.section).rowCount()) {
             reloadData();
             return;
         }
@@ -210,7 +170,7 @@ void UITableView::insertRowsAtIndexPaths(const QList<IndexPath>& indexPaths, boo
     }
     for (auto it = added.cbegin(); it != added.cend(); ++it) {
         const int now = m_dataSource->numberOfRowsInSection(this, it.key());
-        if (now != m_sections[size_t(it.key())].rowCount() + it.value()) {
+        if (now != m_geometry.section(it.key()).rowCount() + it.value()) {
             reloadData();
             return;
         }
@@ -219,8 +179,8 @@ void UITableView::insertRowsAtIndexPaths(const QList<IndexPath>& indexPaths, boo
     m_inLayout = true;
     const double oldHeight = m_contentHeight;
     double shift = 0;
-    for (int s = 0; s < int(m_sections.size()) && self; ++s) {
-        Section& sec = m_sections[size_t(s)];
+    for (int s = 0; s < m_geometry.sectionCount() && self; ++s) {
+        TableRowGeometry::Section& sec = m_geometry.section(s);
         sec.top += shift;
         if (!added.contains(s)) {
             continue;
@@ -252,14 +212,12 @@ void UITableView::rebuildGeometry() {
     QPointer<UITableView> self(this);
     const double oldHeight = m_contentHeight;
     double y = m_tableHeaderView ? sane(m_tableHeaderView->frame().height()) : 0;
-    // The sections keep their row arrays: a reload of a long list refills them in place instead of
-    // freeing, allocating and zeroing megabytes each time.
     const int sections = m_dataSource ? std::max(0, m_dataSource->numberOfSectionsInTableView(this)) : 0;
-    m_sections.resize(size_t(sections));
+    m_geometry.resize(sections);
     int s = 0;
     if (m_dataSource) {
         for (; s < sections && self && m_dataSource; ++s) {
-            Section& sec = m_sections[size_t(s)];
+            TableRowGeometry::Section& sec = m_geometry.section(s);
             sec.top = y;
             sec.headerHeight =
                 sane(m_delegate ? m_delegate->heightForHeaderInSection(this, s) : m_sectionHeaderHeight);
@@ -282,7 +240,7 @@ void UITableView::rebuildGeometry() {
         return;
     }
     // Sections left unasked (the data source went away during a call) are empty.
-    std::fill(m_sections.begin() + s, m_sections.end(), Section{});
+    m_geometry.clearFrom(s);
     m_contentHeight = y + (m_tableFooterView ? sane(m_tableFooterView->frame().height()) : 0);
     m_inLayout = wasInLayout;
     if (!qFuzzyCompare(oldHeight + 1, m_contentHeight + 1)) {
@@ -304,25 +262,11 @@ void UITableView::layoutAfterContentChange() {
 }
 
 int UITableView::numberOfRowsInSection(int section) const {
-    if (section < 0 || section >= int(m_sections.size())) {
-        return 0;
-    }
-    return m_sections[size_t(section)].rowCount();
-}
-
-bool UITableView::validIndexPath(const IndexPath& indexPath) const {
-    return indexPath.section >= 0 && indexPath.section < int(m_sections.size()) && indexPath.row >= 0 &&
-           indexPath.row < m_sections[size_t(indexPath.section)].rowCount();
-}
-
-int UITableView::sectionAt(double y) const {
-    auto it = std::partition_point(m_sections.begin(), m_sections.end(),
-                                   [y](const Section& sec) { return sec.bottom() <= y; });
-    return int(it - m_sections.begin());
+    return m_geometry.rowCount(section);
 }
 
 double UITableView::headerTopFor(int section, double height) const {
-    const Section& sec = m_sections[size_t(section)];
+    const TableRowGeometry::Section& sec = m_geometry.section(section);
     if (m_style == Style::Grouped) {
         return sec.top;
     }
@@ -358,9 +302,7 @@ UITableViewCell* UITableView::obtainCell(const IndexPath& indexPath) {
             shown = nullptr;
         }
     }
-    for (auto& list : m_pool) {
-        list.removeAll(QPointer<UITableViewCell>(cell));
-    }
+    m_cellPool.forget(cell);
     if (cell->parentWidget() != this) {
         cell->setParent(this);
     }
@@ -370,152 +312,23 @@ UITableViewCell* UITableView::obtainCell(const IndexPath& indexPath) {
     return cell;
 }
 
-void UITableView::recycle(UITableViewCell* cell) {
-    if (!cell) {
-        return;
-    }
-    cell->hide();
-    cell->setHighlighted(false, false);
-    const QString identifier = cell->reuseIdentifier();
-    if (identifier.isEmpty()) {
-        cell->deleteLater();
-        return;
-    }
-    auto& list = m_pool[identifier];
-    list.removeAll(QPointer<UITableViewCell>());
-    // Data sources that never dequeue must not grow the pool without end.
-    const int limit = std::max(8, m_poolLimit);
-    if (list.size() >= limit || list.contains(QPointer<UITableViewCell>(cell))) {
-        if (!list.contains(QPointer<UITableViewCell>(cell))) {
-            cell->deleteLater();
-        }
-        return;
-    }
-    list.append(cell);
-}
-
 void UITableView::layoutVisible() {
     if (m_inLayout) {
         return;
     }
     m_inLayout = true;
-    QPointer<UITableView> self(this);
     const double width = frame().width();
-    const double top = m_offsetY;
-    const double bottom = m_offsetY + frame().height();
-
-    struct Want {
-        IndexPath indexPath;
-        double y;
-        double height;
-    };
-    std::vector<Want> wants;
+    std::vector<TableRowGeometry::RowSpan> rows;
     std::vector<int> sections;
-    for (int s = sectionAt(top); s < int(m_sections.size()) && m_sections[size_t(s)].top < bottom; ++s) {
-        sections.push_back(s);
-        const Section& sec = m_sections[size_t(s)];
-        const double rowsTop = sec.rowsTop();
-        const auto& edges = sec.rowEdges;
-        int r = int(std::upper_bound(edges.begin() + 1, edges.end(), top - rowsTop) - (edges.begin() + 1));
-        for (; r < sec.rowCount() && rowsTop + edges[size_t(r)] < bottom; ++r) {
-            const double h = edges[size_t(r) + 1] - edges[size_t(r)];
-            if (h > 0) {
-                wants.push_back({IndexPath{s, r}, rowsTop + edges[size_t(r)], h});
-            }
-        }
+    m_geometry.collectVisible(m_offsetY, m_offsetY + frame().height(), rows, sections);
+    m_cellPool.keepRoomFor(int(rows.size()));
+    recycleRowsLeaving(rows);
+    if (!placeRows(rows, width)) {
+        return;
     }
-
-    // A jump of a whole screen recycles every row and needs them all back at once.
-    m_poolLimit = std::max(m_poolLimit, int(wants.size()) + 2);
-    for (auto it = m_visible.begin(); it != m_visible.end();) {
-        const bool stays =
-            std::any_of(wants.begin(), wants.end(), [&](const Want& w) { return w.indexPath == it->first; });
-        if (!stays || !it->second) {
-            recycle(it->second);
-            it = m_visible.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (const Want& w : wants) {
-        UITableViewCell* cell = nullptr;
-        auto found = m_visible.find(w.indexPath);
-        const bool isNew = found == m_visible.end() || !found->second;
-        if (isNew) {
-            cell = obtainCell(w.indexPath);
-            if (!self) {
-                return;
-            }
-            m_visible[w.indexPath] = cell;
-        } else {
-            cell = found->second;
-        }
-        cell->setFrame(QRectF(0, w.y - m_offsetY, width, w.height));
-        if (isNew) {
-            if (m_delegate) {
-                m_delegate->willDisplayCell(this, cell, w.indexPath);
-                if (!self) {
-                    return;
-                }
-            }
-            cell->lower();
-            cell->show();
-        }
-    }
-
     // Section headers and footers: made while their section is in view, released after.
-    auto placeSectionViews = [&](std::map<int, QPointer<QWidget>>& views, bool header) {
-        for (auto it = views.begin(); it != views.end();) {
-            if (std::find(sections.begin(), sections.end(), it->first) == sections.end()) {
-                if (it->second) {
-                    it->second->hide();
-                    it->second->deleteLater();
-                }
-                it = views.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (int s : sections) {
-            const Section& sec = m_sections[size_t(s)];
-            const double h = header ? sec.headerHeight : sec.footerHeight;
-            if (h <= 0) {
-                continue;
-            }
-            auto found = views.find(s);
-            if (found == views.end()) {
-                UIView* view = nullptr;
-                if (m_delegate) {
-                    view = header ? m_delegate->viewForHeaderInSection(this, s)
-                                  : m_delegate->viewForFooterInSection(this, s);
-                    if (!self) {
-                        return false;
-                    }
-                }
-                if (!view && header) {
-                    view = titledHeaderView(s);
-                    if (!self) {
-                        return false;
-                    }
-                }
-                if (view) {
-                    addSubview(view);
-                }
-                found = views.emplace(s, view).first;
-            }
-            if (QWidget* view = found->second) {
-                const double y = header ? headerTopFor(s, h) : sec.bottom() - h;
-                if (auto* v = qobject_cast<UIView*>(view)) {
-                    v->setFrame(QRectF(0, y - m_offsetY, width, h));
-                } else {
-                    view->setGeometry(QRectF(0, y - m_offsetY, width, h).toRect());
-                }
-                view->raise();
-            }
-        }
-        return true;
-    };
-    if (!placeSectionViews(m_footerViews, false) || !placeSectionViews(m_headerViews, true)) {
+    if (!placeSectionViews(m_footerViews, false, sections, width) ||
+        !placeSectionViews(m_headerViews, true, sections, width)) {
         return;
     }
     placeContentViews();
@@ -524,6 +337,104 @@ void UITableView::layoutVisible() {
         m_needsReload = false;
         reloadData();
     }
+}
+
+void UITableView::recycleRowsLeaving(const std::vector<TableRowGeometry::RowSpan>& rows) {
+    for (auto it = m_visible.begin(); it != m_visible.end();) {
+        const bool stays = std::any_of(rows.begin(), rows.end(), [&](const TableRowGeometry::RowSpan& row) {
+            return row.indexPath == it->first;
+        });
+        if (!stays || !it->second) {
+            m_cellPool.recycle(it->second);
+            it = m_visible.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool UITableView::placeRows(const std::vector<TableRowGeometry::RowSpan>& rows, double width) {
+    QPointer<UITableView> self(this);
+    for (const TableRowGeometry::RowSpan& row : rows) {
+        UITableViewCell* cell = nullptr;
+        auto found = m_visible.find(row.indexPath);
+        const bool isNew = found == m_visible.end() || !found->second;
+        if (isNew) {
+            cell = obtainCell(row.indexPath);
+            if (!self) {
+                return false;
+            }
+            m_visible[row.indexPath] = cell;
+        } else {
+            cell = found->second;
+        }
+        cell->setFrame(QRectF(0, row.y - m_offsetY, width, row.height));
+        if (isNew) {
+            if (m_delegate) {
+                m_delegate->willDisplayCell(this, cell, row.indexPath);
+                if (!self) {
+                    return false;
+                }
+            }
+            cell->lower();
+            cell->show();
+        }
+    }
+    return true;
+}
+
+bool UITableView::placeSectionViews(std::map<int, QPointer<QWidget>>& views, bool header,
+                                    const std::vector<int>& sections, double width) {
+    QPointer<UITableView> self(this);
+    for (auto it = views.begin(); it != views.end();) {
+        if (std::find(sections.begin(), sections.end(), it->first) == sections.end()) {
+            if (it->second) {
+                it->second->hide();
+                it->second->deleteLater();
+            }
+            it = views.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int s : sections) {
+        const TableRowGeometry::Section& sec = m_geometry.section(s);
+        const double h = header ? sec.headerHeight : sec.footerHeight;
+        if (h <= 0) {
+            continue;
+        }
+        auto found = views.find(s);
+        if (found == views.end()) {
+            UIView* view = nullptr;
+            if (m_delegate) {
+                view = header ? m_delegate->viewForHeaderInSection(this, s)
+                              : m_delegate->viewForFooterInSection(this, s);
+                if (!self) {
+                    return false;
+                }
+            }
+            if (!view && header) {
+                view = titledHeaderView(s);
+                if (!self) {
+                    return false;
+                }
+            }
+            if (view) {
+                addSubview(view);
+            }
+            found = views.emplace(s, view).first;
+        }
+        if (QWidget* view = found->second) {
+            const double y = header ? headerTopFor(s, h) : sec.bottom() - h;
+            if (auto* v = qobject_cast<UIView*>(view)) {
+                v->setFrame(QRectF(0, y - m_offsetY, width, h));
+            } else {
+                view->setGeometry(QRectF(0, y - m_offsetY, width, h).toRect());
+            }
+            view->raise();
+        }
+    }
+    return true;
 }
 
 UIView* UITableView::titledHeaderView(int section) {
@@ -546,21 +457,7 @@ void UITableView::placeContentViews() {
         const double h = m_tableFooterView->frame().height();
         m_tableFooterView->setFrame(QRectF(0, m_contentHeight - h - m_offsetY, width, h));
     }
-    for (auto it = m_contentViews.begin(); it != m_contentViews.end();) {
-        QWidget* view = it->first;
-        if (!view || view->parentWidget() != this) {
-            it = m_contentViews.erase(it);
-            continue;
-        }
-        const QRectF f = it->second.translated(0, -m_offsetY);
-        if (auto* v = qobject_cast<UIView*>(view)) {
-            v->setFrame(f);
-        } else {
-            view->setGeometry(f.toRect());
-        }
-        view->raise();
-        ++it;
-    }
+    m_contentViews.place(this, m_offsetY);
 }
 
 void UITableView::addContentSubview(QWidget* view, const QRectF& contentFrame) {
@@ -568,16 +465,12 @@ void UITableView::addContentSubview(QWidget* view, const QRectF& contentFrame) {
         return;
     }
     addSubview(view);
-    m_contentViews.emplace_back(view, contentFrame);
+    m_contentViews.add(view, contentFrame);
     placeContentViews();
 }
 
 void UITableView::setContentFrame(QWidget* view, const QRectF& contentFrame) {
-    for (auto& [v, f] : m_contentViews) {
-        if (v == view) {
-            f = contentFrame;
-        }
-    }
+    m_contentViews.setFrame(view, contentFrame);
     placeContentViews();
 }
 
@@ -606,56 +499,31 @@ QList<IndexPath> UITableView::indexPathsForVisibleRows() const {
     return paths;
 }
 
-std::optional<IndexPath> UITableView::indexPathForCell(const UITableViewCell* cell) const {
-    for (const auto& [indexPath, shown] : m_visible) {
-        if (shown == cell) {
-            return indexPath;
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<IndexPath> UITableView::indexPathForRowAtPoint(const QPointF& point) const {
-    const int s = sectionAt(point.y());
-    if (s >= int(m_sections.size())) {
-        return std::nullopt;
-    }
-    const Section& sec = m_sections[size_t(s)];
-    const double local = point.y() - sec.rowsTop();
-    if (local < 0 || local >= sec.rowEdges.back()) {
-        return std::nullopt;
-    }
-    const int r = int(std::upper_bound(sec.rowEdges.begin() + 1, sec.rowEdges.end(), local) -
-                      (sec.rowEdges.begin() + 1));
-    return IndexPath{s, r};
+    return m_geometry.rowAt(point.y());
 }
 
 QRectF UITableView::rectForRowAtIndexPath(const IndexPath& indexPath) const {
     if (!validIndexPath(indexPath)) {
         return QRectF();
     }
-    const Section& sec = m_sections[size_t(indexPath.section)];
+    const TableRowGeometry::Section& sec = m_geometry.section(indexPath.section);
     const double top = sec.rowsTop() + sec.rowEdges[size_t(indexPath.row)];
     return QRectF(0, top, frame().width(),
                   sec.rowEdges[size_t(indexPath.row) + 1] - sec.rowEdges[size_t(indexPath.row)]);
 }
 
 QRectF UITableView::rectForHeaderInSection(int section) const {
-    if (section < 0 || section >= int(m_sections.size())) {
+    if (section < 0 || section >= m_geometry.sectionCount()) {
         return QRectF();
     }
-    const Section& sec = m_sections[size_t(section)];
+    const TableRowGeometry::Section& sec = m_geometry.section(section);
     return QRectF(0, sec.top, frame().width(), sec.headerHeight);
 }
 
 QWidget* UITableView::headerViewForSection(int section) const {
     auto it = m_headerViews.find(section);
     return it == m_headerViews.end() ? nullptr : it->second.data();
-}
-
-QWidget* UITableView::footerViewForSection(int section) const {
-    auto it = m_footerViews.find(section);
-    return it == m_footerViews.end() ? nullptr : it->second.data();
 }
 
 void UITableView::setAllowsMultipleSelectionDuringEditing(bool allows) {
@@ -791,112 +659,6 @@ void UITableView::highlight(const std::optional<IndexPath>& indexPath) {
     }
 }
 
-double UITableView::minimumContentOffsetY() const {
-    return -m_contentInset.top();
-}
-
-double UITableView::maximumContentOffsetY() const {
-    return std::max(minimumContentOffsetY(), m_contentHeight + m_contentInset.bottom() - frame().height());
-}
-
-void UITableView::setContentInset(const QMarginsF& inset) {
-    m_contentInset = inset;
-    layoutVisible();
-}
-
-void UITableView::setOffsetInternal(double y) {
-    if (!std::isfinite(y) || y == m_offsetY) {
-        return;
-    }
-    m_offsetY = y;
-    QPointer<UITableView> self(this);
-    layoutVisible();
-    if (!self) {
-        return;
-    }
-    emit contentOffsetChanged(contentOffset());
-    if (self && m_delegate) {
-        m_delegate->scrollViewDidScroll(this);
-    }
-    if (self) {
-        updateIndicator();
-    }
-}
-
-void UITableView::setContentOffset(const QPointF& offset, bool animated) {
-    stopOffsetAnimation();
-    const double duration = settleDuration * AnimationSpeed::scale();
-    if (!animated || duration <= 0) {
-        setOffsetInternal(offset.y());
-        return;
-    }
-    m_offsetAnimating = true;
-    m_animFrom = m_offsetY;
-    m_animTo = offset.y();
-    m_animStart = Clock::now();
-    m_animDuration = duration;
-    const quint64 generation = m_animGeneration;
-    MainQueue::after(frameInterval, this, [this, generation] {
-        if (generation == m_animGeneration) {
-            offsetAnimationTick();
-        }
-    });
-}
-
-void UITableView::stopOffsetAnimation() {
-    ++m_animGeneration;
-    m_offsetAnimating = false;
-}
-
-void UITableView::offsetAnimationTick() {
-    const double t = std::clamp((Clock::now() - m_animStart) / m_animDuration, 0.0, 1.0);
-    const quint64 generation = m_animGeneration;
-    QPointer<UITableView> self(this);
-    setOffsetInternal(t >= 1 ? m_animTo : m_animFrom + (m_animTo - m_animFrom) * easeOut(t));
-    if (!self || generation != m_animGeneration) {
-        return;
-    }
-    if (t >= 1) {
-        m_offsetAnimating = false;
-        return;
-    }
-    MainQueue::after(frameInterval, this, [this, generation] {
-        if (generation == m_animGeneration) {
-            offsetAnimationTick();
-        }
-    });
-}
-
-void UITableView::scrollToRowAtIndexPath(const IndexPath& indexPath, ScrollPosition position, bool animated) {
-    const QRectF row = rectForRowAtIndexPath(indexPath);
-    if (row.isNull()) {
-        return;
-    }
-    const double visibleTop = m_offsetY + m_contentInset.top();
-    const double visibleHeight = frame().height() - m_contentInset.top() - m_contentInset.bottom();
-    double y = m_offsetY;
-    switch (position) {
-    case ScrollPosition::Top:
-        y = row.top() - m_contentInset.top();
-        break;
-    case ScrollPosition::Middle:
-        y = row.center().y() - m_contentInset.top() - visibleHeight / 2;
-        break;
-    case ScrollPosition::Bottom:
-        y = row.bottom() - m_contentInset.top() - visibleHeight;
-        break;
-    case ScrollPosition::None:
-        if (row.top() < visibleTop) {
-            y = row.top() - m_contentInset.top();
-        } else if (row.bottom() > visibleTop + visibleHeight) {
-            y = row.bottom() - m_contentInset.top() - visibleHeight;
-        }
-        break;
-    }
-    y = std::clamp(y, minimumContentOffsetY(), maximumContentOffsetY());
-    setContentOffset(QPointF(0, y), animated);
-}
-
 int UITableView::liveCellCount() const {
     return int(findChildren<UITableViewCell*>(Qt::FindDirectChildrenOnly).size());
 }
@@ -904,126 +666,6 @@ int UITableView::liveCellCount() const {
 void UITableView::layoutSubviews(const QSizeF& oldSize) {
     UIView::layoutSubviews(oldSize);
     layoutVisible();
-}
-
-void UITableView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    stopOffsetAnimation();
-    m_pressed = true;
-    m_dragging = false;
-    // Global positions: the row under the finger moves while the list scrolls.
-    m_pressPos = event->globalPosition();
-    m_pressOffset = m_offsetY;
-    const QPointF local = mapFromGlobal(event->globalPosition());
-    m_pressIndexPath = indexPathForRowAtPoint(QPointF(local.x(), local.y() + m_offsetY));
-    const bool selectable = m_editing ? m_allowsMultipleDuringEditing : m_allowsSelection;
-    if (m_pressIndexPath && selectable && !m_editing) {
-        highlight(m_pressIndexPath);
-    }
-    event->accept();
-}
-
-void UITableView::mouseMoveEvent(QMouseEvent* event) {
-    if (!m_pressed) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    const double dy = event->globalPosition().y() - m_pressPos.y();
-    if (!m_dragging) {
-        if (!m_scrollEnabled || std::abs(dy) <= tapSlop) {
-            return;
-        }
-        m_dragging = true;
-        highlight(std::nullopt);
-        QPointer<UITableView> self(this);
-        emit willBeginDragging();
-        if (!self) {
-            return;
-        }
-    }
-    const double minY = minimumContentOffsetY();
-    const double maxY = maximumContentOffsetY();
-    const bool canBounce = m_bounces && (m_alwaysBounce || maxY > minY);
-    double y = m_pressOffset - dy;
-    if (y < minY) {
-        y = canBounce ? minY - (minY - y) * rubberBand : minY;
-    } else if (y > maxY) {
-        y = canBounce ? maxY + (y - maxY) * rubberBand : maxY;
-    }
-    setOffsetInternal(y);
-}
-
-void UITableView::mouseReleaseEvent(QMouseEvent* event) {
-    if (!m_pressed || event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    m_pressed = false;
-    if (m_dragging) {
-        m_dragging = false;
-        updateIndicator();
-        QPointer<UITableView> self(this);
-        emit didEndDragging();
-        if (self) {
-            settleAfterDrag();
-        }
-        return;
-    }
-    highlight(std::nullopt);
-    const QPointF local = mapFromGlobal(event->globalPosition());
-    const auto released = indexPathForRowAtPoint(QPointF(local.x(), local.y() + m_offsetY));
-    if (m_pressIndexPath && released == m_pressIndexPath) {
-        tapRowAtIndexPath(*m_pressIndexPath);
-    }
-}
-
-void UITableView::settleAfterDrag() {
-    const double y = std::clamp(m_offsetY, minimumContentOffsetY(), maximumContentOffsetY());
-    if (y != m_offsetY) {
-        setContentOffset(QPointF(0, y), true);
-    }
-}
-
-void UITableView::wheelEvent(QWheelEvent* event) {
-    if (!m_scrollEnabled) {
-        event->ignore();
-        return;
-    }
-    const double dy =
-        !event->pixelDelta().isNull() ? event->pixelDelta().y() : event->angleDelta().y() / 120.0 * wheelStep;
-    stopOffsetAnimation();
-    const double y = std::clamp(m_offsetY - dy, minimumContentOffsetY(), maximumContentOffsetY());
-    setOffsetInternal(y);
-    event->accept();
-}
-
-void UITableView::updateIndicator() {
-    const double h = frame().height();
-    if (!m_showsIndicator || !m_dragging || m_contentHeight <= h || h <= 0) {
-        if (m_indicator) {
-            m_indicator->hide();
-        }
-        return;
-    }
-    // The scroll indicator shows while the finger moves the list.
-    if (!m_indicator) {
-        m_indicator = new UIView(QRectF());
-        m_indicator->setBackgroundColor(QColor(0, 0, 0, 90));
-        m_indicator->setCornerRadius(1.5);
-        m_indicator->setUserInteractionEnabled(false);
-        addSubview(m_indicator);
-    }
-    const double length = std::max(36.0, h * h / m_contentHeight);
-    const double range = std::max(1.0, m_contentHeight - h);
-    const double y = std::clamp(m_offsetY / range, 0.0, 1.0) * (h - length);
-    m_indicator->setFrame(QRectF(frame().width() - 5.5, y + 2, 3, length - 4));
-    m_indicator->show();
-    m_indicator->raise();
 }
 
 } // namespace platform

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/uikit/IndexPath.h"
+#include "platform/uikit/TableCellPool.h"
+#include "platform/uikit/TableContentViews.h"
+#include "platform/uikit/TableRowGeometry.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITableViewDataSource.h"
 #include "platform/uikit/UITableViewDelegate.h"
@@ -20,8 +23,8 @@ namespace platform {
 
 // A virtual, sectioned list. It asks its data source for counts and cells and its delegate for
 // heights, keeps only the rows on screen as widgets and hands scrolled-out cells back through
-// dequeueReusableCellWithIdentifier. Row positions are cumulative heights found by binary
-// search, so 100,000 rows cost no more per frame than 20.
+// dequeueReusableCellWithIdentifier. Row positions come from TableRowGeometry, the cell pool is a
+// TableCellPool; scrolling and touches are in UITableViewScrolling.cpp.
 //
 // Content coordinates: y 0 is the top of the table header view; contentOffset().y() is the content
 // y shown at the table's top edge. Views that follow the content (a pull-to-refresh header above
@@ -46,19 +49,14 @@ public:
 
     void setRowHeight(double height) { m_rowHeight = height; }
     double rowHeight() const { return m_rowHeight; }
-    void setSectionHeaderHeight(double height) { m_sectionHeaderHeight = height; }
     double sectionHeaderHeight() const { return m_sectionHeaderHeight; }
-    void setSectionFooterHeight(double height) { m_sectionFooterHeight = height; }
     double sectionFooterHeight() const { return m_sectionFooterHeight; }
     void setSeparatorStyle(SeparatorStyle style);
-    SeparatorStyle separatorStyle() const { return m_separatorStyle; }
     void setShowsVerticalScrollIndicator(bool shows) { m_showsIndicator = shows; }
-    bool showsVerticalScrollIndicator() const { return m_showsIndicator; }
 
     // Views above the first section and below the last; the table owns them. Their height is
     // their frame's height; their width follows the table.
     void setTableHeaderView(UIView* view);
-    UIView* tableHeaderView() const { return m_tableHeaderView; }
     void setTableFooterView(UIView* view);
     UIView* tableFooterView() const { return m_tableFooterView; }
 
@@ -78,13 +76,12 @@ public:
     // only their own heights (a page appended to a long list); any other insertion reloads.
     void insertRowsAtIndexPaths(const QList<IndexPath>& indexPaths, bool animated = false);
 
-    int numberOfSections() const { return int(m_sections.size()); }
+    int numberOfSections() const { return m_geometry.sectionCount(); }
     int numberOfRowsInSection(int section) const;
     // The cell shown for the row, or nullptr when it is off screen.
     UITableViewCell* cellForRowAtIndexPath(const IndexPath& indexPath) const;
     QList<UITableViewCell*> visibleCells() const;
     QList<IndexPath> indexPathsForVisibleRows() const;
-    std::optional<IndexPath> indexPathForCell(const UITableViewCell* cell) const;
     // A point in content coordinates.
     std::optional<IndexPath> indexPathForRowAtPoint(const QPointF& point) const;
     // In content coordinates; empty for a row that does not exist.
@@ -92,13 +89,10 @@ public:
     QRectF rectForHeaderInSection(int section) const;
     // The header view shown for the section, or nullptr.
     QWidget* headerViewForSection(int section) const;
-    QWidget* footerViewForSection(int section) const;
 
     // Selection. Taps select as a user would; the calls below do not call the delegate.
     void setAllowsSelection(bool allows) { m_allowsSelection = allows; }
-    bool allowsSelection() const { return m_allowsSelection; }
     void setAllowsMultipleSelectionDuringEditing(bool allows);
-    bool allowsMultipleSelectionDuringEditing() const { return m_allowsMultipleDuringEditing; }
     void setEditing(bool editing, bool animated);
     bool isEditing() const { return m_editing; }
     void selectRowAtIndexPath(const IndexPath& indexPath, bool animated, ScrollPosition position);
@@ -116,13 +110,9 @@ public:
     void setContentInset(const QMarginsF& inset);
     QMarginsF contentInset() const { return m_contentInset; }
     void scrollToRowAtIndexPath(const IndexPath& indexPath, ScrollPosition position, bool animated);
-    void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
-    bool isScrollEnabled() const { return m_scrollEnabled; }
-    void setBounces(bool bounces) { m_bounces = bounces; }
     bool bounces() const { return m_bounces; }
     // Lets a short table be pulled (pull-to-refresh on a nearly empty list).
     void setAlwaysBounceVertical(bool always) { m_alwaysBounce = always; }
-    bool alwaysBounceVertical() const { return m_alwaysBounce; }
     bool isDragging() const { return m_dragging; }
     // The offset range a released drag settles into.
     double minimumContentOffsetY() const;
@@ -155,25 +145,19 @@ private:
     friend class UITableViewDataSource;
     friend class UITableViewDelegate;
 
-    struct Section {
-        double top = 0;
-        double headerHeight = 0;
-        double footerHeight = 0;
-        // Row i spans rowsTop + rowEdges[i] .. rowsTop + rowEdges[i + 1].
-        std::vector<double> rowEdges{0.0};
-        double rowsTop() const { return top + headerHeight; }
-        double bottom() const { return rowsTop() + rowEdges.back() + footerHeight; }
-        int rowCount() const { return int(rowEdges.size()) - 1; }
-    };
-
     void detachDataSource();
     void tableViewGone(bool header);
     void detachDelegate();
     void rebuildGeometry();
     // Lays out after the content changed size, keeping the offset within the content.
     void layoutAfterContentChange();
+    // Places the rows, section views and content views in view, in these steps:
     void layoutVisible();
-    void recycle(UITableViewCell* cell);
+    void recycleRowsLeaving(const std::vector<TableRowGeometry::RowSpan>& rows);
+    // false when the table was deleted by a data source or delegate call.
+    bool placeRows(const std::vector<TableRowGeometry::RowSpan>& rows, double width);
+    bool placeSectionViews(std::map<int, QPointer<QWidget>>& views, bool header,
+                           const std::vector<int>& sections, double width);
     UITableViewCell* obtainCell(const IndexPath& indexPath);
     void configureCell(UITableViewCell* cell, const IndexPath& indexPath);
     bool showsMarkFor(const IndexPath& indexPath);
@@ -187,12 +171,11 @@ private:
     void offsetAnimationTick();
     void settleAfterDrag();
     double headerTopFor(int section, double height) const;
-    int sectionAt(double y) const;
     void placeContentViews();
     // The platform's header for a section whose data source gives a title, or nullptr.
     UIView* titledHeaderView(int section);
     void updateIndicator();
-    bool validIndexPath(const IndexPath& indexPath) const;
+    bool validIndexPath(const IndexPath& indexPath) const { return m_geometry.contains(indexPath); }
 
     Style m_style;
     UITableViewDataSource* m_dataSource = nullptr;
@@ -206,17 +189,16 @@ private:
     QPointer<UIView> m_tableFooterView;
     QPointer<UIView> m_indicator;
 
-    std::vector<Section> m_sections;
+    TableRowGeometry m_geometry;
     double m_contentHeight = 0;
     double m_offsetY = 0;
     QMarginsF m_contentInset;
 
-    QHash<QString, std::function<UITableViewCell*()>> m_factories;
-    QHash<QString, QList<QPointer<UITableViewCell>>> m_pool;
+    TableCellPool m_cellPool;
     std::map<IndexPath, QPointer<UITableViewCell>> m_visible;
     std::map<int, QPointer<QWidget>> m_headerViews;
     std::map<int, QPointer<QWidget>> m_footerViews;
-    std::vector<std::pair<QPointer<QWidget>, QRectF>> m_contentViews;
+    TableContentViews m_contentViews;
 
     bool m_allowsSelection = true;
     bool m_allowsMultipleDuringEditing = false;
@@ -224,7 +206,6 @@ private:
     QList<IndexPath> m_selected;
     QSet<IndexPath> m_selectedSet;
 
-    int m_poolLimit = 0;
     bool m_inLayout = false;
     bool m_needsReload = false;
     bool m_scrollEnabled = true;

@@ -103,18 +103,6 @@ void UITableViewCell::setSeparatorInset(const QMarginsF& inset) {
     m_decorView->update();
 }
 
-void UITableViewCell::setSelectedBackgroundView(UIView* view) {
-    if (m_selectedBackgroundView && m_selectedBackgroundView != view) {
-        m_selectedBackgroundView->deleteLater();
-    }
-    m_selectedBackgroundView = view;
-    if (view) {
-        insertSubviewBelow(view, m_contentView);
-        view->setFrame(bounds());
-    }
-    applyBackgrounds(false);
-}
-
 void UITableViewCell::setMultipleSelectionBackgroundView(UIView* view) {
     if (m_multipleSelectionBackgroundView && m_multipleSelectionBackgroundView != view) {
         m_multipleSelectionBackgroundView->deleteLater();

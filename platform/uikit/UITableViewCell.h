@@ -47,11 +47,7 @@ public:
     void setTintColor(const UIColor& color);
     UIColor tintColor() const { return m_tintColor; }
     void setSeparatorInset(const QMarginsF& inset);
-    QMarginsF separatorInset() const { return m_separatorInset; }
 
-    // Shown behind the content of a selected row (not editing); the default is a light grey fill.
-    void setSelectedBackgroundView(UIView* view);
-    UIView* selectedBackgroundView() const { return m_selectedBackgroundView; }
     // Shown behind the content of a selected row while the table edits with multiple selection.
     void setMultipleSelectionBackgroundView(UIView* view);
     UIView* multipleSelectionBackgroundView() const { return m_multipleSelectionBackgroundView; }

@@ -17,13 +17,6 @@ UITapGestureRecognizer::UITapGestureRecognizer(QWidget* view, const std::functio
     : UITapGestureRecognizer(view,
                              action ? Action([action](UITapGestureRecognizer*) { action(); }) : Action()) {}
 
-QPointF UITapGestureRecognizer::locationInView(QWidget* widget) const {
-    if (!m_view || !widget || widget == m_view) {
-        return m_lastPos;
-    }
-    return widget->mapFrom(m_view->window(), m_view->mapTo(m_view->window(), m_lastPos.toPoint()));
-}
-
 bool UITapGestureRecognizer::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_view || !m_enabled) {
         return false;

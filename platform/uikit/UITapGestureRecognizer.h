@@ -21,8 +21,6 @@ public:
     UITapGestureRecognizer(QWidget* view, const std::function<void()>& action);
 
     QWidget* view() const { return m_view; }
-    // Where the last tap landed, in the given widget's coordinates (the attached view's if null).
-    QPointF locationInView(QWidget* widget = nullptr) const;
     void setEnabled(bool enabled) { m_enabled = enabled; }
     bool isEnabled() const { return m_enabled; }
 

@@ -49,15 +49,12 @@ public:
 
     // A round grey button at the right edge that empties the field (never shown on an empty field).
     void setClearButtonMode(ViewMode mode);
-    ViewMode clearButtonMode() const { return m_clearButtonMode; }
     // A view at the left edge, vertically centred, at its own size; the text starts after it. The
     // field owns it; another view or nullptr releases the old one.
     void setLeftView(UIView* view);
     UIView* leftView() const { return m_leftView; }
     void setLeftViewMode(ViewMode mode);
-    ViewMode leftViewMode() const { return m_leftViewMode; }
     void setReturnKeyType(ReturnKeyType type) { m_returnKeyType = type; }
-    ReturnKeyType returnKeyType() const { return m_returnKeyType; }
 
     // Called when the return key is pressed while the field edits (textFieldShouldReturn).
     void setTextFieldShouldReturn(ShouldReturnHandler handler) { m_shouldReturn = std::move(handler); }

@@ -67,12 +67,6 @@ void UIView::insertSubviewBelow(QWidget* view, QWidget* sibling) {
     }
 }
 
-void UIView::bringSubviewToFront(QWidget* view) {
-    if (view && view->parentWidget() == this) {
-        view->raise();
-    }
-}
-
 void UIView::removeFromSuperview() {
     hide();
     setParent(nullptr);

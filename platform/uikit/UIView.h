@@ -33,7 +33,6 @@ public:
     // Adds a view (or any widget) as the topmost subview and shows it.
     void addSubview(QWidget* view);
     void insertSubviewBelow(QWidget* view, QWidget* sibling);
-    void bringSubviewToFront(QWidget* view);
     // Detaches the view from its superview and releases it.
     void removeFromSuperview();
 
@@ -54,7 +53,6 @@ public:
     bool isUserInteractionEnabled() const { return m_userInteraction; }
 
     void setAutoresizingMask(int mask) { m_autoresizing = mask; }
-    int autoresizingMask() const { return m_autoresizing; }
 
     void setTag(int tag) { m_tag = tag; }
     int tag() const { return m_tag; }

@@ -226,8 +226,4 @@ void UIViewAnimation::removeAllAnimations(UIView* view) {
     }
 }
 
-int UIViewAnimation::runningCount() {
-    return int(tracks().size());
-}
-
 } // namespace platform

@@ -26,8 +26,6 @@ public:
 
     // Ends every running animation of the view at its target (a view that is about to be removed).
     static void removeAllAnimations(UIView* view);
-    // Number of views now moving (tests).
-    static int runningCount();
 
 private:
     struct Group;
@@ -41,7 +39,6 @@ private:
     };
     static void start(double duration, const std::function<void()>& animations, Completion completion);
     static void tick();
-    static void finishGroup(const std::shared_ptr<Group>& group);
     static std::vector<Track>& tracks();
 };
 
