@@ -14,6 +14,24 @@ ScreenRequests::Request request(QByteArray method, QString path, ParameterSet pa
 }
 } // namespace
 
+namespace {
+// Hands an answer's outcome to the screen's handlers, only while the screen lives.
+void handOver(const QPointer<ScreenRequests>& screen, const RequestAnswer& answer,
+              const std::optional<QString>& refusal, const ScreenRequests::Answered& accepted,
+              const ScreenRequests::NotAcceptedHandler& notAccepted) {
+    if (!screen) {
+        return;
+    }
+    if (!refusal) {
+        if (accepted) {
+            accepted(answer);
+        }
+    } else if (notAccepted) {
+        notAccepted({ScreenRequests::NotAccepted::Refused, *refusal});
+    }
+}
+} // namespace
+
 ScreenRequests::Request ScreenRequests::Request::get(QString path, ParameterSet parameters) {
     return request("GET", std::move(path), std::move(parameters));
 }
@@ -94,16 +112,7 @@ void ScreenRequests::load(const Request& request, Feedback feedback, Answered ac
             }
             shared->loadOut = false;
             const std::optional<QString> refusal = feedback.show(answer);
-            if (!self) {
-                return;
-            }
-            if (!refusal) {
-                if (accepted) {
-                    accepted(answer);
-                }
-            } else if (notAccepted) {
-                notAccepted({NotAccepted::Refused, *refusal});
-            }
+            handOver(self, answer, refusal, accepted, notAccepted);
         },
         [self, counts, shared, feedback, notAccepted](const HttpError& error) {
             if (!counts()) {
@@ -141,16 +150,7 @@ bool ScreenRequests::change(const Request& request, ChangeAnnouncement::Touches 
                 // What the rest of the app shows follows the service, whatever became of the screen.
                 ChangeAnnouncement::announce(touches);
             }
-            if (!self) {
-                return;
-            }
-            if (!refusal) {
-                if (accepted) {
-                    accepted(answer);
-                }
-            } else if (notAccepted) {
-                notAccepted({NotAccepted::Refused, *refusal});
-            }
+            handOver(self, answer, refusal, accepted, notAccepted);
         },
         [self, shared, slotKey, feedback, notAccepted](const HttpError& error) {
             shared->changesOut.remove(slotKey);
