@@ -27,7 +27,8 @@
 using namespace platform;
 
 GroupViewController::GroupViewController(QObject* parent)
-    : UIViewController(parent), m_requests(new ScreenRequests(this)) {
+    : UIViewController(parent), m_requests(new ScreenRequests(this)),
+      m_reload(this, reloadDelay, [this] { loadGroupData(); }) {
     NotificationCenter::defaultCenter().addObserver(this, AppNotifications::refreshGroup(),
                                                     [this](const Notification&) { groupsChanged(); });
 }
@@ -95,14 +96,7 @@ void GroupViewController::loadGroupData() {
 void GroupViewController::groupsChanged() {
     // Several changes in a row bring one reload, a moment later, so that the change's own message
     // is read before the reload's waiting text replaces it.
-    if (m_reloadPending) {
-        return;
-    }
-    m_reloadPending = true;
-    MainQueue::after(reloadDelay, this, [this] {
-        m_reloadPending = false;
-        loadGroupData();
-    });
+    m_reload.request();
 }
 
 void GroupViewController::groupsAnswered(const RequestAnswer& answer) {

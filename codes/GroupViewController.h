@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/CoalescedCall.h"
+
 #include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
@@ -91,5 +93,6 @@ private:
     CompleteBlock m_completeBlock;
     bool m_fromEdit = false;
     ScreenRequests* m_requests;
-    bool m_reloadPending = false;
+    // The reload that follows accepted changes of groups, once for several in a row.
+    platform::CoalescedCall m_reload;
 };

@@ -61,24 +61,19 @@ std::optional<QDateTime> detailMoment(const std::optional<QString>& text) {
 } // namespace
 
 TallyDetailViewController::TallyDetailViewController(QObject* parent)
-    : UIViewController(parent), m_requests(new ScreenRequests(this)) {
+    : UIViewController(parent), m_requests(new ScreenRequests(this)), m_reload(this, followUpSeconds, [this] {
+          // A deleted code has nothing left to show: the screen is closing.
+          if (!m_requests->areChangesClosed()) {
+              loadTallyData();
+          }
+      }) {
     NotificationCenter::defaultCenter().addObserver(this, AppNotifications::refreshTally(),
                                                     [this](const Notification&) { codesChanged(); });
 }
 
 void TallyDetailViewController::codesChanged() {
     // Several changes in a row (a run, a change and its editor) bring one reload.
-    if (m_reloadPending) {
-        return;
-    }
-    m_reloadPending = true;
-    MainQueue::after(followUpSeconds, this, [this] {
-        m_reloadPending = false;
-        // A deleted code has nothing left to show: the screen is closing.
-        if (!m_requests->areChangesClosed()) {
-            loadTallyData();
-        }
-    });
+    m_reload.request();
 }
 
 TallyDetailViewController* TallyDetailViewController::openFrom(UIViewController* opener,

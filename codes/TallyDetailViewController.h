@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/CoalescedCall.h"
+
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
@@ -116,7 +118,8 @@ private:
     QPointer<platform::UIButton> m_deleteButton;
     std::shared_ptr<TallyModel> m_model;
     CompleteBlock m_completeBlock;
-    bool m_reloadPending = false;
     // Reloads share the load slot; each change has the slot of its operation.
     ScreenRequests* m_requests;
+    // The reload that follows accepted changes, once for several in a row.
+    platform::CoalescedCall m_reload;
 };
