@@ -1,4 +1,5 @@
-# Fails when a source of a library includes a header of a library above it (or beside it).
+# Fails when a source of a library includes a header of a library above it (or beside it), or when
+# a file in a library's folder is in no library's list (it would be compiled nowhere).
 #
 # Run by CTest as: cmake -DLAYERS=<file> -DROOT=<source dir> -P CheckLayers.cmake
 # LAYERS sets TALLY_LAYER_TARGETS and, per target, TALLY_LAYER_<target>_SOURCES (absolute paths)
@@ -34,9 +35,22 @@ foreach(target ${TALLY_LAYER_TARGETS})
   endforeach()
 endforeach()
 
+# Every source in the libraries' folders belongs to a library, but for the programs' own entry points
+# and the sound player, a module of its own.
+file(GLOB_RECURSE folder_files
+  ${ROOT}/app/*.cpp ${ROOT}/app/*.h ${ROOT}/codes/*.cpp ${ROOT}/codes/*.h ${ROOT}/config/*.cpp ${ROOT}/config/*.h
+  ${ROOT}/kit/*.cpp ${ROOT}/kit/*.h ${ROOT}/platform/*.cpp ${ROOT}/platform/*.h
+  ${ROOT}/service/*.cpp ${ROOT}/service/*.h)
+foreach(file ${folder_files})
+  if(NOT DEFINED owner_${file} AND NOT file MATCHES "/(app|service)/main\\.cpp$|/platform/media/player/")
+    file(RELATIVE_PATH shown ${ROOT} ${file})
+    list(APPEND violations "${shown} is in no library's source list")
+  endif()
+endforeach()
+
 if(violations)
   list(LENGTH violations count)
   string(REPLACE ";" "\n  " listed "${violations}")
-  message(FATAL_ERROR "${count} includes of a higher or separate layer:\n  ${listed}")
+  message(FATAL_ERROR "${count} files break the layers:\n  ${listed}")
 endif()
 message(STATUS "layers: ${checked} includes checked, none reaches above its layer")
