@@ -251,6 +251,9 @@ private slots:
     void longAnswersWaitTheirTurn() {
         ServiceHarness::Options options;
         options.longAnswers = 1;
+        // Turns are what this checks, not stalls: on a loaded machine a client thread can go
+        // unscheduled for longer than the usual grace and would lose its place as a stalled reader.
+        options.stallGrace = std::chrono::seconds(30);
         ServiceHarness harness(options);
         QVERIFY2(harness.started(), harness.error().c_str());
         const std::int64_t groupId = *harness.store().insertGroup("Long");
