@@ -1,34 +1,44 @@
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
 #include "kit/views/HEMenu.h"
+#include "kit/views/HEMenuTableCell.h"
 #include "kit/views/HomeCell.h"
 #include "kit/views/PlaceholderTextView.h"
 #include "kit/views/ShortcutView.h"
 #include "kit/views/UIColorHex.h"
 #include "platform/foundation/UIScreen.h"
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/ShownOnScreen.h"
 #include "tests/support/VirtualClock.h"
 
 #include <QDir>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 using namespace platform;
+using namespace tally::testsupport;
 
 namespace {
 // A code list like the one the app shows, to give the sheets and menus something to cover.
 class CodeList : public UITableViewDataSource, public UITableViewDelegate {
 public:
+    static bool isExpired(int row) { return row % 7 == 3; }
+    static bool isUsed(int row) { return row % 5 == 1; }
+
     int numberOfRowsInSection(UITableView*, int) override { return 40; }
     UITableViewCell* cellForRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) override {
         auto* cell = static_cast<HomeCell*>(
             tableView->dequeueReusableCellWithIdentifier(QStringLiteral("CellIdentifierID_TL"), indexPath));
-        const bool expired = indexPath.row % 7 == 3;
-        const bool used = indexPath.row % 5 == 1;
+        const bool expired = isExpired(indexPath.row);
+        const bool used = isUsed(indexPath.row);
         cell->tallyLbl()->setText(
             QStringLiteral("K9%1XQ7M  [30天] [默认分组]").arg(1000 + indexPath.row * 37));
         cell->tallyLbl()->setTextColor(expired ? UIColor::redColor() : UIColor::blackColor());
@@ -57,7 +67,8 @@ public:
 };
 } // namespace
 
-// Each view of the kit on a phone-sized window, saved as a PNG when TALLY_SCREENSHOT_DIR is set.
+// Each view of the kit on a phone-sized window, saved as a PNG when TALLY_SCREENSHOT_DIR is set,
+// and read back from the grab: the texts shown whole, the views in sight, the colours of states.
 class TestGalleryA : public QObject {
     Q_OBJECT
     std::unique_ptr<VirtualClock> clock;
@@ -65,6 +76,8 @@ class TestGalleryA : public QObject {
     UIViewController* screen = nullptr;
     UITableView* table = nullptr;
     CodeList codes;
+    // The window as the last shot saw it.
+    QImage shown;
 
     void shoot(const QString& name) {
         clock->advance(1);
@@ -72,6 +85,47 @@ class TestGalleryA : public QObject {
         const QImage image = window->grab().toImage();
         QCOMPARE(image.size(), QSize(375, 667));
         QVERIFY(tally::testsupport::saveScreenshot(image, QStringLiteral("views-a-") + name));
+        shown = image;
+    }
+
+    QRect on(const QWidget* view) const { return rectOnWindow(view, window.get()); }
+
+    // The code cells the table shows whole, top to bottom.
+    QList<HomeCell*> cellsInSight() const {
+        QList<HomeCell*> cells;
+        for (const IndexPath& path : table->indexPathsForVisibleRows()) {
+            auto* cell = static_cast<HomeCell*>(table->cellForRowAtIndexPath(path));
+            if (cell && isWhollyShown(cell, window.get())) {
+                cells.append(cell);
+            }
+        }
+        return cells;
+    }
+
+    // One code row as the list must show it: code, end time and state side by side inside the row,
+    // none of them cut, and red exactly where the row is expired or used.
+    void checkCodeRow(HomeCell* cell, int row) {
+        const QString where = QStringLiteral("row %1").arg(row);
+        UILabel* labels[] = {cell->tallyLbl(), cell->endtimeLbl(), cell->stateLbl()};
+        for (UILabel* label : labels) {
+            QVERIFY2(isWhollyShown(label, window.get()),
+                     qPrintable(where + QLatin1Char(' ') + label->objectName()));
+            QVERIFY2(showsWholeText(label), qPrintable(where + QStringLiteral(": ") + shownText(label)));
+        }
+        QVERIFY2(on(cell->tallyLbl()).right() < on(cell->endtimeLbl()).left(), qPrintable(where));
+        QVERIFY2(on(cell->endtimeLbl()).right() < on(cell->stateLbl()).left(), qPrintable(where));
+        const bool expired = CodeList::isExpired(row);
+        const int redCode = countPixels(shown, on(cell->tallyLbl()), isReddish);
+        const int redEnd = countPixels(shown, on(cell->endtimeLbl()), isReddish);
+        QVERIFY2(expired ? redCode > 20 && redEnd > 20 : redCode == 0 && redEnd == 0,
+                 qPrintable(where + QStringLiteral(": %1 and %2 red pixels").arg(redCode).arg(redEnd)));
+        const bool used = CodeList::isUsed(row);
+        const int redState = countPixels(shown, on(cell->stateLbl()), isReddish);
+        const int greenState = countPixels(shown, on(cell->stateLbl()), isGreenish);
+        QVERIFY2(
+            used ? redState > 10 && greenState == 0 : greenState > 10 && redState == 0,
+            qPrintable(where + QStringLiteral(": state %1 red, %2 green").arg(redState).arg(greenState)));
+        QCOMPARE(cell->stateLbl()->text(), used ? QStringLiteral("已用") : QStringLiteral("未用"));
     }
 
 private slots:
@@ -100,8 +154,30 @@ private slots:
         clock.reset();
     }
 
-    void codeList() { shoot(QStringLiteral("code-list")); }
+    // The header's long note shrinks to one whole line; under it the rows fill the window, each
+    // with its code, end time and state whole and coloured by its state.
+    void codeList() {
+        shoot(QStringLiteral("code-list"));
+        auto* header = table->headerViewForSection(0);
+        QVERIFY(header);
+        auto* note = header->findChild<UILabel*>();
+        QVERIFY(note);
+        QVERIFY2(showsWholeText(note), qPrintable(shownText(note)));
+        QCOMPARE(note->drawnLines().size(), 1);
+        // 647 points under the status strip: the 30-point header and 15 whole 40-point rows.
+        const QList<HomeCell*> cells = cellsInSight();
+        QCOMPARE(cells.size(), 15);
+        for (int row = 0; row < cells.size(); ++row) {
+            QCOMPARE(table->indexPathForRowAtPoint(cells[row]->mapTo(table, QPoint(1, 1)))->row, row);
+            checkCodeRow(cells[row], row);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        }
+    }
 
+    // The chosen rows carry a red mark and keep their white background; the narrower rows still
+    // show every text whole; the bar shows its six white titles side by side.
     void multipleSelection() {
         table->setEditing(true, false);
         for (int row : {1, 4, 5, 9}) {
@@ -110,70 +186,223 @@ private slots:
         auto* bar = new ShortcutView(QRectF(0, 667 - 60, 375, 60));
         screen->view()->addSubview(bar);
         shoot(QStringLiteral("multiple-selection"));
-    }
 
-    void actionSheet() {
-        ActionSheetView::initWithCancleTitle(QStringLiteral("取消"),
-                                             {QStringLiteral("编辑"), QStringLiteral("删除")})
-            ->show();
-        shoot(QStringLiteral("action-sheet"));
-    }
-
-    void actionSheetMore() {
-        ActionSheetView::initWithCancleTitle(
-            QStringLiteral("取消"),
-            QStringList{QStringLiteral("关闭"), QStringLiteral("开启"), QStringLiteral("修改到期时间"),
-                        QStringLiteral("还原状态"), QStringLiteral("更换分组"), QStringLiteral("修改提示语"),
-                        QStringLiteral("修改备注")})
-            ->show();
-        shoot(QStringLiteral("action-sheet-more"));
-    }
-
-    void actionSheetTallerThanTheWindow() {
-        QStringList titles;
-        for (int i = 1; i <= 30; ++i) {
-            titles << QStringLiteral("%1 天").arg(i);
+        const QList<int> chosen{1, 4, 5, 9};
+        const QRect barRect = on(bar);
+        int rowsChecked = 0;
+        for (HomeCell* cell : cellsInSight()) {
+            const int row = table->indexPathForRowAtPoint(cell->mapTo(table, QPoint(1, 1)))->row;
+            if (on(cell).intersects(barRect)) {
+                continue;
+            }
+            ++rowsChecked;
+            const QRect mark(on(cell).topLeft(), QSize(int(UITableViewCell::editingIndent), cell->height()));
+            const int red = countPixels(shown, mark, isReddish);
+            QVERIFY2(chosen.contains(row) ? red > 100 : red == 0,
+                     qPrintable(QStringLiteral("row %1: %2 red pixels in the mark").arg(row).arg(red)));
+            QCOMPARE(dominantColour(shown, on(cell->contentView())), QColor(Qt::white));
+            checkCodeRow(cell, row);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
         }
+        QVERIFY(rowsChecked >= 10);
+
+        const QStringList titles{"全选", "反选", "复制", "删除", "更多", "关闭"};
+        QCOMPARE(dominantColour(shown, barRect).lightness(), 51);
+        for (int i = 0; i < titles.size(); ++i) {
+            UIButton* button = bar->buttonAtIndex(i);
+            QVERIFY(button);
+            QCOMPARE(button->currentTitle(), titles[i]);
+            QVERIFY(isWhollyShown(button, window.get()));
+            QVERIFY2(countPixels(shown, on(button), isLight) > 20, qPrintable(titles[i]));
+            if (i > 0) {
+                QVERIFY(on(bar->buttonAtIndex(i - 1)).right() < on(button).left());
+            }
+        }
+    }
+
+    void actionSheet_data() {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<int>("rowsInSight");
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("two rows") << QStringList{"编辑", "删除"} << 2 << QStringLiteral("action-sheet");
+        QTest::newRow("seven rows") << QStringList{"关闭",     "开启",       "修改到期时间", "还原状态",
+                                                   "更换分组", "修改提示语", "修改备注"}
+                                    << 7 << QStringLiteral("action-sheet-more");
+        QStringList days;
+        for (int i = 1; i <= 30; ++i) {
+            days << QStringLiteral("%1 天").arg(i);
+        }
+        // Under the 20-point strip, 647 points less the cancel row and its gap hold 11 whole rows.
+        QTest::newRow("taller than the window") << days << 11 << QStringLiteral("action-sheet-tall");
+    }
+    // The sheet stands on the window's bottom edge under the status strip, over a dimmed screen:
+    // the rows from the first one on, white with their titles drawn, and "取消" always in reach.
+    void actionSheet() {
+        QFETCH(QStringList, titles);
+        QFETCH(int, rowsInSight);
+        QFETCH(QString, shot);
         ActionSheetView::initWithCancleTitle(QStringLiteral("取消"), titles)->show();
-        shoot(QStringLiteral("action-sheet-tall"));
+        shoot(shot);
+
+        auto* sheet = window->findChild<ActionSheetView*>();
+        QVERIFY(sheet);
+        const QRect panel = on(sheet->sheetView());
+        QVERIFY(isWhollyShown(sheet->sheetView(), window.get()));
+        QCOMPARE(panel.bottom(), 666);
+        QVERIFY(panel.top() >= int(ActionSheetView::topClearance));
+        const QColor above = dominantColour(shown, QRect(0, 0, 375, panel.top()));
+        QVERIFY2(above.lightness() < 200, qPrintable(above.name()));
+
+        UIButton* cancel = sheet->buttonForIndex(0);
+        QCOMPARE(cancel->currentTitle(), QStringLiteral("取消"));
+        QVERIFY(isWhollyShown(cancel, window.get()));
+        QCOMPARE(on(cancel).bottom(), panel.bottom());
+        int inSight = 0;
+        for (int i = 1; i <= titles.size(); ++i) {
+            UIButton* row = sheet->buttonForIndex(i);
+            QCOMPARE(row->currentTitle(), titles[i - 1]);
+            if (!isWhollyShown(row, window.get())) {
+                continue;
+            }
+            QCOMPARE(i, ++inSight); // rows in sight from the first one on, none left out
+            QVERIFY(on(row).bottom() < on(cancel).top());
+            QCOMPARE(dominantColour(shown, on(row)), QColor(Qt::white));
+            QVERIFY2(countPixels(shown, on(row), isDark) > 10, qPrintable(titles[i - 1]));
+        }
+        QCOMPARE(inSight, rowsInSight);
     }
 
+    void alert_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("destructive");
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QStringList>("readingOrder");
+        QTest::addColumn<bool>("atBottom");
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("alert") << 1 << QString() << QStringLiteral("确定删除【 选中 】授权码吗？")
+                               << QStringLiteral("确定") << QStringList() << QStringList{"取消", "确定"}
+                               << false << QStringLiteral("alert");
+        QTest::newRow("three buttons")
+            << 1 << QStringLiteral("导出") << QStringLiteral("选择导出的方式") << QString()
+            << QStringList{"导出表格", "复制到剪贴板"} << QStringList{"导出表格", "复制到剪贴板", "取消"}
+            << false << QStringLiteral("alert-three-buttons");
+        QTest::newRow("sheet") << 0 << QString() << QStringLiteral("确定 关闭 吗？") << QStringLiteral("确定")
+                               << QStringList() << QStringList{"确定", "取消"} << true
+                               << QStringLiteral("alert-sheet");
+    }
+    // The alert shows its title and message whole and its buttons in the platform's order (two
+    // side by side with "取消" on the left, more stacked with "取消" last, a sheet's "取消" apart
+    // at the bottom); the destructive title is red, the others blue; an alert sits in the middle.
     void alert() {
-        AlertHelper::showAlertCntrollerWithViewController(screen, 1, QString(),
-                                                          QStringLiteral("确定删除【 选中 】授权码吗？"), {},
-                                                          QStringLiteral("取消"), QStringLiteral("确定"));
-        shoot(QStringLiteral("alert"));
+        QFETCH(int, style);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(QString, destructive);
+        QFETCH(QStringList, others);
+        QFETCH(QStringList, readingOrder);
+        QFETCH(bool, atBottom);
+        QFETCH(QString, shot);
+        AlertHelper::showAlertCntrollerWithViewController(screen, style, title, message, {},
+                                                          QStringLiteral("取消"), destructive, others);
+        shoot(shot);
+
+        auto* alert = qobject_cast<UIAlertController*>(screen->presentedViewController());
+        QVERIFY(alert);
+        QStringList texts;
+        QRect content;
+        for (UILabel* label : alert->view()->findChildren<UILabel*>()) {
+            QVERIFY(isWhollyShown(label, window.get()));
+            QVERIFY2(showsWholeText(label), qPrintable(shownText(label)));
+            texts << label->text();
+            content |= on(label);
+        }
+        QStringList expectedTexts{title, message};
+        expectedTexts.removeAll(QString());
+        QCOMPARE(texts, expectedTexts);
+
+        QList<UIButton*> buttons = alert->view()->findChildren<UIButton*>();
+        std::sort(buttons.begin(), buttons.end(), [this](UIButton* a, UIButton* b) {
+            const QRect ra = on(a);
+            const QRect rb = on(b);
+            return ra.top() != rb.top() ? ra.top() < rb.top() : ra.left() < rb.left();
+        });
+        QStringList order;
+        for (UIButton* button : std::as_const(buttons)) {
+            order << button->currentTitle();
+            QVERIFY(isWhollyShown(button, window.get()));
+            content |= on(button);
+            const int red = countPixels(shown, on(button), isReddish);
+            const int blue = countPixels(shown, on(button), isBluish);
+            QVERIFY2(
+                button->currentTitle() == destructive ? red > 20 && blue == 0 : blue > 20 && red == 0,
+                qPrintable(button->currentTitle() + QStringLiteral(": %1 red, %2 blue").arg(red).arg(blue)));
+        }
+        QCOMPARE(order, readingOrder);
+        if (atBottom) {
+            QVERIFY2(content.bottom() > 667 - 20, qPrintable(QString::number(content.bottom())));
+        } else {
+            QVERIFY(std::abs(content.left() - (374 - content.right())) <= 2);
+            QVERIFY(std::abs(content.top() - (666 - content.bottom())) <= 30);
+        }
     }
 
-    void alertWithThreeButtons() {
-        AlertHelper::showAlertCntrollerWithViewController(
-            screen, 1, QStringLiteral("导出"), QStringLiteral("选择导出的方式"), {}, QStringLiteral("取消"),
-            QString(), {QStringLiteral("导出表格"), QStringLiteral("复制到剪贴板")});
-        shoot(QStringLiteral("alert-three-buttons"));
+    void popupMenu_data() {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QStringList>("icons");
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("nine rows") << 120.0 << 360.0 << QStringList{"分组筛选", "到期筛选",     "开关筛选",
+                                                                    "状态筛选", "重置分组状态", "删除分组",
+                                                                    "多选操作", "批量删除",     "导出与复制"}
+                                   << QStringList() << QStringLiteral("popup-menu");
+        QTest::newRow("with icons") << 150.0 << 200.0 << QStringList{"扫一扫", "添加分组"}
+                                    << QStringList{"nav_one", "nav_two"}
+                                    << QStringLiteral("popup-menu-icons");
     }
-
-    void alertAsSheet() {
-        AlertHelper::showAlertCntrollerWithViewController(screen, 0, QString(),
-                                                          QStringLiteral("确定 关闭 吗？"), {},
-                                                          QStringLiteral("取消"), QStringLiteral("确定"));
-        shoot(QStringLiteral("alert-sheet"));
-    }
-
+    // Every row of the white callout is in sight with its title whole (a long one shrinks in the
+    // narrow menu); with icons each row shows its icon and the title after it, without them the
+    // title is centred.
     void popupMenu() {
-        const QStringList items{"分组筛选", "到期筛选", "开关筛选", "状态筛选",  "重置分组状态",
-                                "删除分组", "多选操作", "批量删除", "导出与复制"};
-        HEMenu::shareManager().showPopMenuSelecteWithFrameWidth(120, 360, QPointF(375 - 35, 20 + 44 + 5),
-                                                                items, {}, screen, {});
-        shoot(QStringLiteral("popup-menu"));
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(QStringList, items);
+        QFETCH(QStringList, icons);
+        QFETCH(QString, shot);
+        HEMenu::shareManager().showPopMenuSelecteWithFrameWidth(width, height, QPointF(375 - 35, 20 + 44 + 5),
+                                                                items, icons, screen, {});
+        shoot(shot);
+
+        MenuView* menu = HEMenu::shareManager().menuView();
+        QVERIFY(menu);
+        UITableView* rows = menu->tableView();
+        QVERIFY(isWhollyShown(rows, window.get()));
+        QCOMPARE(dominantColour(shown, on(rows)), QColor(Qt::white));
+        for (int row = 0; row < items.size(); ++row) {
+            auto* cell = qobject_cast<HEMenuTableCell*>(rows->cellForRowAtIndexPath(IndexPath{0, row}));
+            QVERIFY(cell);
+            QVERIFY(isWhollyShown(cell, window.get()));
+            UILabel* label = cell->conLabel();
+            QCOMPARE(label->text(), items[row]);
+            QVERIFY2(showsWholeText(label), qPrintable(shownText(label)));
+            UIImageView* icon = cell->iconImg();
+            QCOMPARE(icon->isVisibleTo(window.get()), !icons.isEmpty());
+            if (icons.isEmpty()) {
+                QVERIFY(std::abs(on(label).center().x() - on(cell).center().x()) <= 1);
+            } else {
+                QVERIFY(!icon->image().isNull());
+                QVERIFY2(countPixels(shown, on(icon), isDark) > 10, qPrintable(icons[row]));
+                QVERIFY(on(icon).right() < on(label).left());
+            }
+        }
     }
 
-    void popupMenuWithIcons() {
-        HEMenu::shareManager().showPopMenuSelecteWithFrameWidth(
-            150, 200, QPointF(375 - 35, 20 + 44 + 5), {QStringLiteral("扫一扫"), QStringLiteral("添加分组")},
-            {QStringLiteral("nav_one"), QStringLiteral("nav_two")}, screen, {});
-        shoot(QStringLiteral("popup-menu-icons"));
-    }
-
+    // The empty view shows its grey hint whole and nothing dark; the filled one hides its hint
+    // and shows its three lines of codes.
     void placeholderTextView() {
         auto* page = new UIView(QRectF(0, 20, 375, 647));
         page->setBackgroundColor(UIColor::colorWithWhite(0.95));
@@ -191,6 +420,16 @@ private slots:
         page->addSubview(filled);
         screen->view()->addSubview(page);
         shoot(QStringLiteral("placeholder-text-view"));
+
+        auto* hint = field->findChild<UILabel*>(QStringLiteral("placeholderLabel"));
+        QVERIFY(hint);
+        QVERIFY(isWhollyShown(hint, window.get()));
+        QVERIFY2(showsWholeText(hint), qPrintable(shownText(hint)));
+        QVERIFY(countPixels(shown, on(field), isGreyInk) > 50);
+        QCOMPARE(countPixels(shown, on(field), isDark), 0);
+
+        QVERIFY(!filled->findChild<UILabel*>(QStringLiteral("placeholderLabel"))->isVisibleTo(window.get()));
+        QCOMPARE(inkLines(shown, on(filled), isDark), 3);
     }
 };
 
