@@ -1,5 +1,6 @@
 #include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
@@ -9,10 +10,12 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UITableView.h"
+#include "platform/uikit/UITableViewHeaderFooterView.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/ShownOnScreen.h"
 #include "tests/support/VirtualClock.h"
 
 #include <QDir>
@@ -20,6 +23,7 @@
 #include <memory>
 
 using namespace platform;
+using namespace tally::testsupport;
 
 namespace {
 // Settings rows with switches, and a two-section page with titled headers.
@@ -70,7 +74,8 @@ public:
 
 // The controls later screens build on, on a phone-sized window: text fields, switches in rows,
 // titled section headers, several bar buttons in the done style. Saved as PNGs when
-// TALLY_SCREENSHOT_DIR is set.
+// TALLY_SCREENSHOT_DIR is set, and read back from the grab: the texts and hints shown whole, the
+// views in sight, the switches' and headers' colours, the bar's buttons beside its title.
 class TestGalleryC : public QObject {
     Q_OBJECT
     std::unique_ptr<VirtualClock> clock;
@@ -78,6 +83,8 @@ class TestGalleryC : public QObject {
     UINavigationController* nav = nullptr;
     UIViewController* screen = nullptr;
     Rows rows;
+    // The window as the last shot saw it.
+    QImage shown;
 
     void shoot(const QString& name) {
         clock->advance(1);
@@ -85,6 +92,45 @@ class TestGalleryC : public QObject {
         const QImage image = window->grab().toImage();
         QCOMPARE(image.size(), QSize(375, 667));
         QVERIFY(tally::testsupport::saveScreenshot(image, QStringLiteral("views-c-") + name));
+        shown = image;
+    }
+    QRect on(const QWidget* view) const { return rectOnWindow(view, window.get()); }
+
+    // A field's hint: in sight and whole.
+    void checkHintShown(UITextField* field, const QString& hint) {
+        UILabel* label = nullptr;
+        for (UILabel* candidate : field->findChildren<UILabel*>()) {
+            if (candidate->text() == hint) {
+                label = candidate;
+            }
+        }
+        QVERIFY2(label, qPrintable(hint));
+        QVERIFY(isWhollyShown(label, window.get()));
+        QVERIFY2(showsWholeText(label), qPrintable(shownText(label)));
+        QVERIFY(countPixels(shown, on(label), isGreyInk) > 20);
+    }
+
+    // The bar's title whole, between its buttons, and the right buttons' titles from the edge in.
+    void checkBar(const QString& title, const QStringList& rightTitles) {
+        UINavigationBar* bar = nav->navigationBar();
+        QCOMPARE(bar->titleText(), title);
+        UILabel* titleLabel = nullptr;
+        for (UILabel* label : bar->findChildren<UILabel*>()) {
+            if (label->text() == title && label->isVisibleTo(window.get())) {
+                titleLabel = label;
+            }
+        }
+        QVERIFY(titleLabel);
+        QVERIFY(isWhollyShown(titleLabel, window.get()));
+        QVERIFY2(showsWholeText(titleLabel), qPrintable(shownText(titleLabel)));
+        QStringList shownTitles;
+        for (UIButton* button : bar->rightButtons()) {
+            shownTitles << button->currentTitle();
+            QVERIFY(isWhollyShown(button, window.get()));
+            QVERIFY(!on(button).intersects(on(titleLabel)));
+            QVERIFY2(countPixels(shown, on(button), isBluish) > 20, qPrintable(button->currentTitle()));
+        }
+        QCOMPARE(shownTitles, rightTitles);
     }
     UITableView* table(UITableView::Style style, const UIColor& background) {
         auto* t = new UITableView(screen->view()->bounds(), style);
@@ -156,12 +202,52 @@ private slots:
         text->setText(QStringLiteral("A1\u00A0B2\u2028C3\nD4"));
         page->addSubview(text);
         shoot(QStringLiteral("text-fields"));
+
+        // The search field: its hint after the magnifier, no clear button while it is not edited.
+        checkHintShown(search, QStringLiteral("模糊搜索"));
+        QVERIFY(isWhollyShown(glass, window.get()));
+        QVERIFY(countPixels(shown, on(glass), isDark) + countPixels(shown, on(glass), isGreyInk) > 20);
+        QVERIFY(!search->clearButton()->isVisibleTo(window.get()));
+        // The field being edited: its text and its clear button in sight.
+        QVERIFY(editing->isFirstResponder());
+        QCOMPARE(editing->text(), QStringLiteral("K9A1 授权码"));
+        QVERIFY(isWhollyShown(editing->clearButton(), window.get()));
+        QVERIFY(countPixels(shown, on(editing), isDark) > 30);
+        checkHintShown(name, QStringLiteral("输入组名长度不能超过10"));
+        // The line separator breaks the line, the no-break space does not: three lines, text kept.
+        QCOMPARE(text->text(), QStringLiteral("A1\u00A0B2\u2028C3\nD4"));
+        QCOMPARE(inkLines(shown, on(text), isDark), 3);
     }
 
     void switchesInRows() {
         screen->setTitle(QStringLiteral("配置"));
-        table(UITableView::Style::Plain, UIColor::colorWithWhite(0.95));
+        UITableView* list = table(UITableView::Style::Plain, UIColor::colorWithWhite(0.95));
         shoot(QStringLiteral("switch-rows"));
+
+        // Each title whole; the first two rows end in their switch (the first on, green), the
+        // others in a grey disclosure chevron.
+        const QStringList titles{"到期时间提示", "授权码开头标识", "分组管理", "公告设置", "授权统计"};
+        for (int row = 0; row < titles.size(); ++row) {
+            UITableViewCell* cell = list->cellForRowAtIndexPath(IndexPath{0, row});
+            QVERIFY(cell);
+            QVERIFY(isWhollyShown(cell, window.get()));
+            QCOMPARE(cell->textLabel()->text(), titles[row]);
+            QVERIFY2(showsWholeText(cell->textLabel()), qPrintable(shownText(cell->textLabel())));
+            const QRect end(on(cell).right() - 70, on(cell).top(), 70, cell->height());
+            auto* control = qobject_cast<UISwitch*>(cell->accessoryView());
+            QCOMPARE(control != nullptr, row < 2);
+            if (control) {
+                QVERIFY(isWhollyShown(control, window.get()));
+                QVERIFY(on(cell->textLabel()).right() < on(control).left());
+                QCOMPARE(control->isOn(), row == 0);
+                const int green = countPixels(shown, on(control), isGreenish);
+                QVERIFY2(row == 0 ? green > 300 : green == 0,
+                         qPrintable(QStringLiteral("row %1: %2").arg(row).arg(green)));
+            } else {
+                QCOMPARE(countPixels(shown, end, isGreenish), 0);
+                QVERIFY2(countPixels(shown, end, isGreyInk) > 5, qPrintable(titles[row]));
+            }
+        }
     }
 
     void titledSections_data() {
@@ -173,10 +259,36 @@ private slots:
         QFETCH(bool, grouped);
         screen->setTitle(QStringLiteral("产品"));
         rows.titled = true;
-        table(grouped ? UITableView::Style::Grouped : UITableView::Style::Plain,
-              grouped ? UIColor::groupTableViewBackgroundColor() : UIColor::colorWithWhite(0.95));
+        UITableView* t =
+            table(grouped ? UITableView::Style::Grouped : UITableView::Style::Plain,
+                  grouped ? UIColor::groupTableViewBackgroundColor() : UIColor::colorWithWhite(0.95));
         shoot(grouped ? QStringLiteral("section-titles-grouped") : QStringLiteral("section-titles-plain"));
         rows.titled = false;
+
+        // Each header shows its title whole: a band of its own in a plain table, on the table's
+        // background in a grouped one. Each row shows title and value whole, the value after the
+        // title.
+        const QStringList headers{"基本信息", "联系方式"};
+        for (int section = 0; section < headers.size(); ++section) {
+            auto* header = qobject_cast<UITableViewHeaderFooterView*>(t->headerViewForSection(section));
+            QVERIFY(header);
+            QVERIFY(isWhollyShown(header, window.get()));
+            QCOMPARE(header->textLabel()->text(), headers[section]);
+            QVERIFY2(showsWholeText(header->textLabel()), qPrintable(shownText(header->textLabel())));
+            QCOMPARE(dominantColour(shown, on(header)).rgb() == t->backgroundColor().color().rgb(), grouped);
+            for (int row = 0; row < t->numberOfRowsInSection(section); ++row) {
+                UITableViewCell* cell = t->cellForRowAtIndexPath(IndexPath{section, row});
+                QVERIFY(cell);
+                QVERIFY(isWhollyShown(cell, window.get()));
+                QVERIFY(on(header).bottom() < on(cell).top());
+                UILabel* title = cell->textLabel();
+                UILabel* value = cell->detailTextLabel();
+                QVERIFY2(showsWholeText(title), qPrintable(shownText(title)));
+                QVERIFY2(showsWholeText(value), qPrintable(shownText(value)));
+                const double valueLeft = on(value).right() - value->sizeThatFits(QSizeF()).width();
+                QVERIFY2(on(title).right() < valueLeft, qPrintable(title->text() + value->text()));
+            }
+        }
     }
 
     void doneBarButtons() {
@@ -190,8 +302,24 @@ private slots:
             {new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, {}),
              new UIBarButtonItem(QStringLiteral("编辑"), {})});
         shoot(QStringLiteral("bar-buttons-done"));
+        // Done-style titles are bold; the root screen has no back button.
+        checkBar(QStringLiteral("批量删除"), {"粘贴", "清空"});
+        for (UIButton* button : nav->navigationBar()->rightButtons()) {
+            QVERIFY(button->titleFont().bold());
+        }
+        QVERIFY(!nav->navigationBar()->backButton()->isVisibleTo(window.get()));
+
         nav->pushViewController(pushed, false);
         shoot(QStringLiteral("bar-buttons-pushed"));
+        // The pushed screen: the add symbol at the edge, then "编辑" in plain type, and a back
+        // button beside the title.
+        checkBar(QStringLiteral("分组管理"), {QString(), "编辑"});
+        UINavigationBar* bar = nav->navigationBar();
+        QVERIFY(!bar->rightButtons().first()->currentImage().isNull());
+        QVERIFY(!bar->rightButtons().last()->titleFont().bold());
+        UIButton* back = bar->backButton();
+        QVERIFY(isWhollyShown(back, window.get()));
+        QVERIFY(on(back).right() < on(bar).center().x());
     }
 };
 
