@@ -1,0 +1,42 @@
+#include "service/OperationReply.h"
+
+namespace tally::service::operations {
+
+Reply fail(int code, std::string message) {
+    return Reply{code, std::move(message), nullptr, {}, {}};
+}
+
+Reply ok(std::string message, nlohmann::json data) {
+    return Reply{codeOk, std::move(message), std::move(data), {}, {}};
+}
+
+Reply okPieces(std::string message, TallyStore::JsonPieces dataPieces) {
+    return Reply{codeOk, std::move(message), nullptr, {}, std::move(dataPieces)};
+}
+
+ServiceAnswer envelope(int status, Reply reply) {
+    nlohmann::json body = {{"code", reply.code}, {"message", reply.message}};
+    if (!reply.data.is_null()) {
+        body["data"] = std::move(reply.data);
+    }
+    ServiceAnswer answer;
+    answer.status = status;
+    std::string text = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (reply.dataPieces.empty()) {
+        answer.body.push_back(std::move(text));
+    } else {
+        // The long text is not copied: the head goes in front of its pieces, the close after.
+        text.back() = ',';
+        text += "\"data\":";
+        answer.body.reserve(reply.dataPieces.size() + 2);
+        answer.body.push_back(std::move(text));
+        for (std::string& piece : reply.dataPieces) {
+            answer.body.push_back(std::move(piece));
+        }
+        answer.body.emplace_back("}");
+    }
+    answer.setCookie = std::move(reply.setCookie);
+    return answer;
+}
+
+} // namespace tally::service::operations
