@@ -1,5 +1,7 @@
 #include "kit/models/AnswerEnvelope.h"
 
+#include "platform/foundation/JsonDocument.h"
+
 #include "kit/models/ModelMapper.h"
 
 #include <cmath>

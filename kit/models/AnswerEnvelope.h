@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/foundation/JsonDocument.h"
 #include "platform/foundation/JsonValue.h"
 
 #include <QString>
@@ -8,6 +7,10 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+
+namespace platform {
+class JsonDocument;
+}
 
 // What both readings of an answer share: `code` (0 = success), `message` and `data` of the kind the
 // reading expects. `data` of another kind is absent. The envelope keeps the parsed answer alive, so

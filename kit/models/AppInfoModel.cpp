@@ -1,9 +1,11 @@
 #include "kit/models/AppInfoModel.h"
 
-std::span<const ModelMapper::Key<AppInfoModel>> AppInfoModel::keyMap() {
-    static constexpr ModelMapper::Key<AppInfoModel> keys[] = {
-        {"name", &ModelMapper::sharedText<&AppInfoModel::m_name, AppInfoModel>},
-        {"appid", &ModelMapper::sharedText<&AppInfoModel::m_appid, AppInfoModel>},
+#include "kit/models/RecordDecoder.h"
+
+template <> std::span<const RecordDecoder::Key<AppInfoModel>> RecordKeys<AppInfoModel>::map() {
+    static constexpr RecordDecoder::Key<AppInfoModel> keys[] = {
+        {"name", &RecordDecoder::sharedText<&AppInfoModel::m_name, AppInfoModel>},
+        {"appid", &RecordDecoder::sharedText<&AppInfoModel::m_appid, AppInfoModel>},
     };
     return keys;
 }

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "kit/models/ModelMapper.h"
 #include "kit/models/RecordText.h"
 
 #include <QString>
 #include <memory>
 #include <optional>
-#include <span>
 
-// The app that a code belongs to. A plain record, filled from JSON by ModelMapper through keyMap();
+// The app that a code belongs to. A plain record, filled from JSON by ModelMapper through its key map;
 // integers start at 0, texts and nested records start absent (texts kept as RecordText says).
 class AppInfoModel {
 public:
@@ -21,10 +19,10 @@ public:
         return RecordText::same(m_name, other.m_name) && RecordText::same(m_appid, other.m_appid);
     }
 
-    // JSON key and reader of every field, in declaration order.
-    static std::span<const ModelMapper::Key<AppInfoModel>> keyMap();
-
 private:
+    // Its key map names the fields.
+    template <class> friend struct RecordKeys;
+
     QString m_name;
     QString m_appid;
 };

@@ -1,10 +1,12 @@
 #include "kit/models/CommonModel.h"
 
-std::span<const ModelMapper::Key<CommonModel>> CommonModel::keyMap() {
-    static constexpr ModelMapper::Key<CommonModel> keys[] = {
-        {"endtip", &ModelMapper::integer<&CommonModel::m_endtip, CommonModel>},
-        {"title", &ModelMapper::text<&CommonModel::m_title, CommonModel>},
-        {"secode", &ModelMapper::text<&CommonModel::m_secode, CommonModel>},
+#include "kit/models/RecordDecoder.h"
+
+template <> std::span<const RecordDecoder::Key<CommonModel>> RecordKeys<CommonModel>::map() {
+    static constexpr RecordDecoder::Key<CommonModel> keys[] = {
+        {"endtip", &RecordDecoder::integer<&CommonModel::m_endtip, CommonModel>},
+        {"title", &RecordDecoder::text<&CommonModel::m_title, CommonModel>},
+        {"secode", &RecordDecoder::text<&CommonModel::m_secode, CommonModel>},
     };
     return keys;
 }

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "kit/models/ModelMapper.h"
 #include "kit/models/RecordText.h"
 
 #include <QString>
 #include <memory>
 #include <optional>
-#include <span>
 
-// The service's common settings. A plain record, filled from JSON by ModelMapper through keyMap();
+// The service's common settings. A plain record, filled from JSON by ModelMapper through its key map;
 // integers start at 0, texts and nested records start absent (texts kept as RecordText says).
 class CommonModel {
 public:
@@ -19,10 +17,10 @@ public:
     std::optional<QString> secode() const { return RecordText::loaded(m_secode); }
     void setSecode(std::optional<QString> value) { m_secode = RecordText::stored(std::move(value)); }
 
-    // JSON key and reader of every field, in declaration order.
-    static std::span<const ModelMapper::Key<CommonModel>> keyMap();
-
 private:
+    // Its key map names the fields.
+    template <class> friend struct RecordKeys;
+
     qint32 m_endtip = 0;
     QString m_title;
     QString m_secode;

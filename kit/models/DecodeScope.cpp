@@ -1,6 +1,5 @@
 #include "kit/models/DecodeScope.h"
 
-#include "kit/models/RecordText.h"
 #include "kit/models/ShortBytes.h"
 
 #include <cstdint>
@@ -35,9 +34,9 @@ Slot& placeOf(std::vector<Slot>& table, std::vector<std::uint8_t>& turns, std::s
 
 } // namespace
 
-QString DecodeScope::text(std::string_view utf8) {
-    if (utf8.empty() || !m_sharing) {
-        return RecordText::fromUtf8(utf8);
+CompactText DecodeScope::text(std::string_view utf8) {
+    if (!m_sharing || CompactText::isInline(utf8)) {
+        return CompactText::fromUtf8(utf8);
     }
     if (m_texts.empty()) {
         m_texts.resize(kTextSlots);
@@ -46,13 +45,13 @@ QString DecodeScope::text(std::string_view utf8) {
     const std::size_t hash = ShortBytes::hash(utf8);
     // The hash first: the bytes of another text in the set are not even looked at.
     const auto holds = [utf8, hash](const TextSlot& slot) {
-        return slot.hash == hash && !slot.text.isNull() && ShortBytes::same(slot.bytes, utf8);
+        return slot.hash == hash && !slot.text.isAbsent() && ShortBytes::same(slot.bytes, utf8);
     };
     TextSlot& slot = placeOf(m_texts, m_textTurns, hash, holds);
     if (!holds(slot)) {
         slot.hash = hash;
         slot.bytes.assign(utf8);
-        slot.text = RecordText::fromUtf8(utf8);
+        slot.text = CompactText::fromUtf8(utf8);
     }
     return slot.text;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/foundation/JsonValue.h"
-
+#include "kit/models/CompactText.h"
 #include "kit/models/ShortBytes.h"
+#include "platform/foundation/JsonValue.h"
 
 #include <QString>
 #include <array>
@@ -33,9 +33,9 @@ public:
     DecodeScope(const DecodeScope&) = delete;
     DecodeScope& operator=(const DecodeScope&) = delete;
 
-    // A JSON text in the stored form of RecordText (never null): the one made before for the same
-    // bytes in this decode, if it is still in its place.
-    QString text(std::string_view utf8);
+    // A present JSON text: the one made before for the same bytes in this decode, if it is still in
+    // its place. Empty texts and times are kept within the CompactText and never looked up.
+    CompactText text(std::string_view utf8);
 
     // The nested record read from `object`: the one made before in this decode from an object with
     // the same members, or a new one that `fill` fills. Records are never changed once read, so
@@ -63,7 +63,7 @@ private:
     struct TextSlot {
         std::size_t hash = 0;
         std::string bytes;
-        QString text; // null while the slot is unused
+        CompactText text; // absent while the slot is unused
     };
     struct RecordSlot {
         std::string members; // the object's members written out, as writeMembers() writes them

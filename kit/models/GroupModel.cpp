@@ -1,10 +1,12 @@
 #include "kit/models/GroupModel.h"
 
-std::span<const ModelMapper::Key<GroupModel>> GroupModel::keyMap() {
-    static constexpr ModelMapper::Key<GroupModel> keys[] = {
+#include "kit/models/RecordDecoder.h"
+
+template <> std::span<const RecordDecoder::Key<GroupModel>> RecordKeys<GroupModel>::map() {
+    static constexpr RecordDecoder::Key<GroupModel> keys[] = {
         // The service sends the identifier under "id".
-        {"id", &ModelMapper::integer<&GroupModel::m_ID, GroupModel>},
-        {"name", &ModelMapper::sharedText<&GroupModel::m_name, GroupModel>},
+        {"id", &RecordDecoder::integer<&GroupModel::m_ID, GroupModel>},
+        {"name", &RecordDecoder::sharedText<&GroupModel::m_name, GroupModel>},
     };
     return keys;
 }

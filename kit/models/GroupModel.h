@@ -1,14 +1,12 @@
 #pragma once
 
-#include "kit/models/ModelMapper.h"
 #include "kit/models/RecordText.h"
 
 #include <QString>
 #include <memory>
 #include <optional>
-#include <span>
 
-// A group of codes. A plain record, filled from JSON by ModelMapper through keyMap();
+// A group of codes. A plain record, filled from JSON by ModelMapper through its key map;
 // integers start at 0, texts and nested records start absent (texts kept as RecordText says).
 class GroupModel {
 public:
@@ -21,10 +19,10 @@ public:
         return m_ID == other.m_ID && RecordText::same(m_name, other.m_name);
     }
 
-    // JSON key and reader of every field, in declaration order.
-    static std::span<const ModelMapper::Key<GroupModel>> keyMap();
-
 private:
+    // Its key map names the fields.
+    template <class> friend struct RecordKeys;
+
     qint32 m_ID = 0;
     QString m_name;
 };

@@ -1,11 +1,13 @@
 #include "kit/models/JumpGroupModel.h"
 
-std::span<const ModelMapper::Key<JumpGroupModel>> JumpGroupModel::keyMap() {
-    static constexpr ModelMapper::Key<JumpGroupModel> keys[] = {
-        {"groupid", &ModelMapper::integer<&JumpGroupModel::m_groupid, JumpGroupModel>},
-        {"name", &ModelMapper::text<&JumpGroupModel::m_name, JumpGroupModel>},
-        {"url", &ModelMapper::text<&JumpGroupModel::m_url, JumpGroupModel>},
-        {"state", &ModelMapper::integer<&JumpGroupModel::m_state, JumpGroupModel>},
+#include "kit/models/RecordDecoder.h"
+
+template <> std::span<const RecordDecoder::Key<JumpGroupModel>> RecordKeys<JumpGroupModel>::map() {
+    static constexpr RecordDecoder::Key<JumpGroupModel> keys[] = {
+        {"groupid", &RecordDecoder::integer<&JumpGroupModel::m_groupid, JumpGroupModel>},
+        {"name", &RecordDecoder::text<&JumpGroupModel::m_name, JumpGroupModel>},
+        {"url", &RecordDecoder::text<&JumpGroupModel::m_url, JumpGroupModel>},
+        {"state", &RecordDecoder::integer<&JumpGroupModel::m_state, JumpGroupModel>},
     };
     return keys;
 }

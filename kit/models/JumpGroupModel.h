@@ -1,14 +1,12 @@
 #pragma once
 
-#include "kit/models/ModelMapper.h"
 #include "kit/models/RecordText.h"
 
 #include <QString>
 #include <memory>
 #include <optional>
-#include <span>
 
-// The jump button of one group. A plain record, filled from JSON by ModelMapper through keyMap();
+// The jump button of one group. A plain record, filled from JSON by ModelMapper through its key map;
 // integers start at 0, texts and nested records start absent (texts kept as RecordText says).
 class JumpGroupModel {
 public:
@@ -21,10 +19,10 @@ public:
     qint32 state() const { return m_state; }
     void setState(qint32 value) { m_state = value; }
 
-    // JSON key and reader of every field, in declaration order.
-    static std::span<const ModelMapper::Key<JumpGroupModel>> keyMap();
-
 private:
+    // Its key map names the fields.
+    template <class> friend struct RecordKeys;
+
     qint32 m_groupid = 0;
     QString m_name;
     QString m_url;

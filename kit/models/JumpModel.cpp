@@ -1,11 +1,13 @@
 #include "kit/models/JumpModel.h"
 
-std::span<const ModelMapper::Key<JumpModel>> JumpModel::keyMap() {
-    static constexpr ModelMapper::Key<JumpModel> keys[] = {
-        {"uid", &ModelMapper::integer<&JumpModel::m_uid, JumpModel>},
-        {"name", &ModelMapper::text<&JumpModel::m_name, JumpModel>},
-        {"url", &ModelMapper::text<&JumpModel::m_url, JumpModel>},
-        {"state", &ModelMapper::integer<&JumpModel::m_state, JumpModel>},
+#include "kit/models/RecordDecoder.h"
+
+template <> std::span<const RecordDecoder::Key<JumpModel>> RecordKeys<JumpModel>::map() {
+    static constexpr RecordDecoder::Key<JumpModel> keys[] = {
+        {"uid", &RecordDecoder::integer<&JumpModel::m_uid, JumpModel>},
+        {"name", &RecordDecoder::text<&JumpModel::m_name, JumpModel>},
+        {"url", &RecordDecoder::text<&JumpModel::m_url, JumpModel>},
+        {"state", &RecordDecoder::integer<&JumpModel::m_state, JumpModel>},
     };
     return keys;
 }

@@ -1,9 +1,11 @@
 #include "kit/models/LaunchModel.h"
 
-std::span<const ModelMapper::Key<LaunchModel>> LaunchModel::keyMap() {
-    static constexpr ModelMapper::Key<LaunchModel> keys[] = {
-        {"createtime", &ModelMapper::text<&LaunchModel::m_createtime, LaunchModel>},
-        {"count", &ModelMapper::integer<&LaunchModel::m_count, LaunchModel>},
+#include "kit/models/RecordDecoder.h"
+
+template <> std::span<const RecordDecoder::Key<LaunchModel>> RecordKeys<LaunchModel>::map() {
+    static constexpr RecordDecoder::Key<LaunchModel> keys[] = {
+        {"createtime", &RecordDecoder::text<&LaunchModel::m_createtime, LaunchModel>},
+        {"count", &RecordDecoder::integer<&LaunchModel::m_count, LaunchModel>},
     };
     return keys;
 }

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "kit/models/ModelMapper.h"
 #include "kit/models/RecordText.h"
 
 #include <QString>
 #include <memory>
 #include <optional>
-#include <span>
 
-// One day of launch statistics. A plain record, filled from JSON by ModelMapper through keyMap();
+// One day of launch statistics. A plain record, filled from JSON by ModelMapper through its key map;
 // integers start at 0, texts and nested records start absent (texts kept as RecordText says).
 class LaunchModel {
 public:
@@ -17,10 +15,10 @@ public:
     qint32 count() const { return m_count; }
     void setCount(qint32 value) { m_count = value; }
 
-    // JSON key and reader of every field, in declaration order.
-    static std::span<const ModelMapper::Key<LaunchModel>> keyMap();
-
 private:
+    // Its key map names the fields.
+    template <class> friend struct RecordKeys;
+
     QString m_createtime;
     qint32 m_count = 0;
 };

@@ -1,5 +1,17 @@
 #include "kit/models/ModelMapper.h"
 
+#include "kit/models/AppInfoModel.h"
+#include "kit/models/CommonModel.h"
+#include "kit/models/GroupModel.h"
+#include "kit/models/JumpGroupModel.h"
+#include "kit/models/JumpModel.h"
+#include "kit/models/LaunchModel.h"
+#include "kit/models/NoticeGroupModel.h"
+#include "kit/models/NoticeModel.h"
+#include "kit/models/RecordDecoder.h"
+#include "kit/models/TallyModel.h"
+#include "platform/foundation/JsonValue.h"
+
 #include <QLocale>
 #include <cmath>
 #include <limits>
@@ -107,3 +119,35 @@ std::optional<QString> ModelMapper::textValue(const JsonValue& value) {
         return std::nullopt;
     }
 }
+
+std::optional<qint32> RecordDecoder::integerValue(const JsonValue& value) {
+    return ModelMapper::integerValue(value);
+}
+
+std::optional<QString> RecordDecoder::textValue(const JsonValue& value) {
+    return ModelMapper::textValue(value);
+}
+
+template <class Model> std::shared_ptr<Model> ModelMapper::objectWithJson(const JsonValue& object) {
+    return RecordDecoder::object<Model>(object);
+}
+
+template <class Model>
+std::optional<QList<std::shared_ptr<Model>>> ModelMapper::arrayWithJson(const JsonValue& array) {
+    return RecordDecoder::array<Model>(array);
+}
+
+// The readings of every record type, made here once for every reader.
+#define TALLY_RECORD_READINGS(Model)                                                                         \
+    template std::shared_ptr<Model> ModelMapper::objectWithJson<Model>(const JsonValue&);                    \
+    template std::optional<QList<std::shared_ptr<Model>>> ModelMapper::arrayWithJson<Model>(const JsonValue&);
+TALLY_RECORD_READINGS(AppInfoModel)
+TALLY_RECORD_READINGS(CommonModel)
+TALLY_RECORD_READINGS(GroupModel)
+TALLY_RECORD_READINGS(JumpGroupModel)
+TALLY_RECORD_READINGS(JumpModel)
+TALLY_RECORD_READINGS(LaunchModel)
+TALLY_RECORD_READINGS(NoticeGroupModel)
+TALLY_RECORD_READINGS(NoticeModel)
+TALLY_RECORD_READINGS(TallyModel)
+#undef TALLY_RECORD_READINGS

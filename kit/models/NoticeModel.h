@@ -1,15 +1,13 @@
 #pragma once
 
-#include "kit/models/ModelMapper.h"
 #include "kit/models/RecordText.h"
 
 #include <QString>
 #include <memory>
 #include <optional>
-#include <span>
 
 // The global notice shown to the users of the customer's apps. A plain record, filled from JSON by
-// ModelMapper through keyMap(); integers start at 0, texts and nested records start absent (texts kept as
+// ModelMapper through its key map; integers start at 0, texts and nested records start absent (texts kept as
 // RecordText says).
 class NoticeModel {
 public:
@@ -24,10 +22,10 @@ public:
     qint32 compel() const { return m_compel; }
     void setCompel(qint32 value) { m_compel = value; }
 
-    // JSON key and reader of every field, in declaration order.
-    static std::span<const ModelMapper::Key<NoticeModel>> keyMap();
-
 private:
+    // Its key map names the fields.
+    template <class> friend struct RecordKeys;
+
     qint32 m_uid = 0;
     QString m_content;
     QString m_url;

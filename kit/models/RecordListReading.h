@@ -1,6 +1,7 @@
 #pragma once
 
-#include "kit/models/ModelMapper.h"
+#include "kit/models/RecordDecoder.h"
+#include "kit/models/RecordListAnswer.h"
 #include "kit/models/RootModelArray.h"
 #include "kit/models/RootModelDictionary.h"
 #include "platform/foundation/JsonListReader.h"
@@ -11,13 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-
-// An answer's envelope together with the records of the list it carries.
-template <class Envelope, class Model> struct RecordListAnswer {
-    Envelope envelope;
-    // As ModelMapper::arrayWithJson gives them: no list when there is no array.
-    std::optional<QList<std::shared_ptr<Model>>> records;
-};
 
 // The two readings of an answer that carries a list of records (a page of codes, a filter's
 // result), made without a parsed tree of the whole answer: the list is read a piece at a time into
@@ -53,7 +47,7 @@ private:
                                                   std::span<const std::string_view> path, ListOf listOf,
                                                   std::size_t pieceBytes) {
         using platform::JsonListReader;
-        ModelMapper::ListBuilder<Model> records;
+        RecordDecoder::ListBuilder<Model> records;
         const JsonListReader::Result result = JsonListReader::read(
             std::string_view(body.constData(), static_cast<std::size_t>(body.size())), path,
             [&records](const platform::JsonValue& element) { records.add(element); }, pieceBytes);
@@ -65,14 +59,14 @@ private:
             if (result.foundList) {
                 return {std::move(envelope), std::move(records).take()};
             }
-            auto list = ModelMapper::arrayWithJson<Model>(listOf(envelope));
+            auto list = RecordDecoder::array<Model>(listOf(envelope));
             return {std::move(envelope), std::move(list)};
         }
         case JsonListReader::Outcome::Unsplit:
             break;
         }
         Envelope envelope = Envelope::decode(body);
-        auto list = ModelMapper::arrayWithJson<Model>(listOf(envelope));
+        auto list = RecordDecoder::array<Model>(listOf(envelope));
         return {std::move(envelope), std::move(list)};
     }
 };

@@ -1,5 +1,7 @@
 #include "kit/models/RootModelDictionary.h"
 
+#include "platform/foundation/JsonDocument.h"
+
 using platform::JsonDocument;
 using platform::JsonValue;
 

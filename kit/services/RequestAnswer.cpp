@@ -1,5 +1,8 @@
 #include "kit/services/RequestAnswer.h"
 
+#include "kit/models/RecordListReading.h"
+#include "kit/models/TallyModel.h"
+#include "platform/foundation/JsonDocument.h"
 #include "platform/foundation/JsonListReader.h"
 
 #include <array>
@@ -45,6 +48,24 @@ RootModelDictionary RequestAnswer::envelope() const {
     }
     return dictionary();
 }
+
+template <class Model>
+RecordListAnswer<RootModelDictionary, Model>
+RequestAnswer::dictionaryWithRecords(std::string_view listKey) const {
+    auto answer = RecordListReading::dictionary<Model>(m_body, listKey);
+    m_code = answer.envelope.code();
+    return answer;
+}
+
+template <class Model> RecordListAnswer<RootModelArray, Model> RequestAnswer::arrayWithRecords() const {
+    auto answer = RecordListReading::array<Model>(m_body);
+    m_code = answer.envelope.code();
+    return answer;
+}
+
+template RecordListAnswer<RootModelDictionary, TallyModel>
+    RequestAnswer::dictionaryWithRecords<TallyModel>(std::string_view) const;
+template RecordListAnswer<RootModelArray, TallyModel> RequestAnswer::arrayWithRecords<TallyModel>() const;
 
 std::optional<qint32> RequestAnswer::code() const {
     if (m_code) {

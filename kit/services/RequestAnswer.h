@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/models/RecordListReading.h"
+#include "kit/models/RecordListAnswer.h"
 #include "kit/models/RootModelArray.h"
 #include "kit/models/RootModelDictionary.h"
 
@@ -34,18 +34,10 @@ public:
     RootModelDictionary envelope() const;
 
     // The object reading with the records under data[listKey], and the list reading with the
-    // records under data.
+    // records under data. Defined for the records that answers list (TallyModel).
     template <class Model>
-    RecordListAnswer<RootModelDictionary, Model> dictionaryWithRecords(std::string_view listKey) const {
-        auto answer = RecordListReading::dictionary<Model>(m_body, listKey);
-        m_code = answer.envelope.code();
-        return answer;
-    }
-    template <class Model> RecordListAnswer<RootModelArray, Model> arrayWithRecords() const {
-        auto answer = RecordListReading::array<Model>(m_body);
-        m_code = answer.envelope.code();
-        return answer;
-    }
+    RecordListAnswer<RootModelDictionary, Model> dictionaryWithRecords(std::string_view listKey) const;
+    template <class Model> RecordListAnswer<RootModelArray, Model> arrayWithRecords() const;
 
     // The result code, as every reading gives it (nothing for a refusal without a readable code).
     std::optional<qint32> code() const;

@@ -253,6 +253,13 @@ void addLists() {
                       R"({"id":4,"remark":[],"group":[],"appInfo":"x"}])");
     QTest::newRow("whole numbers written as fractions or with exponents") << QByteArray(
         R"([{"remark":100000.0,"tally":1500.0,"hint":2.5e5,"unit":1e17,"state":1e3,"days":-0.0}])");
+    // Times are kept as their digits; texts of nearly their shape, and times written otherwise, must
+    // read back as written.
+    QTest::newRow("times and texts shaped almost like them") << QByteArray(
+        R"([{"createtime":"2024-13-99 99:99:99","begintime":"0000-00-00 00:00:00","endtime":"9999-12-31 23:59:59"},)"
+        R"({"createtime":"2024-01-01T10:00:00","begintime":"2024-01-01 10:00:0x","endtime":"2024-01-01 10:00:00 "},)"
+        R"({"createtime":"2024-01-01 10:00","begintime":"２０２４-01-01 10:00:00","endtime":"2024\u002d01-01 10:00:00"},)"
+        R"({"createtime":20240101100000,"begintime":"2024-01-01\u002010:00:00","unit":"2024-01-01 10:00:00"}])");
     QTest::newRow("elements that are no object are skipped")
         << QByteArray(R"([1,{"id":5},"x",null,[],{"id":6}])");
     for (unsigned seed = 1; seed <= 6; ++seed) {

@@ -2,6 +2,7 @@
 #include "kit/models/RootModelArray.h"
 #include "kit/models/RootModelDictionary.h"
 #include "kit/models/TallyModel.h"
+#include "platform/foundation/JsonDocument.h"
 
 #include <QtTest>
 #include <optional>

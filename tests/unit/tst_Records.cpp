@@ -213,6 +213,44 @@ private slots:
         }
     }
 
+    // A code keeps its times as digits and its other short texts in 8 bytes; what a screen sets must
+    // read back exactly, absent apart from empty, a time apart from a text of nearly its shape, and
+    // a copy of the code must keep its own value when the original changes.
+    void codeTextsReadBackAsSet_data() {
+        QTest::addColumn<std::optional<QString>>("value");
+        QTest::newRow("absent") << std::optional<QString>();
+        QTest::newRow("empty") << text("");
+        QTest::newRow("null text reads as empty") << std::optional<QString>(QString());
+        QTest::newRow("time") << text("2024-03-02 08:00:01");
+        QTest::newRow("time of no calendar") << text("9999-99-99 99:99:99");
+        QTest::newRow("time with a letter") << text("2024-03-02 08:00:0x");
+        QTest::newRow("time with a T") << text("2024-03-02T08:00:01");
+        QTest::newRow("time with full-width digits") << text("２０２４-03-02 08:00:01");
+        QTest::newRow("time and a blank") << text("2024-03-02 08:00:01 ");
+        QTest::newRow("chinese") << text("分组 😀");
+        QTest::newRow("embedded zero") << std::optional<QString>(QStringLiteral("a") + QChar(0) + "b");
+    }
+    void codeTextsReadBackAsSet() {
+        QFETCH(std::optional<QString>, value);
+        const std::optional<QString> expected =
+            value ? std::optional<QString>(value->isNull() ? "" : *value) : value;
+        TallyModel code;
+        code.setCreatetime(value);
+        code.setBegintime(value);
+        code.setHint(value);
+        code.setDelresult(value);
+        const TallyModel copy = code;
+        code.setHint(text("changed"));
+        for (const TallyModel* c : {static_cast<const TallyModel*>(&code), &copy}) {
+            QCOMPARE(c->createtime(), expected);
+            QCOMPARE(c->begintime(), expected);
+            QCOMPARE(c->delresult(), expected);
+            QVERIFY(!c->createtime() || !c->createtime()->isNull());
+        }
+        QCOMPARE(copy.hint(), expected);
+        QCOMPARE(code.hint(), text("changed"));
+    }
+
     // The codes of a list share the texts and nested records that repeat among them; each code must
     // still read exactly what its own object holds, whatever the mix of repeats and new values (more
     // of them than the sharing keeps at once), and an absent text stays apart from an empty one.
