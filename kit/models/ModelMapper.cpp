@@ -120,14 +120,6 @@ std::optional<QString> ModelMapper::textValue(const JsonValue& value) {
     }
 }
 
-std::optional<qint32> RecordDecoder::integerValue(const JsonValue& value) {
-    return ModelMapper::integerValue(value);
-}
-
-std::optional<QString> RecordDecoder::textValue(const JsonValue& value) {
-    return ModelMapper::textValue(value);
-}
-
 template <class Model> std::shared_ptr<Model> ModelMapper::objectWithJson(const JsonValue& object) {
     return RecordDecoder::object<Model>(object);
 }

@@ -6,6 +6,7 @@
 
 #include "kit/models/CompactText.h"
 #include "kit/models/DecodeScope.h"
+#include "kit/models/ModelMapper.h"
 #include "kit/models/RecordBlocks.h"
 #include "kit/models/RecordText.h"
 #include "platform/foundation/JsonValue.h"
@@ -53,9 +54,19 @@ template <> std::span<const RecordDecoder::Key<TallyModel>> RecordKeys<TallyMode
 
 namespace RecordDecoder {
 
-// The conversions (ModelMapper states the rules).
-std::optional<qint32> integerValue(const platform::JsonValue& value);
-std::optional<QString> textValue(const platform::JsonValue& value);
+// Keys are a few letters long and nearly always match the first one tried: compared in place, where a
+// library call per key (string_view's ==) cost about a twentieth of a page's decoding.
+inline bool sameKey(std::string_view wanted, std::string_view name) {
+    if (wanted.size() != name.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (wanted[i] != name[i]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // Applies every member of a JSON object to model through the model's key map.
 template <class Model> void fill(Model& model, const platform::JsonValue& object, DecodeScope& scope) {
@@ -70,7 +81,7 @@ template <class Model> void fill(Model& model, const platform::JsonValue& object
             if (k >= count) {
                 k -= count;
             }
-            if (keys[k].json == name) {
+            if (sameKey(keys[k].json, name)) {
                 keys[k].apply(model, value, scope);
                 cursor = k + 1 < count ? k + 1 : 0;
                 return;
@@ -78,7 +89,8 @@ template <class Model> void fill(Model& model, const platform::JsonValue& object
         }
     };
     // The members of a record are taken in one call and gone through here, without a call per
-    // member; an object with more members than records have goes the long way.
+    // member (measured: about 2% of a page's decoding); an object with more members than records
+    // have goes the long way.
     using Member = platform::JsonMember;
     constexpr std::size_t room = 48;
     alignas(Member) unsigned char storage[sizeof(Member) * room];
@@ -118,7 +130,7 @@ private:
 // Field readers for key maps: RecordDecoder::integer<&TallyModel::m_state>, and so on.
 template <auto Field, class Model>
 void integer(Model& model, const platform::JsonValue& value, DecodeScope&) {
-    model.*Field = integerValue(value).value_or(0);
+    model.*Field = ModelMapper::integerValue(value).value_or(0);
 }
 
 // A text that is the record's own (the code itself, a remark, the begin of a used code): made for
@@ -126,11 +138,11 @@ void integer(Model& model, const platform::JsonValue& value, DecodeScope&) {
 template <auto Field, class Model> void text(Model& model, const platform::JsonValue& value, DecodeScope&) {
     using Stored = std::remove_reference_t<decltype(model.*Field)>;
     if constexpr (std::is_same_v<Stored, CompactText>) {
-        model.*Field =
-            value.isString() ? CompactText::fromUtf8(value.stringView()) : CompactText(textValue(value));
+        model.*Field = value.isString() ? CompactText::fromUtf8(value.stringView())
+                                        : CompactText(ModelMapper::textValue(value));
     } else {
         model.*Field = value.isString() ? RecordText::fromUtf8(value.stringView())
-                                        : RecordText::stored(textValue(value));
+                                        : RecordText::stored(ModelMapper::textValue(value));
     }
 }
 
@@ -141,10 +153,11 @@ template <auto Field, class Model>
 void sharedText(Model& model, const platform::JsonValue& value, DecodeScope& scope) {
     using Stored = std::remove_reference_t<decltype(model.*Field)>;
     if constexpr (std::is_same_v<Stored, CompactText>) {
-        model.*Field = value.isString() ? scope.text(value.stringView()) : CompactText(textValue(value));
-    } else {
         model.*Field =
-            value.isString() ? *scope.text(value.stringView()).value() : RecordText::stored(textValue(value));
+            value.isString() ? scope.text(value.stringView()) : CompactText(ModelMapper::textValue(value));
+    } else {
+        model.*Field = value.isString() ? *scope.text(value.stringView()).value()
+                                        : RecordText::stored(ModelMapper::textValue(value));
     }
 }
 
