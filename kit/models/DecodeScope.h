@@ -1,23 +1,29 @@
 #pragma once
 
 #include "kit/models/CompactText.h"
+#include "kit/models/ShortBytes.h"
 #include "platform/foundation/JsonValue.h"
 
+#include <QString>
+#include <array>
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 // What the records of one decode share. The codes of a page repeat a few texts (units, group and app
-// names, hints) and a few nested records (their group, their app). A repeat is handed out as the text
-// or the record this decode already made for it, instead of a new allocation and a new UTF-8
-// conversion: most of a large page's decoding time and a good part of its memory. Nothing outlives
-// the decode but the records themselves, so one answer never holds on to another's texts.
+// names, hints, the times of one generation) and a few nested records (their group, their app). A
+// repeat is handed out as the QString or the record this decode already made for it, instead of a
+// new allocation and a new UTF-8 conversion: most of a large page's decoding time and a good part of
+// its memory. Nothing outlives the decode but the records themselves, so one answer never holds on
+// to another's texts.
 //
-// The tables are cleared when full, so a page whose texts never repeat (remarks written into a
-// shared field, say) costs a bounded table, never one that grows with the page.
+// Lookups go through small tables of fixed size, in sets of a few places picked by a hash of the
+// bytes: a repeat is found at once wherever it lies in the page, and a text that never repeats only
+// takes over a place, so the cost stays flat whatever mix of texts a page carries and the tables
+// never grow with the page.
 class DecodeScope {
 public:
     // Without sharing, every text and record is made afresh: a single record gains nothing from the
@@ -27,8 +33,8 @@ public:
     DecodeScope(const DecodeScope&) = delete;
     DecodeScope& operator=(const DecodeScope&) = delete;
 
-    // A present JSON text: the one made before for the same bytes in this decode. Empty texts and
-    // times are kept within the CompactText and never looked up.
+    // A present JSON text: the one made before for the same bytes in this decode, if it is still in
+    // its place. Empty texts and times are kept within the CompactText and never looked up.
     CompactText text(std::string_view utf8);
 
     // The nested record read from `object`: the one made before in this decode from an object with
@@ -38,50 +44,56 @@ public:
     // arrays or objects is never matched (its record is always filled afresh).
     template <class Nested, class Fill>
     std::shared_ptr<Nested> record(const platform::JsonValue& object, Fill&& fill) {
-        const bool matchable = m_sharing && writeMembers(typeTag<Nested>(), object);
-        if (matchable) {
-            if (const auto found = m_records.find(m_members); found != m_records.end()) {
-                return std::static_pointer_cast<Nested>(found->second);
-            }
+        RecordSlot* slot = m_sharing ? recordSlot(typeTag<Nested>(), object) : nullptr;
+        if (slot && slot->record && ShortBytes::same(slot->members, memberView())) {
+            return std::static_pointer_cast<Nested>(slot->record);
         }
         auto made = std::make_shared<Nested>();
-        // A matched object holds no objects, so this fill reads no nested record and leaves
-        // m_members as it is.
+        // A matched object holds no objects, so this fill reads no nested record and leaves the slot
+        // and m_members as they are.
         fill(*made);
-        if (matchable) {
-            keep(m_records, std::string(m_members), std::shared_ptr<void>(made));
+        if (slot) {
+            slot->record = made;
+            slot->members.assign(memberView());
         }
         return made;
     }
 
 private:
-    // Keys are looked up by their bytes, without a std::string made for each lookup.
-    struct BytesHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
+    struct TextSlot {
+        std::size_t hash = 0;
+        std::string bytes;
+        CompactText text; // absent while the slot is unused
     };
-    template <class Value> using Table = std::unordered_map<std::string, Value, BytesHash, std::equal_to<>>;
+    struct RecordSlot {
+        std::string members; // the object's members written out, as writeMembers() writes them
+        std::shared_ptr<void> record;
+    };
+    struct RecordTable {
+        const void* type;
+        std::vector<RecordSlot> entries;
+        std::vector<std::uint8_t> turns; // per set of places, which one a new record takes next
+    };
 
     template <class Nested> static const void* typeTag() {
         static const char tag = 0;
         return &tag;
     }
-    // Writes the record type, then the members' keys, kinds and values into m_members, each with its
-    // length, so that two objects give the same bytes exactly when they hold the same members in the
-    // same order. False for an object that holds an array or an object.
-    bool writeMembers(const void* recordType, const platform::JsonValue& object);
-    template <class Value> static void keep(Table<Value>& table, std::string key, Value value) {
-        if (table.size() >= kLargestTable) {
-            table.clear();
-        }
-        table.emplace(std::move(key), std::move(value));
-    }
-    // Enough for the few dozen repeating values of a page and the groups and apps of a page, with
-    // room for the unique texts that pass through before a table is cleared.
-    static constexpr std::size_t kLargestTable = 1024;
+    // The slot of the object among the records of one type, with the object's members written into
+    // m_members; nullptr when the object cannot be matched that way.
+    RecordSlot* recordSlot(const void* type, const platform::JsonValue& object);
+    // Writes the members' keys, kinds and values into m_members, each with its length, so that two
+    // objects give the same bytes exactly when they hold the same members in the same order. False
+    // for an object that holds an array or an object, or whose members do not fit.
+    bool writeMembers(const platform::JsonValue& object);
+    std::string_view memberView() const { return {m_members.data(), m_memberLength}; }
 
     bool m_sharing;
-    Table<CompactText> m_texts;
-    Table<std::shared_ptr<void>> m_records;
-    std::string m_members;
+    std::vector<TextSlot> m_texts;
+    std::vector<std::uint8_t> m_textTurns;
+    std::vector<RecordTable> m_records;
+    // Nested records are a few short members (an id and a name): room for those, written without a
+    // call per byte.
+    std::array<char, 512> m_members;
+    std::size_t m_memberLength = 0;
 };
