@@ -9,6 +9,7 @@
 #include "kit/models/ModelMapper.h"
 #include "kit/models/RecordBlocks.h"
 #include "kit/models/RecordText.h"
+#include "kit/models/ShortBytes.h"
 #include "platform/foundation/JsonValue.h"
 
 #include <QList>
@@ -54,20 +55,6 @@ template <> std::span<const RecordDecoder::Key<TallyModel>> RecordKeys<TallyMode
 
 namespace RecordDecoder {
 
-// Keys are a few letters long and nearly always match the first one tried: compared in place, where a
-// library call per key (string_view's ==) cost about a twentieth of a page's decoding.
-inline bool sameKey(std::string_view wanted, std::string_view name) {
-    if (wanted.size() != name.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        if (wanted[i] != name[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Applies every member of a JSON object to model through the model's key map.
 template <class Model> void fill(Model& model, const platform::JsonValue& object, DecodeScope& scope) {
     const std::span<const Key<Model>> keys = RecordKeys<Model>::map();
@@ -81,7 +68,8 @@ template <class Model> void fill(Model& model, const platform::JsonValue& object
             if (k >= count) {
                 k -= count;
             }
-            if (sameKey(keys[k].json, name)) {
+            // Keys are a few letters long: compared by whole words, without a call per key.
+            if (ShortBytes::same(keys[k].json, name)) {
                 keys[k].apply(model, value, scope);
                 cursor = k + 1 < count ? k + 1 : 0;
                 return;
