@@ -52,6 +52,8 @@ void SearchViewController::viewDidLoad() {
     const double top = UINavigationBar::statusBarHeight + headerContentHeight;
     m_itemTableView = ListTableView::make(QRectF(0, top, screen.width(), screen.height() - top), this, this);
     m_itemTableView->registerClass<HomeCell>(QString::fromLatin1(cellIdentifier));
+    // A code's row is one line of elided texts: it never grows with them.
+    m_itemTableView->setUniformRowHeight(searchRowHeight);
     view()->addSubview(m_itemTableView);
     view()->installEventFilter(this);
 
@@ -223,10 +225,6 @@ UITableViewCell* SearchViewController::cellForRowAtIndexPath(UITableView* tableV
     cell->setSelectionStyle(UITableViewCell::SelectionStyle::Default);
     TallyCellContent::forModel(*m_itemsArr.at(indexPath.row), TallyCellContent::searchUnusedColor).fill(cell);
     return cell;
-}
-
-double SearchViewController::heightForRowAtIndexPath(UITableView*, const IndexPath&) {
-    return searchRowHeight;
 }
 
 void SearchViewController::willDisplayCell(UITableView*, UITableViewCell* cell, const IndexPath&) {

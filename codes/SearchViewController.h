@@ -58,8 +58,6 @@ protected:
     int numberOfRowsInSection(platform::UITableView* tableView, int section) override;
     platform::UITableViewCell* cellForRowAtIndexPath(platform::UITableView* tableView,
                                                      const platform::IndexPath& indexPath) override;
-    double heightForRowAtIndexPath(platform::UITableView* tableView,
-                                   const platform::IndexPath& indexPath) override;
     void willDisplayCell(platform::UITableView* tableView, platform::UITableViewCell* cell,
                          const platform::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(platform::UITableView* tableView,

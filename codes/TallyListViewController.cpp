@@ -86,6 +86,8 @@ void TallyListViewController::viewDidLoad() {
 
     m_itemTableView = ListTableView::make(view()->bounds(), this, this);
     m_itemTableView->registerClass<HomeCell>(QString::fromLatin1(cellIdentifier));
+    // A code's row is one line of elided texts: it never grows with them.
+    m_itemTableView->setUniformRowHeight(rowHeight);
     m_itemTableView->setAllowsMultipleSelectionDuringEditing(true);
     view()->addSubview(m_itemTableView);
 
@@ -366,9 +368,6 @@ UITableViewCell* TallyListViewController::cellForRowAtIndexPath(UITableView* tab
     return cell;
 }
 
-double TallyListViewController::heightForRowAtIndexPath(UITableView*, const IndexPath&) {
-    return rowHeight;
-}
 double TallyListViewController::heightForHeaderInSection(UITableView*, int) {
     return headerHeight;
 }

@@ -93,7 +93,6 @@ public:
         cell->stateLbl()->setText(code.state);
         return cell;
     }
-    double heightForRowAtIndexPath(UITableView*, const IndexPath&) override { return rowHeight; }
 };
 
 class CodeModel : public QAbstractTableModel {
@@ -131,6 +130,8 @@ struct OurTable {
     std::unique_ptr<UITableView> table;
     OurTable() : table(std::make_unique<UITableView>(QRectF(0, 0, 375, 667))) {
         table->registerClass<HomeCell>(QStringLiteral("CellIdentifierID_TL"));
+        // As the code list sets its table up: every row one line, of one height.
+        table->setUniformRowHeight(rowHeight);
         table->setDataSource(&source);
         table->setDelegate(&source);
         table->show();

@@ -16,6 +16,45 @@ double TableRowGeometry::sane(double height) {
     return height > maxRowHeight && std::isfinite(height) ? maxRowHeight : 0;
 }
 
+int TableRowGeometry::Section::firstRowEndingBelow(double local) const {
+    if (m_uniformHeight < 0) {
+        return int(std::upper_bound(m_edges.begin() + 1, m_edges.begin() + m_rows + 1, local) -
+                   (m_edges.begin() + 1));
+    }
+    if (local < 0) {
+        return 0;
+    }
+    if (m_uniformHeight == 0) {
+        return m_rows;
+    }
+    // Row r ends at (r + 1) * height; the division's rounding is settled against that edge.
+    const double quotient = std::floor(local / m_uniformHeight);
+    if (quotient >= m_rows) {
+        return m_rows;
+    }
+    int r = int(quotient);
+    while (r > 0 && rowTop(r) > local) {
+        --r;
+    }
+    while (r < m_rows && rowTop(r + 1) <= local) {
+        ++r;
+    }
+    return r;
+}
+
+void TableRowGeometry::Section::setUniformRows(int rows, double height) {
+    m_rows = rows;
+    m_uniformHeight = height;
+}
+
+void TableRowGeometry::Section::storeEdges() {
+    m_edges.resize(size_t(m_rows) + 1);
+    for (int r = 0; r <= m_rows; ++r) {
+        m_edges[size_t(r)] = r * m_uniformHeight;
+    }
+    m_uniformHeight = -1;
+}
+
 void TableRowGeometry::clearFrom(int first) {
     std::fill(m_sections.begin() + first, m_sections.end(), Section{});
 }
@@ -45,12 +84,10 @@ std::optional<IndexPath> TableRowGeometry::rowAt(double y) const {
     }
     const Section& sec = m_sections[size_t(s)];
     const double local = y - sec.rowsTop();
-    if (local < 0 || local >= sec.rowEdges.back()) {
+    if (local < 0 || local >= sec.rowsHeight()) {
         return std::nullopt;
     }
-    const int r = int(std::upper_bound(sec.rowEdges.begin() + 1, sec.rowEdges.end(), local) -
-                      (sec.rowEdges.begin() + 1));
-    return IndexPath{s, r};
+    return IndexPath{s, sec.firstRowEndingBelow(local)};
 }
 
 void TableRowGeometry::collectVisible(double top, double bottom, std::vector<RowSpan>& rows,
@@ -59,12 +96,11 @@ void TableRowGeometry::collectVisible(double top, double bottom, std::vector<Row
         sections.push_back(s);
         const Section& sec = m_sections[size_t(s)];
         const double rowsTop = sec.rowsTop();
-        const auto& edges = sec.rowEdges;
-        int r = int(std::upper_bound(edges.begin() + 1, edges.end(), top - rowsTop) - (edges.begin() + 1));
-        for (; r < sec.rowCount() && rowsTop + edges[size_t(r)] < bottom; ++r) {
-            const double h = edges[size_t(r) + 1] - edges[size_t(r)];
+        for (int r = sec.firstRowEndingBelow(top - rowsTop);
+             r < sec.rowCount() && rowsTop + sec.rowTop(r) < bottom; ++r) {
+            const double h = sec.rowHeight(r);
             if (h > 0) {
-                rows.push_back({IndexPath{s, r}, rowsTop + edges[size_t(r)], h});
+                rows.push_back({IndexPath{s, r}, rowsTop + sec.rowTop(r), h});
             }
         }
     }

@@ -7,20 +7,80 @@
 
 namespace platform {
 
-// Where a table's sections and rows lie, in content coordinates. Each section keeps its rows'
-// cumulative heights, so the row at a point and the rows in a band are found by binary search:
-// 100,000 rows cost no more per frame than 20.
+// Where a table's sections and rows lie, in content coordinates. A section whose rows all have one
+// height places them by arithmetic and stores nothing per row; otherwise it keeps its rows'
+// cumulative heights. Either way the row at a point and the rows in a band are found without a
+// walk over the rows: 100,000 rows cost no more per frame than 20.
 class TableRowGeometry {
 public:
-    struct Section {
+    class Section {
+    public:
         double top = 0;
         double headerHeight = 0;
         double footerHeight = 0;
-        // Row i spans rowsTop + rowEdges[i] .. rowsTop + rowEdges[i + 1].
-        std::vector<double> rowEdges{0.0};
+
         double rowsTop() const { return top + headerHeight; }
-        double bottom() const { return rowsTop() + rowEdges.back() + footerHeight; }
-        int rowCount() const { return int(rowEdges.size()) - 1; }
+        double rowsHeight() const { return rowTop(m_rows); }
+        double bottom() const { return rowsTop() + rowsHeight() + footerHeight; }
+        int rowCount() const { return m_rows; }
+        // Row r spans rowsTop() + rowTop(r) .. rowsTop() + rowTop(r + 1); r runs to rowCount().
+        double rowTop(int row) const {
+            return m_uniformHeight >= 0 ? row * m_uniformHeight : m_edges[size_t(row)];
+        }
+        double rowHeight(int row) const { return rowTop(row + 1) - rowTop(row); }
+        // The first row that ends below `local` (a height over rowsTop()); rowCount() when none.
+        int firstRowEndingBelow(double local) const;
+
+        // `rows` rows of one (sane) height.
+        void setUniformRows(int rows, double height);
+        // Rows of one (sane) height after the last one; they stay arithmetic where the section's
+        // rows already have that height.
+        void appendUniformRows(int count, double height) {
+            if (m_uniformHeight == height || m_rows == 0) {
+                m_uniformHeight = height;
+                m_rows += count;
+            } else {
+                appendRows(count, [height](int) { return height; });
+            }
+        }
+        // `rows` rows of the (sane) heights heightOf(r) gives. The heights array is refilled in
+        // place: a reload of a long list does not free, allocate and zero megabytes each time.
+        // heightOf answers a negative value when the section's owner went away during the call:
+        // nothing of the section is touched after that.
+        template <typename HeightOf> void setRows(int rows, HeightOf heightOf) {
+            m_uniformHeight = -1;
+            m_rows = 0;
+            m_edges.resize(size_t(rows) + 1);
+            m_edges[0] = 0;
+            appendRows(rows, heightOf);
+        }
+        // Rows after the last one, in either kind of section: a uniform one takes them as they come.
+        template <typename HeightOf> void appendRows(int count, HeightOf heightOf) {
+            if (m_uniformHeight >= 0) {
+                storeEdges();
+            }
+            const int total = m_rows + count;
+            m_edges.resize(size_t(total) + 1);
+            double edge = m_edges[size_t(m_rows)];
+            for (int r = m_rows; r < total; ++r) {
+                const double height = heightOf(r);
+                if (height < 0) {
+                    return;
+                }
+                edge += height;
+                m_edges[size_t(r) + 1] = edge;
+            }
+            m_rows = total;
+        }
+
+    private:
+        // Turns a uniform section into one with stored heights.
+        void storeEdges();
+
+        int m_rows = 0;
+        // Every row's height; negative when the rows' edges are in m_edges.
+        double m_uniformHeight = -1;
+        std::vector<double> m_edges{0.0};
     };
 
     // A row with a height that reaches into a band, in content coordinates.
@@ -36,8 +96,7 @@ public:
     int sectionCount() const { return int(m_sections.size()); }
     const Section& section(int section) const { return m_sections[size_t(section)]; }
     Section& section(int section) { return m_sections[size_t(section)]; }
-    // Keeps the sections' row arrays: a reload of a long list refills them in place instead of
-    // freeing, allocating and zeroing megabytes each time.
+    // Keeps the sections' row arrays for the next fill.
     void resize(int sections) { m_sections.resize(size_t(sections)); }
     // Empties the sections from `first` on.
     void clearFrom(int first);

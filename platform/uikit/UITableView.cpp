@@ -62,6 +62,15 @@ void UITableView::detachDelegate() {
     m_delegate = nullptr;
 }
 
+void UITableView::setUniformRowHeight(double height) {
+    m_rowHeight = height;
+    m_uniformRowHeight = true;
+    if (m_geometry.sectionCount() > 0) {
+        rebuildGeometry();
+        layoutAfterContentChange();
+    }
+}
+
 void UITableView::setSeparatorStyle(SeparatorStyle style) {
     m_separatorStyle = style;
     for (const auto& [indexPath, cell] : m_visible) {
@@ -185,15 +194,13 @@ void UITableView::insertRowsAtIndexPaths(const QList<IndexPath>& indexPaths, boo
         if (!added.contains(s)) {
             continue;
         }
-        const int first = sec.rowCount();
-        const int rows = first + added.value(s);
-        double edge = sec.rowEdges.back();
-        for (int r = first; r < rows; ++r) {
-            edge +=
-                sane(m_delegate ? m_delegate->heightForRowAtIndexPath(this, IndexPath{s, r}) : m_rowHeight);
-            sec.rowEdges.push_back(edge);
+        const double before = sec.rowsHeight();
+        if (asksRowHeights()) {
+            sec.appendRows(added.value(s), [&](int r) { return askRowHeight(self, IndexPath{s, r}); });
+        } else {
+            sec.appendUniformRows(added.value(s), sane(m_rowHeight));
         }
-        shift += edge - sec.rowEdges[size_t(first)];
+        shift += sec.rowsHeight() - before;
     }
     if (!self) {
         return;
@@ -204,6 +211,11 @@ void UITableView::insertRowsAtIndexPaths(const QList<IndexPath>& indexPaths, boo
         emit contentSizeChanged(contentSize());
     }
     layoutVisible();
+}
+
+double UITableView::askRowHeight(const QPointer<UITableView>& self, const IndexPath& indexPath) {
+    const double height = m_delegate ? sane(m_delegate->heightForRowAtIndexPath(this, indexPath)) : 0.0;
+    return self ? height : -1;
 }
 
 void UITableView::rebuildGeometry() {
@@ -222,14 +234,13 @@ void UITableView::rebuildGeometry() {
             sec.headerHeight =
                 sane(m_delegate ? m_delegate->heightForHeaderInSection(this, s) : m_sectionHeaderHeight);
             const int rows = std::max(0, m_dataSource ? m_dataSource->numberOfRowsInSection(this, s) : 0);
-            std::vector<double>& edges = sec.rowEdges;
-            edges.resize(size_t(rows) + 1);
-            edges[0] = 0;
-            double edge = 0;
-            for (int r = 0; r < rows; ++r) {
-                edge += sane(m_delegate ? m_delegate->heightForRowAtIndexPath(this, IndexPath{s, r})
-                                        : m_rowHeight);
-                edges[size_t(r) + 1] = edge;
+            if (asksRowHeights()) {
+                sec.setRows(rows, [&](int r) { return askRowHeight(self, IndexPath{s, r}); });
+            } else {
+                sec.setUniformRows(rows, sane(m_rowHeight));
+            }
+            if (!self) {
+                return;
             }
             sec.footerHeight =
                 sane(m_delegate ? m_delegate->heightForFooterInSection(this, s) : m_sectionFooterHeight);
@@ -508,9 +519,8 @@ QRectF UITableView::rectForRowAtIndexPath(const IndexPath& indexPath) const {
         return QRectF();
     }
     const TableRowGeometry::Section& sec = m_geometry.section(indexPath.section);
-    const double top = sec.rowsTop() + sec.rowEdges[size_t(indexPath.row)];
-    return QRectF(0, top, frame().width(),
-                  sec.rowEdges[size_t(indexPath.row) + 1] - sec.rowEdges[size_t(indexPath.row)]);
+    return QRectF(0, sec.rowsTop() + sec.rowTop(indexPath.row), frame().width(),
+                  sec.rowHeight(indexPath.row));
 }
 
 QRectF UITableView::rectForHeaderInSection(int section) const {

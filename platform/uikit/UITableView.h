@@ -47,8 +47,13 @@ public:
     void setDelegate(UITableViewDelegate* delegate);
     UITableViewDelegate* delegate() const { return m_delegate; }
 
+    // The height the delegate's default gives each row, and every row's height without a delegate.
     void setRowHeight(double height) { m_rowHeight = height; }
     double rowHeight() const { return m_rowHeight; }
+    // Every row is `height` tall, whatever the delegate would answer: the table does not ask for
+    // row heights and places rows by arithmetic, so a reload of 100,000 rows costs no more than
+    // one of 20. For lists whose rows never grow with their texts.
+    void setUniformRowHeight(double height);
     double sectionHeaderHeight() const { return m_sectionHeaderHeight; }
     double sectionFooterHeight() const { return m_sectionFooterHeight; }
     void setSeparatorStyle(SeparatorStyle style);
@@ -176,11 +181,16 @@ private:
     UIView* titledHeaderView(int section);
     void updateIndicator();
     bool validIndexPath(const IndexPath& indexPath) const { return m_geometry.contains(indexPath); }
+    // Whether each row's height comes from the delegate; else every row is m_rowHeight tall.
+    bool asksRowHeights() const { return m_delegate && !m_uniformRowHeight; }
+    // The delegate's sane height for the row; negative when the table was deleted by the call.
+    double askRowHeight(const QPointer<UITableView>& self, const IndexPath& indexPath);
 
     Style m_style;
     UITableViewDataSource* m_dataSource = nullptr;
     UITableViewDelegate* m_delegate = nullptr;
     double m_rowHeight = 44;
+    bool m_uniformRowHeight = false;
     double m_sectionHeaderHeight = 0;
     double m_sectionFooterHeight = 0;
     SeparatorStyle m_separatorStyle = SeparatorStyle::SingleLine;

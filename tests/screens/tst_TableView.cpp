@@ -19,6 +19,8 @@ public:
     std::vector<int> counts{20};
     std::function<double(const IndexPath&)> height = [](const IndexPath&) { return 44.0; };
     double headerHeight = 0;
+    double footerHeight = 0;
+    int heightRequests = 0;
     int cellsMade = 0;
     int cellRequests = 0;
     QList<IndexPath> selects;
@@ -37,9 +39,11 @@ public:
         return cell;
     }
     double heightForRowAtIndexPath(UITableView*, const IndexPath& indexPath) override {
+        ++heightRequests;
         return height(indexPath);
     }
     double heightForHeaderInSection(UITableView*, int) override { return headerHeight; }
+    double heightForFooterInSection(UITableView*, int) override { return footerHeight; }
     UIView* viewForHeaderInSection(UITableView*, int section) override {
         auto* label = new UILabel(QRectF());
         label->setText(QStringLiteral("section %1").arg(section));
@@ -177,6 +181,102 @@ private slots:
             QVERIFY(found);
             QCOMPARE(*found, (IndexPath{section, row}));
         }
+    }
+
+    // A table told that every row has one height places its rows by arithmetic: it must put every
+    // row, header, footer and offset where a table asking each row for that height puts them.
+    void uniformRowsLieWhereAskedRowsLie_data() {
+        QTest::addColumn<QList<int>>("counts");
+        QTest::addColumn<double>("rowHeight");
+        QTest::addColumn<double>("headerHeight");
+        QTest::addColumn<double>("footerHeight");
+        QTest::addColumn<double>("tableHeaderHeight");
+        QTest::addColumn<double>("offset");
+        QTest::newRow("one long section")
+            << QList<int>{100000} << 40.0 << 24.0 << 0.1 << 0.0 << 40.0 * 50000 + 13;
+        QTest::newRow("sections with headers and footers, one empty")
+            << QList<int>{3, 0, 7} << 44.0 << 30.0 << 10.0 << 50.0 << 120.0;
+        QTest::newRow("fractional height") << QList<int>{1000, 20} << 33.3 << 0.0 << 0.0 << 0.0 << 33.3 * 500;
+        QTest::newRow("zero height") << QList<int>{10, 5} << 0.0 << 20.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("negative height") << QList<int>{10} << -5.0 << 20.0 << 5.0 << 0.0 << 0.0;
+        QTest::newRow("no height") << QList<int>{10} << qQNaN() << 20.0 << 0.0 << 0.0 << 0.0;
+    }
+    void uniformRowsLieWhereAskedRowsLie() {
+        QFETCH(QList<int>, counts);
+        QFETCH(double, rowHeight);
+        QFETCH(double, headerHeight);
+        QFETCH(double, footerHeight);
+        QFETCH(double, tableHeaderHeight);
+        QFETCH(double, offset);
+        Rows askedRows;
+        Rows uniformRows;
+        UITableView asked(QRectF(0, 0, 375, 300));
+        UITableView uniform(QRectF(0, 0, 375, 300));
+        uniform.setUniformRowHeight(rowHeight);
+        for (auto [table, rows] : {std::pair{&asked, &askedRows}, std::pair{&uniform, &uniformRows}}) {
+            rows->counts.assign(counts.begin(), counts.end());
+            rows->height = [rowHeight](const IndexPath&) { return rowHeight; };
+            rows->headerHeight = headerHeight;
+            rows->footerHeight = footerHeight;
+            if (tableHeaderHeight > 0) {
+                table->setTableHeaderView(new UIView(QRectF(0, 0, 375, tableHeaderHeight)));
+            }
+            attach(*table, *rows);
+        }
+        QCOMPARE(uniformRows.heightRequests, 0);
+        const auto compareLayout = [&] {
+            QCOMPARE(uniform.contentSize(), asked.contentSize());
+            QCOMPARE(uniform.contentOffset(), asked.contentOffset());
+            QCOMPARE(uniform.numberOfSections(), asked.numberOfSections());
+            for (int s = 0; s < asked.numberOfSections(); ++s) {
+                QCOMPARE(uniform.rectForHeaderInSection(s), asked.rectForHeaderInSection(s));
+                QCOMPARE(uniform.numberOfRowsInSection(s), asked.numberOfRowsInSection(s));
+                for (int r = 0; r < asked.numberOfRowsInSection(s); r += 1 + r / 100) {
+                    QCOMPARE(uniform.rectForRowAtIndexPath(IndexPath{s, r}),
+                             asked.rectForRowAtIndexPath(IndexPath{s, r}));
+                }
+            }
+            // Points clear of the row edges, over the whole content and beyond both ends.
+            const double height = asked.contentSize().height();
+            for (double y = -10.01; y < height + 10; y += std::max(0.73, height / 20000)) {
+                QCOMPARE(uniform.indexPathForRowAtPoint(QPointF(5, y)),
+                         asked.indexPathForRowAtPoint(QPointF(5, y)));
+            }
+            QCOMPARE(uniform.indexPathsForVisibleRows(), asked.indexPathsForVisibleRows());
+            for (int s = 0; s < asked.numberOfSections(); ++s) {
+                QWidget* askedHeader = asked.headerViewForSection(s);
+                QWidget* uniformHeader = uniform.headerViewForSection(s);
+                QCOMPARE(bool(uniformHeader), bool(askedHeader));
+                if (askedHeader) {
+                    QCOMPARE(uniformHeader->geometry(), askedHeader->geometry());
+                }
+            }
+        };
+        compareLayout();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        asked.setContentOffset(QPointF(0, offset));
+        uniform.setContentOffset(QPointF(0, offset));
+        compareLayout();
+        // A page appended to the last section.
+        QList<IndexPath> appended;
+        for (int r = counts.last(); r < counts.last() + 5; ++r) {
+            appended.append(IndexPath{int(counts.size()) - 1, r});
+        }
+        for (auto [table, rows] : {std::pair{&asked, &askedRows}, std::pair{&uniform, &uniformRows}}) {
+            rows->counts.back() += 5;
+            table->insertRowsAtIndexPaths(appended);
+        }
+        QCOMPARE(uniformRows.heightRequests, 0);
+        compareLayout();
+        // Fewer rows after a reload: both bring the offset back within the shorter content.
+        for (auto [table, rows] : {std::pair{&asked, &askedRows}, std::pair{&uniform, &uniformRows}}) {
+            rows->counts.assign(rows->counts.size(), 2);
+            table->reloadData();
+        }
+        QCOMPARE(uniformRows.heightRequests, 0);
+        compareLayout();
     }
 
     void brokenHeightsCountAsZero() {
