@@ -37,10 +37,10 @@ void TableCellPool::recycle(UITableViewCell* cell) {
     if (!cell) {
         return;
     }
-    cell->hide();
     cell->setHighlighted(false, false);
     const QString identifier = cell->reuseIdentifier();
     if (identifier.isEmpty()) {
+        cell->hide();
         cell->deleteLater();
         return;
     }
@@ -50,11 +50,22 @@ void TableCellPool::recycle(UITableViewCell* cell) {
     const int limit = std::max(8, m_limit);
     if (list.size() >= limit || list.contains(QPointer<UITableViewCell>(cell))) {
         if (!list.contains(QPointer<UITableViewCell>(cell))) {
+            cell->hide();
             cell->deleteLater();
         }
         return;
     }
     list.append(cell);
+}
+
+void TableCellPool::hideRecycled() {
+    for (const auto& list : std::as_const(m_pool)) {
+        for (const QPointer<UITableViewCell>& cell : list) {
+            if (cell && !cell->isHidden()) {
+                cell->hide();
+            }
+        }
+    }
 }
 
 void TableCellPool::forget(UITableViewCell* cell) {

@@ -21,8 +21,13 @@ public:
     // as a child of owner; else nullptr.
     UITableViewCell* dequeue(const QString& identifier, QWidget* owner);
     // Takes a cell off screen into the pool, or releases it when it has no identifier or its
-    // identifier's pool is full.
+    // identifier's pool is full. A pooled cell stays shown until hideRecycled(): the layout pass
+    // that recycles it mostly hands it out again for a row coming in, and moving a shown cell
+    // costs far less than hiding and showing it (each show queues a repaint request for the cell
+    // and for every view in it).
     void recycle(UITableViewCell* cell);
+    // Hides the pooled cells the layout pass did not hand out again; the end of every pass.
+    void hideRecycled();
     // The cell is shown again: no pool may hand it out.
     void forget(UITableViewCell* cell);
     // A jump of a whole screen recycles every row and needs them all back at once, so a pool

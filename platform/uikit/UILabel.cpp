@@ -474,6 +474,25 @@ bool isPlainLine(const QString& text) {
 
 namespace {
 
+struct LineLayoutKey {
+    // The text, the resolved font, the width, whether and how far it may shrink, and the screen's
+    // resolution. Compared field by field: formatting them into one text (the font's description,
+    // the numbers) took a tenth of a table's reload when its texts are new and nothing hits.
+    QString text;
+    QFont font;
+    double minimumScale = 0;
+    double minimumFontSize = 0;
+    int width = 0;
+    int dpi = 0;
+    bool adjustsFontSize = false;
+    bool operator==(const LineLayoutKey&) const = default;
+};
+
+size_t qHash(const LineLayoutKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.text, key.font, key.width, key.adjustsFontSize, key.minimumScale,
+                      key.minimumFontSize, key.dpi);
+}
+
 // Plain one-line layouts, shared by every label: a table hands the same texts to other cells on
 // every reload, and a label that gets a text another label has already laid out in the same font
 // and width takes that layout instead of shaping and fitting the text again. The last few hundred
@@ -484,11 +503,11 @@ public:
         static SharedLineLayouts cache;
         return cache;
     }
-    template <typename Layout> std::shared_ptr<const Layout> find(const QString& key) const {
+    template <typename Layout> std::shared_ptr<const Layout> find(const LineLayoutKey& key) const {
         const auto found = m_layouts.constFind(key);
         return found == m_layouts.constEnd() ? nullptr : std::static_pointer_cast<const Layout>(*found);
     }
-    void insert(const QString& key, std::shared_ptr<const void> layout) {
+    void insert(const LineLayoutKey& key, std::shared_ptr<const void> layout) {
         if (m_layouts.size() >= capacity) {
             // Dropping all at once is as good as dropping the oldest here: what is on the screen is
             // laid out again, once, on its next paint.
@@ -499,23 +518,10 @@ public:
 
 private:
     static constexpr qsizetype capacity = 256;
-    QHash<QString, std::shared_ptr<const void>> m_layouts;
+    QHash<LineLayoutKey, std::shared_ptr<const void>> m_layouts;
 };
 
 } // namespace
-
-QString UILabel::lineLayoutKey(const QFont& resolved) const {
-    // Everything the fitted and shaped line depends on: the text, the resolved font, the width,
-    // whether and how far it may shrink, and the screen's resolution.
-    return QStringLiteral("%1\x1f%2\x1f%3\x1f%4\x1f%5\x1f%6\x1f%7")
-        .arg(resolved.key())
-        .arg(width())
-        .arg(m_adjustsFontSize ? 1 : 0)
-        .arg(m_minimumScale)
-        .arg(m_minimumFontSize)
-        .arg(logicalDpiY())
-        .arg(m_text);
-}
 
 const UILabel::PaintLayout& UILabel::paintLayout() {
     if (m_paintLayout && m_paintLayout->width == width() &&
@@ -523,7 +529,10 @@ const UILabel::PaintLayout& UILabel::paintLayout() {
         return *m_paintLayout;
     }
     if (m_numberOfLines == 1 && isPlainLine(m_text) && layoutDirection() == Qt::LeftToRight) {
-        const QString key = lineLayoutKey(m_font.resolve(QWidget::font()));
+        const LineLayoutKey key{m_text,           m_font.resolve(QWidget::font()),
+                                m_minimumScale,   m_minimumFontSize,
+                                width(),          logicalDpiY(),
+                                m_adjustsFontSize};
         m_paintLayout = SharedLineLayouts::shared().find<PaintLayout>(key);
         if (!m_paintLayout) {
             auto made = std::make_shared<PaintLayout>(plainLineLayout());

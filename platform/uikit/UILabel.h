@@ -109,7 +109,6 @@ private:
     // A plain line's layout is shared with other labels that show the same text the same way.
     const PaintLayout& paintLayout();
     PaintLayout plainLineLayout() const;
-    QString lineLayoutKey(const QFont& resolved) const;
     void invalidateLayout() {
         m_paintLayout.reset();
         m_runsLayout.reset();

@@ -152,8 +152,15 @@ void UITableView::reloadData() {
         }
         views->clear();
     }
+    QPointer<UITableView> self(this);
     rebuildGeometry();
+    if (!self) {
+        return;
+    }
     layoutAfterContentChange();
+    if (self) {
+        m_cellPool.hideRecycled();
+    }
 }
 
 void UITableView::insertRowsAtIndexPaths(const QList<IndexPath>& indexPaths, bool animated) {
@@ -343,6 +350,7 @@ void UITableView::layoutVisible() {
         return;
     }
     placeContentViews();
+    m_cellPool.hideRecycled();
     m_inLayout = false;
     if (m_needsReload) {
         m_needsReload = false;
