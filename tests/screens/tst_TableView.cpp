@@ -279,6 +279,36 @@ private slots:
         compareLayout();
     }
 
+    // Cells taken off screen stay shown while the pass that recycles them may hand them out again;
+    // whatever it does not hand out must be hidden by its end, or a stale row shows through.
+    void onlyTheRowsInViewAreShownAfterAReloadOrAScroll() {
+        Rows source;
+        UITableView table(QRectF(0, 0, 375, 300));
+        attach(table, source);
+        table.show();
+        const auto shownCells = [&table] {
+            int shown = 0;
+            for (auto* cell : table.findChildren<UITableViewCell*>(Qt::FindDirectChildrenOnly)) {
+                shown += cell->isVisibleTo(&table) ? 1 : 0;
+            }
+            return shown;
+        };
+        QCOMPARE(shownCells(), int(table.indexPathsForVisibleRows().size()));
+        source.counts = {3};
+        table.reloadData();
+        QCOMPARE(table.indexPathsForVisibleRows().size(), 3);
+        QCOMPARE(shownCells(), 3);
+        source.counts = {200};
+        table.reloadData();
+        table.setContentOffset(QPointF(0, 44 * 150 + 10));
+        QCOMPARE(shownCells(), int(table.indexPathsForVisibleRows().size()));
+        table.setContentOffset(QPointF(0, 22));
+        QCOMPARE(shownCells(), int(table.indexPathsForVisibleRows().size()));
+        for (UITableViewCell* cell : table.visibleCells()) {
+            QVERIFY(cell->isVisibleTo(&table));
+        }
+    }
+
     void brokenHeightsCountAsZero() {
         Rows source;
         source.counts = {3};
