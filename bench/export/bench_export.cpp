@@ -1,12 +1,17 @@
 // The export of 100,000 codes to the 14-column workbook against a bare libxlsxwriter loop that
 // writes the same cells with the same options (constant memory, scratch files in one folder), in
-// interleaved rounds (ours, bare, ours, bare, ...) whose median ratio is held to its goal. Ours goes from the
-// records to the finished file (rows prepared on the main thread, written on the writer thread); the bare
-// loop starts from ready UTF-8 texts. Then the peak resident size of our export, over what was resident
-// before, for 10,000 and 100,000 codes: it must not grow with the number of codes.
+// interleaved rounds (ours, bare, ours, bare, ...) whose median ratio is held to its goal. The codes
+// are a page as tally-service sends it (unique begin and end times for used codes, empty ones for
+// unused codes, remarks and hints of varied length and script), decoded by the app. Ours goes from
+// the records to the finished file (rows prepared on the main thread, written on the writer
+// thread); the bare loop starts from ready UTF-8 texts. Then the peak resident size of our export,
+// over what was resident before, for 10,000 and 100,000 codes: it must not grow with the number of
+// codes.
 #include "bench/Interleaved.h"
+#include "bench/support/ServiceAnswers.h"
 #include "codes/TallyExporter.h"
 #include "codes/TallyWorkbook.h"
+#include "kit/models/RecordListReading.h"
 #include "kit/models/TallyModel.h"
 #include "platform/uikit/UIDocumentPickerViewController.h"
 #include "platform/uikit/UIViewController.h"
@@ -30,34 +35,16 @@ namespace {
 
 constexpr int benchCodeCount = 100000;
 
+// The codes of a page of `count` codes as the service sends it, as the list holds them.
 TallyExporter::TallyList benchCodes(int count) {
-    TallyExporter::TallyList list;
-    list.reserve(count);
-    auto group = std::make_shared<GroupModel>();
-    group->setName(QStringLiteral("默认分组"));
-    auto app = std::make_shared<AppInfoModel>();
-    app->setName(QStringLiteral("演示应用"));
-    app->setAppid(QStringLiteral("com.example.demo"));
-    for (int i = 0; i < count; ++i) {
-        auto code = std::make_shared<TallyModel>();
-        code->setTally(QStringLiteral("ABCDEFGH%1").arg(i, 8, 10, QLatin1Char('0')));
-        code->setUnitdis(QStringLiteral("月"));
-        code->setGroup(group);
-        code->setAppInfo(app);
-        code->setState(i % 2);
-        code->setOpen(i % 3 ? 1 : 0);
-        if (i % 4) {
-            code->setBegintime(QStringLiteral("2024-01-02 03:04:05"));
-            code->setEndtime(QStringLiteral("2024-02-02 03:04:05"));
-            code->setDays(i % 31);
-            code->setLaunch(i % 100);
-        } else {
-            code->setBegintime(QString());
-            code->setEndtime(QString());
-        }
-        code->setHint(QStringLiteral("欢迎使用"));
-        code->setRemark(QStringLiteral("备注 %1").arg(i));
-        list.append(code);
+    ServiceAnswers::Shape shape;
+    shape.codes = count;
+    const QByteArray answer = ServiceAnswers::pageAnswer(shape);
+    auto page = RecordListReading::dictionary<TallyModel>(answer, "list");
+    TallyExporter::TallyList list = page.records.value_or(TallyExporter::TallyList());
+    if (list.size() != count) {
+        std::fprintf(stderr, "the page answer did not decode into %d codes\n", count);
+        std::abort();
     }
     return list;
 }

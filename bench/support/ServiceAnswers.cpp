@@ -152,6 +152,11 @@ QByteArray writePage(TallyStore& store, std::int64_t now, int pageNum, int pageS
 
 namespace ServiceAnswers {
 
+std::int64_t fillStore(TallyStore& store, const Shape& shape) {
+    const std::int64_t start = 1'700'000'000; // November 2023
+    return makeCodes(store, shape, start);
+}
+
 QList<QByteArray> pageAnswers(const Shape& shape, int pages) {
     QTemporaryDir folder;
     SqliteDatabase db;
@@ -161,9 +166,8 @@ QList<QByteArray> pageAnswers(const Shape& shape, int pages) {
     }
     TallyStore store(db);
     store.createSchema();
-    const std::int64_t start = 1'700'000'000; // November 2023
-    std::int64_t last = start;
-    db.transaction([&] { last = makeCodes(store, shape, start); });
+    std::int64_t last = 0;
+    db.transaction([&] { last = fillStore(store, shape); });
     // Asked a while after the last generation, so that some codes have expired and some not.
     const std::int64_t now = last + 200LL * 86400;
     const int pageSize = shape.pageSize > 0 ? shape.pageSize : shape.codes;

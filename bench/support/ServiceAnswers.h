@@ -2,6 +2,11 @@
 
 #include <QByteArray>
 #include <QList>
+#include <cstdint>
+
+namespace tally::service {
+class TallyStore;
+}
 
 // Answers as tally-service really sends them, for the benches: the codes are made and kept by the
 // service's own store (its code texts, its time texts, its JSON writer, its key order) in a
@@ -23,6 +28,11 @@ struct Shape {
     int pageNum = 1;
     int pageSize = 0; // 0: as many as codes
 };
+
+// Puts shape.codes codes (and their groups) into a store with the service's schema, as a customer's
+// service keeps them; returns the time of the last generation. The codes' texts are random, as the
+// service makes them; everything else follows the seed.
+std::int64_t fillStore(tally::service::TallyStore& store, const Shape& shape);
 
 // The answer of "/auth/tallyListByPageApi": {"code":0,"data":{"list":[...],...},"message":...}.
 QByteArray pageAnswer(const Shape& shape);
