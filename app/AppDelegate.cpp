@@ -4,6 +4,7 @@
 
 #include "app/RootViewController.h"
 #include "app/SecodeViewController.h"
+#include "app/StartPicture.h"
 #include "codes/GenerateCodeViewController.h"
 #include "codes/TallyListViewController.h"
 #include "config/SetupViewController.h"
@@ -23,6 +24,7 @@
 #include "platform/uikit/UITabBarItem.h"
 #include "platform/uikit/UIWindow.h"
 
+#include <QGuiApplication>
 #include <functional>
 
 using namespace platform;
@@ -41,6 +43,8 @@ AppDelegate::~AppDelegate() {
 
 bool AppDelegate::didFinishLaunchingWithOptions(UIApplication* application) {
     Q_UNUSED(application);
+    // First: the start screen's picture is made while the window is built and shown.
+    StartPicture::prepare(UIScreen::mainScreen().bounds().size().toSize(), qApp->devicePixelRatio());
     m_window = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
     m_window->setBackgroundColor(UIColor::whiteColor());
 

@@ -1,5 +1,6 @@
 #include "app/RootViewController.h"
 
+#include "app/StartPicture.h"
 #include "app/StartPictureCache.h"
 #include "kit/screenservices/ScreenRequests.h"
 #include "kit/services/AppNotifications.h"
@@ -9,15 +10,12 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ReachabilityMonitor.h"
-#include "platform/media/ChromeEffect.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QPointer>
-#include <QResource>
 #include <QUrl>
 
 using namespace platform;
@@ -35,26 +33,16 @@ void RootViewController::loadBackgroundImageView() {
     imageView->setObjectName(QStringLiteral("rootBackgroundImageView"));
     imageView->setContentMode(UIImageView::ContentMode::ScaleAspectFill);
     imageView->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
-    // The picture is decoded straight at the size it is shown (the decoder scales while it
-    // decodes) and the effect runs on that; a launch after the first reads what the first made,
-    // which keeps it once this screen has been painted.
-    const QString path = QStringLiteral(":/images/root.jpg");
-    const QResource resource(path);
-    const StartPictureCache::Key key{
-        QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())),
-        view()->bounds().size().toSize(), qApp->devicePixelRatio()};
-    QImage picture = StartPictureCache::load(key);
-    if (picture.isNull()) {
-        const QSize shown = key.pixels();
-        QImageReader reader(path);
-        const QSize stored = reader.size();
-        if (stored.width() > shown.width() && stored.height() > shown.height()) {
-            reader.setScaledSize(stored.scaled(shown, Qt::KeepAspectRatioByExpanding));
-        }
-        picture = ChromeEffect::apply(reader.read());
-        StartPictureCache::storeAfterFirstPaint(imageView, key, picture);
-    }
-    imageView->setImage(picture);
+    // Read back or made on a worker thread, begun when the launch began; the image view waits for
+    // it at its first paint. A launch after the first reads what the first made, which keeps it
+    // once this screen has been painted.
+    const QSize size = view()->bounds().size().toSize();
+    const qreal scale = qApp->devicePixelRatio();
+    const std::shared_future<StartPicture::Picture> picture = StartPicture::take(size, scale);
+    imageView->setPendingImage([picture] { return picture.get().image; });
+    StartPictureCache::storeAfterFirstPaint(imageView, StartPicture::key(size, scale), [picture] {
+        return picture.get().made ? picture.get().image : QImage();
+    });
     view()->addSubview(imageView);
 }
 

@@ -89,7 +89,7 @@ void trim(const QDir& folder) {
 // Removes itself after the first paint of the widget it watches and starts the store then.
 class FirstPaintStore : public QObject {
 public:
-    FirstPaintStore(QWidget* shown, StartPictureCache::Key key, QImage picture)
+    FirstPaintStore(QWidget* shown, StartPictureCache::Key key, std::function<QImage()> picture)
         : QObject(shown), m_key(std::move(key)), m_picture(std::move(picture)) {
         ++pendingStores;
         shown->installEventFilter(this);
@@ -106,10 +106,15 @@ public:
             // Once this paint is done: the first frame pays nothing for the store.
             QTimer::singleShot(0, this, [this] {
                 m_handedOver = true;
-                QThreadPool::globalInstance()->start([key = m_key, picture = m_picture] {
-                    StartPictureCache::store(key, picture);
+                const QImage picture = m_picture();
+                if (picture.isNull()) {
                     --pendingStores;
-                });
+                } else {
+                    QThreadPool::globalInstance()->start([key = m_key, picture] {
+                        StartPictureCache::store(key, picture);
+                        --pendingStores;
+                    });
+                }
                 deleteLater();
             });
         }
@@ -118,7 +123,7 @@ public:
 
 private:
     StartPictureCache::Key m_key;
-    QImage m_picture;
+    std::function<QImage()> m_picture;
     bool m_started = false;
     bool m_handedOver = false;
 };
@@ -201,9 +206,10 @@ void StartPictureCache::store(const Key& key, const QImage& picture) {
     trim(folder);
 }
 
-void StartPictureCache::storeAfterFirstPaint(QWidget* shown, const Key& key, const QImage& picture) {
+void StartPictureCache::storeAfterFirstPaint(QWidget* shown, const Key& key,
+                                             std::function<QImage()> picture) {
     if (shown) {
-        new FirstPaintStore(shown, key, picture);
+        new FirstPaintStore(shown, key, std::move(picture));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -32,8 +33,9 @@ public:
     // Keeps the picture now, in place of the oldest entries beyond keptEntries; a failure to write
     // only means the next launch makes the picture again.
     static void store(const Key& key, const QImage& picture);
-    // Keeps the picture once `shown` has been painted for the first time, on a worker thread.
-    static void storeAfterFirstPaint(QWidget* shown, const Key& key, const QImage& picture);
+    // Keeps the picture `picture` hands over once `shown` has been painted for the first time, on a
+    // worker thread; nothing when it hands over a null image.
+    static void storeAfterFirstPaint(QWidget* shown, const Key& key, std::function<QImage()> picture);
     // Waits (a few seconds at most) until the stores asked for have been written or given up.
     static void waitForStores();
 

@@ -9,8 +9,25 @@ UIImageView::UIImageView(const QRectF& frame, QWidget* parent) : UIView(frame, p
 }
 
 void UIImageView::setImage(const QImage& image) {
+    m_pending = nullptr;
     m_image = image;
     update();
+}
+
+void UIImageView::setPendingImage(std::function<QImage()> take) {
+    m_pending = std::move(take);
+    m_image = QImage();
+    update();
+}
+
+QImage UIImageView::image() const {
+    if (m_pending) {
+        // Cleared first: what `take` runs must not find the image still pending.
+        const std::function<QImage()> take = std::move(m_pending);
+        m_pending = nullptr;
+        m_image = take();
+    }
+    return m_image;
 }
 
 void UIImageView::setContentMode(ContentMode mode) {
@@ -41,7 +58,7 @@ QRectF UIImageView::imageRect(const QSizeF& imageSize, const QSizeF& box, Conten
 
 void UIImageView::paintEvent(QPaintEvent* event) {
     UIView::paintEvent(event);
-    if (m_image.isNull()) {
+    if (image().isNull()) {
         return;
     }
     QPainter p(this);

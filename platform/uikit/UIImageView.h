@@ -3,6 +3,7 @@
 #include "platform/uikit/UIView.h"
 
 #include <QImage>
+#include <functional>
 
 namespace platform {
 
@@ -15,7 +16,11 @@ public:
     explicit UIImageView(const QRectF& frame = QRectF(), QWidget* parent = nullptr);
 
     void setImage(const QImage& image);
-    QImage image() const { return m_image; }
+    // An image being made elsewhere (on a worker thread): `take` hands it over, waiting for it if
+    // need be, when the view first needs it (its first paint, image()), so the making overlaps
+    // whatever comes before.
+    void setPendingImage(std::function<QImage()> take);
+    QImage image() const;
     void setContentMode(ContentMode mode);
     ContentMode contentMode() const { return m_mode; }
 
@@ -26,7 +31,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage m_image;
+    mutable QImage m_image;
+    mutable std::function<QImage()> m_pending;
     ContentMode m_mode = ContentMode::ScaleToFill;
 };
 
