@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -49,7 +50,7 @@ QString ChromeEffect::parameters() {
         .arg(contrast);
 }
 
-QImage ChromeEffect::apply(const QImage& image) {
+QImage ChromeEffect::apply(QImage image) {
     if (image.isNull()) {
         return QImage();
     }
@@ -57,8 +58,8 @@ QImage ChromeEffect::apply(const QImage& image) {
     // An opaque picture stays opaque (RGB32, which a painter draws as it is): as ARGB32 every
     // paint would first convert the whole picture, and the first one start a pool of threads to
     // do it, in the start screen's first frame.
-    QImage out =
-        image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    QImage out = std::move(image).convertToFormat(format);
     const int width = out.width();
     const int height = out.height();
     for (int y = 0; y < height; ++y) {

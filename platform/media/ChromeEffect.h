@@ -8,8 +8,10 @@ namespace platform {
 // The chrome photo effect: livelier colours and a firmer contrast, like an old slide film.
 class ChromeEffect {
 public:
-    // A new image; a null image gives a null image.
-    static QImage apply(const QImage& image);
+    // The image with the effect; a null image gives a null image. An image handed over (moved or
+    // a temporary) is changed where it lies rather than copied first: at a screen's size that is
+    // a megabyte less to allocate and touch on the start screen's way to its first frame.
+    static QImage apply(QImage image);
 
     // What the effect does to a picture, as numbers: how much the colours move away from grey (in
     // 1/256 steps), how deep the S-curve on each channel bends and how much it stretches the
