@@ -53,17 +53,10 @@ void BatchViewController::viewDidLoad() {
     loadInterface();
     m_inputTextView->setPlaceholder(QString::fromUtf8(placeholderText));
 
-    QPointer<BatchViewController> self(this);
-    auto* paste = new UIBarButtonItem(QStringLiteral("粘贴"), UIBarButtonItem::Style::Done, [self] {
-        if (self) {
-            self->pasteboard();
-        }
-    });
-    auto* clearItem = new UIBarButtonItem(QStringLiteral("清空"), UIBarButtonItem::Style::Done, [self] {
-        if (self) {
-            self->clear();
-        }
-    });
+    auto* paste = new UIBarButtonItem(QStringLiteral("粘贴"), UIBarButtonItem::Style::Done, this,
+                                      [this] { pasteboard(); });
+    auto* clearItem =
+        new UIBarButtonItem(QStringLiteral("清空"), UIBarButtonItem::Style::Done, this, [this] { clear(); });
     navigationItem()->setRightBarButtonItems({paste, clearItem});
 }
 
@@ -87,12 +80,7 @@ void BatchViewController::loadInterface() {
     sure->setBackgroundColor(UIColor::systemRedColor());
     sure->setCornerRadius(5);
     sure->setAutoresizingMask(UIView::FlexibleWidth);
-    QPointer<BatchViewController> self(this);
-    sure->addTarget([self] {
-        if (self) {
-            self->sureAction();
-        }
-    });
+    sure->addTarget(this, [this] { sureAction(); });
     view()->addSubview(sure);
 
     m_inputTextView = textView;

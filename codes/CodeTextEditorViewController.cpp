@@ -42,12 +42,7 @@ void CodeTextEditorViewController::viewDidLoad() {
     } else {
         m_form->textField()->setPlaceholder(m_field.selectionPlaceholder);
     }
-    QPointer<CodeTextEditorViewController> self(this);
-    m_form->sureButton()->addTarget([self] {
-        if (self) {
-            self->sureAction();
-        }
-    });
+    m_form->sureButton()->addTarget(this, [this] { sureAction(); });
 }
 
 UITextField* CodeTextEditorViewController::textField() const {
@@ -119,13 +114,12 @@ void CodeTextEditorViewController::updateSelection(const QString& text) {
     };
     // The list dropped its selection since the editor opened (it reloaded): the run says there is
     // nothing to change.
-    QPointer<CodeTextEditorViewController> self(this);
-    m_chain =
-        TallySelectionRun::start(m_list, std::move(operation), [self](const RequestChain::Outcome& outcome) {
-            if (self && outcome.result == RequestChain::Result::Finished) {
-                self->finishEdit();
-            }
-        });
+    m_chain = TallySelectionRun::start(m_list, std::move(operation), this,
+                                       [this](const RequestChain::Outcome& outcome) {
+                                           if (outcome.result == RequestChain::Result::Finished) {
+                                               finishEdit();
+                                           }
+                                       });
 }
 
 void CodeTextEditorViewController::finishEdit() {

@@ -23,12 +23,7 @@ void EditGroupViewController::viewDidLoad() {
     // A rename types the whole new name: the old one is only the placeholder.
     m_form->textField()->setPlaceholder(m_model ? m_model->name().value_or(QString())
                                                 : QStringLiteral("输入分组名称"));
-    QPointer<EditGroupViewController> self(this);
-    m_form->sureButton()->addTarget([self] {
-        if (self) {
-            self->sureAction();
-        }
-    });
+    m_form->sureButton()->addTarget(this, [this] { sureAction(); });
 }
 
 UITextField* EditGroupViewController::nameTF() const {

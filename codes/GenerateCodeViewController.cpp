@@ -67,12 +67,8 @@ void GenerateCodeViewController::viewDidLoad() {
     m_itemTableView = ListTableView::make(view()->bounds(), this, this);
     view()->addSubview(m_itemTableView);
 
-    QPointer<GenerateCodeViewController> self(this);
-    navigationItem()->setRightBarButtonItem(new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, [self] {
-        if (self) {
-            self->rightBarButtonItemAction();
-        }
-    }));
+    navigationItem()->setRightBarButtonItem(
+        new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, this, [this] { rightBarButtonItemAction(); }));
 }
 
 void GenerateCodeViewController::reloadRows() {
@@ -87,16 +83,15 @@ void GenerateCodeViewController::showChoiceSheet(const QString& name, const QStr
     auto* sheet = ActionSheetView::initWithCancleTitle(QStringLiteral("取消"), titles);
     sheet->setObjectName(name);
     sheet->show();
-    QPointer<GenerateCodeViewController> self(this);
     const qsizetype rows = titles.size();
-    sheet->setClickBlock([self, rows, chosen = std::move(chosen)](const ActionSheetItem& item) {
+    sheet->setClickBlock(this, [this, rows, chosen = std::move(chosen)](const ActionSheetItem& item) {
         // Rows count from 1; the cancel row (0) never gets here.
         const int position = item.index() - 1;
-        if (!self || position < 0 || position >= rows) {
+        if (position < 0 || position >= rows) {
             return;
         }
         chosen(position);
-        self->reloadRows();
+        reloadRows();
     });
 }
 
@@ -124,17 +119,16 @@ void GenerateCodeViewController::countActionSheetView() {
 }
 
 void GenerateCodeViewController::groupActionSheetView() {
-    QPointer<GenerateCodeViewController> self(this);
-    GroupViewController::openFrom(this, false, [self](const std::shared_ptr<GroupModel>& group) {
-        if (!self || !group) {
+    GroupViewController::openFrom(this, false, [this](const std::shared_ptr<GroupModel>& group) {
+        if (!group) {
             return;
         }
         const QString name = group->name().value_or(QString());
         Log::write(QStringLiteral("GroupName:%1").arg(name));
-        self->m_groupid = group->ID();
-        self->m_groupName = name;
-        Log::write(QStringLiteral("选择分组：%1").arg(self->m_groupName));
-        self->reloadRows();
+        m_groupid = group->ID();
+        m_groupName = name;
+        Log::write(QStringLiteral("选择分组：%1").arg(m_groupName));
+        reloadRows();
     });
 }
 
@@ -197,18 +191,14 @@ void GenerateCodeViewController::showActionSheetView() {
         QStringLiteral("取消"), QStringList{QStringLiteral("导出"), QStringLiteral("复制")});
     sheet->setObjectName(QStringLiteral("generatedSheet"));
     sheet->show();
-    QPointer<GenerateCodeViewController> self(this);
-    sheet->setClickBlock([self](const ActionSheetItem& item) {
-        if (!self) {
-            return;
-        }
+    sheet->setClickBlock(this, [this](const ActionSheetItem& item) {
         // Both read the last generation when they run, not when the sheet was opened.
         if (item.index() == 1) {
             StatusOverlay::showWithStatus(QStringLiteral("正在导出..."));
-            MainQueue::after(handOffDelay, self, [self] { self->exportExcel(); });
+            MainQueue::after(handOffDelay, this, [this] { exportExcel(); });
         } else if (item.index() == 2) {
             StatusOverlay::showWithStatus(QStringLiteral("正在复制..."));
-            MainQueue::after(handOffDelay, self, [self] { self->copyTally(); });
+            MainQueue::after(handOffDelay, this, [this] { copyTally(); });
         }
     });
 }
@@ -281,12 +271,7 @@ UIView* GenerateCodeViewController::viewForFooterInSection(UITableView* tableVie
     sure->setCornerRadius(5);
     sure->setClipsToBounds(true);
     sure->setAutoresizingMask(UIView::FlexibleWidth | UIView::FlexibleHeight);
-    QPointer<GenerateCodeViewController> self(this);
-    sure->addTarget([self] {
-        if (self) {
-            self->createAction();
-        }
-    });
+    sure->addTarget(this, [this] { createAction(); });
     footer->addSubview(sure);
 
     auto* tip = new UILabel(QRectF(20, 80, width - 30, 30));

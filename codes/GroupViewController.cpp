@@ -43,7 +43,7 @@ GroupViewController* GroupViewController::openFrom(UIViewController* opener, boo
     groups->setHidesBottomBarWhenPushed(true);
     groups->setFromEdit(fromEdit);
     if (!fromEdit) {
-        groups->setCompleteBlock(std::move(block));
+        groups->setCompleteBlock(opener, std::move(block));
     }
     nav->pushViewController(groups, true);
     return groups;
@@ -58,19 +58,11 @@ void GroupViewController::viewDidLoad() {
     m_itemTableView->setAlwaysBounceVertical(true);
     view()->addSubview(m_itemTableView);
 
-    QPointer<GroupViewController> self(this);
-    m_header = RefreshHeader::attach(m_itemTableView, [self] {
-        if (self) {
-            self->loadGroupData();
-        }
-    });
+    m_header = RefreshHeader::attach(m_itemTableView, this, [this] { loadGroupData(); });
     // A pull supersedes the load that is out.
 
-    navigationItem()->setRightBarButtonItem(new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, [self] {
-        if (self) {
-            self->rightBarButtonItemAction();
-        }
-    }));
+    navigationItem()->setRightBarButtonItem(
+        new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, this, [this] { rightBarButtonItemAction(); }));
 
     loadGroupData();
 }
@@ -146,18 +138,14 @@ void GroupViewController::groupActionSheetViewTwo(const std::shared_ptr<GroupMod
     auto* sheet = ActionSheetView::initWithCancleTitle(
         QStringLiteral("取消"), QStringList{QStringLiteral("编辑"), QStringLiteral("删除")});
     sheet->setObjectName(QStringLiteral("groupActionSheet"));
-    QPointer<GroupViewController> self(this);
-    sheet->setClickBlock([self, group](const ActionSheetItem& item) {
-        if (!self) {
-            return;
-        }
+    sheet->setClickBlock(this, [this, group](const ActionSheetItem& item) {
         if (item.index() == 1) {
-            self->updateGroupName(group);
+            updateGroupName(group);
         } else if (item.index() == 2) {
             AlertHelper::confirm(
-                self, QStringLiteral("确定删除【 %1 】吗？").arg(group->name().value_or(QString())),
-                [self, group] {
-                    MainQueue::after(deleteDelay, self, [self, group] { self->deleteAuthGroupApi(group); });
+                this, QStringLiteral("确定删除【 %1 】吗？").arg(group->name().value_or(QString())),
+                [this, group] {
+                    MainQueue::after(deleteDelay, this, [this, group] { deleteAuthGroupApi(group); });
                 });
         }
     });

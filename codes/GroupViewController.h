@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/CoalescedCall.h"
+#include "platform/foundation/ContextBound.h"
 
 #include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/UITableView.h"
@@ -44,13 +45,17 @@ public:
     explicit GroupViewController(QObject* parent = nullptr);
 
     // Pushes a group list on the opener's navigation stack, tab bar hidden. Picker mode hands the
-    // chosen group to block (after the list has closed); management mode takes no block.
+    // chosen group to block (after the list has closed) while the opener is there, so what the
+    // opener owns may use it unguarded; management mode takes no block.
     static GroupViewController* openFrom(platform::UIViewController* opener, bool fromEdit,
                                          CompleteBlock block = {});
 
     void setFromEdit(bool fromEdit) { m_fromEdit = fromEdit; }
     bool fromEdit() const { return m_fromEdit; }
-    void setCompleteBlock(CompleteBlock block) { m_completeBlock = std::move(block); }
+    // The block gets the chosen group while context lives.
+    void setCompleteBlock(const QObject* context, CompleteBlock block) {
+        m_completeBlock = platform::boundTo(context, std::move(block));
+    }
 
     void viewDidLoad() override;
     void loadGroupData();

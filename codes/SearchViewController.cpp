@@ -58,7 +58,7 @@ void SearchViewController::viewDidLoad() {
     view()->installEventFilter(this);
 
     // Screens opened from here lead back to "搜索".
-    navigationItem()->setBackBarButtonItem(new UIBarButtonItem(QStringLiteral("搜索"), {}));
+    navigationItem()->setBackBarButtonItem(new UIBarButtonItem(QStringLiteral("搜索")));
 }
 
 void SearchViewController::initNavSearchView() {
@@ -99,7 +99,7 @@ void SearchViewController::initNavSearchView() {
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setTitle(QStringLiteral("取消"));
     cancel->setTitleColor(UIColor::whiteColor());
-    cancel->addTarget([this] { navClose(); });
+    cancel->addTarget(this, [this] { navClose(); });
     header->addSubview(cancel);
     m_cancelButton = cancel;
 }

@@ -107,7 +107,7 @@ void TallyDetailViewController::viewDidLoad() {
     updateTableFooterView();
 
     navigationItem()->setRightBarButtonItem(
-        new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, [this] { rightBarButtonItemAction(); }));
+        new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, this, [this] { rightBarButtonItemAction(); }));
 }
 
 void TallyDetailViewController::updateTableFooterView() {
@@ -132,7 +132,7 @@ void TallyDetailViewController::updateTableFooterView() {
     del->setBackgroundImage(UIImage::imageNamed(QStringLiteral("nav_bg")));
     del->setCornerRadius(5);
     del->setClipsToBounds(true);
-    del->addTarget([this] { delAction(); });
+    del->addTarget(this, [this] { delAction(); });
     m_deleteButton = del;
 
     m_itemTableView->setTableFooterView(footer);
@@ -215,12 +215,8 @@ void TallyDetailViewController::didSelectRowAtIndexPath(UITableView* tableView, 
 
 void TallyDetailViewController::showSingleActionSheet(const QString& title, int action) {
     auto* sheet = ActionSheetView::initWithCancleTitle(QStringLiteral("取消"), QStringList{title});
-    QPointer<TallyDetailViewController> self(this);
-    sheet->setClickBlock([self, action](const ActionSheetItem&) {
-        if (self) {
-            self->actionSheetItemIndex(action, self->m_model);
-        }
-    });
+    sheet->setClickBlock(this,
+                         [this, action](const ActionSheetItem&) { actionSheetItemIndex(action, m_model); });
     sheet->show();
 }
 
@@ -242,12 +238,8 @@ void TallyDetailViewController::showActionSheetView(const std::shared_ptr<TallyM
                              QStringLiteral("修改备注"),
                              QStringLiteral("删除")};
     auto* sheet = new ActionSheetView(QStringLiteral("取消"), titles);
-    QPointer<TallyDetailViewController> self(this);
-    sheet->setClickBlock([self, model](const ActionSheetItem& item) {
-        if (self) {
-            self->actionSheetItemIndex(item.index(), model);
-        }
-    });
+    sheet->setClickBlock(
+        this, [this, model](const ActionSheetItem& item) { actionSheetItemIndex(item.index(), model); });
     sheet->show();
 }
 
@@ -259,7 +251,6 @@ void TallyDetailViewController::actionSheetItemIndex(int index, const std::share
     if (!m) {
         return;
     }
-    QPointer<TallyDetailViewController> self(this);
     const QString tally = m->tally().value_or(QString());
     switch (index) {
     case ActionOpen:
@@ -272,11 +263,8 @@ void TallyDetailViewController::actionSheetItemIndex(int index, const std::share
         pasteboardTally(m);
         break;
     case ActionState:
-        confirm(QStringLiteral("确定还原【 %1 】状态码为：未用 吗？").arg(tally), [self, m] {
-            if (self) {
-                self->updateState(m);
-            }
-        });
+        confirm(QStringLiteral("确定还原【 %1 】状态码为：未用 吗？").arg(tally),
+                [this, m] { updateState(m); });
         break;
     case ActionGroup:
         showGroupPicker(m);
@@ -288,11 +276,7 @@ void TallyDetailViewController::actionSheetItemIndex(int index, const std::share
         showRemarkEditor(m);
         break;
     case ActionDelete:
-        confirm(QStringLiteral("确定删除【 %1 】吗？").arg(tally), [self, m] {
-            if (self) {
-                self->delTally(m);
-            }
-        });
+        confirm(QStringLiteral("确定删除【 %1 】吗？").arg(tally), [this, m] { delTally(m); });
         break;
     default:
         break;
@@ -356,21 +340,15 @@ void TallyDetailViewController::updateState(const std::shared_ptr<TallyModel>& m
 }
 
 void TallyDetailViewController::showGroupPicker(const std::shared_ptr<TallyModel>& m) {
-    QPointer<TallyDetailViewController> self(this);
     // The picker has closed itself when it hands over the group, so the question shows here.
-    GroupViewController::openFrom(this, false, [self, m](const std::shared_ptr<GroupModel>& group) {
-        if (!self || !group) {
+    GroupViewController::openFrom(this, false, [this, m](const std::shared_ptr<GroupModel>& group) {
+        if (!group) {
             return;
         }
         const QString name = group->name().value_or(QString());
         Log::write(QStringLiteral("GroupName:%1").arg(name));
-        self->confirm(
-            QStringLiteral("确定更换 【 %1 】分组：%2 吗？").arg(m->tally().value_or(QString()), name),
-            [self, m, group] {
-                if (self) {
-                    self->updateGroupName(m, group);
-                }
-            });
+        confirm(QStringLiteral("确定更换 【 %1 】分组：%2 吗？").arg(m->tally().value_or(QString()), name),
+                [this, m, group] { updateGroupName(m, group); });
     });
 }
 

@@ -62,13 +62,8 @@ void TallyListMenu::showMenu() {
             point.setY(qMax(0.0, barBottom.y()) + menuArrowGap);
         }
     }
-    QPointer<TallyListMenu> self(this);
     HEMenu::shareManager().showPopMenuSelecteWithFrameWidth(menuWidth, menuHeight, point, itemTitles(), {},
-                                                            m_host, [self](int index) {
-                                                                if (self) {
-                                                                    self->handleMenu(index);
-                                                                }
-                                                            });
+                                                            m_host, [this](int index) { handleMenu(index); });
 }
 
 void TallyListMenu::handleMenu(qint64 index) {
@@ -103,27 +98,26 @@ void TallyListMenu::handleMenu(qint64 index) {
 }
 
 void TallyListMenu::pickGroup(Item item) {
-    QPointer<TallyListMenu> self(this);
     // The picker has closed itself when it hands over the group, so the question shows over the list.
-    GroupViewController::openFrom(m_host, false, [self, item](const std::shared_ptr<GroupModel>& group) {
-        if (!self || !group) {
+    GroupViewController::openFrom(m_host, false, [this, item](const std::shared_ptr<GroupModel>& group) {
+        if (!group) {
             return;
         }
         const QString name = group->name().value_or(QString());
         Log::write(QStringLiteral("GroupName:%1").arg(name));
         if (item == GroupQuery) {
-            self->loadTallyDataGroup(group);
+            loadTallyDataGroup(group);
             return;
         }
         const QString question = item == GroupReset
                                      ? QStringLiteral("确定还原分组【 %1 】全部状态：未用 吗？").arg(name)
                                      : QStringLiteral("确定删除【 %1 】分组全部授权码吗？").arg(name);
-        self->confirm(question, [self, item, group] {
-            MainQueue::after(menuConfirmDelay, self, [self, item, group] {
+        confirm(question, [this, item, group] {
+            MainQueue::after(menuConfirmDelay, this, [this, item, group] {
                 if (item == GroupReset) {
-                    self->updateTallyGroupState(group);
+                    updateTallyGroupState(group);
                 } else {
-                    self->deleteTallyGroup(group);
+                    deleteTallyGroup(group);
                 }
             });
         });
@@ -140,26 +134,24 @@ void TallyListMenu::delStateActionSheetView() {
 
 void TallyListMenu::stateSheet(bool deleting) {
     auto* sheet = ActionSheetView::initWithCancleTitle(QStringLiteral("取消"), menuStateTitles);
-    QPointer<TallyListMenu> self(this);
-    sheet->setClickBlock([self, deleting](const ActionSheetItem& item) {
+    sheet->setClickBlock(this, [this, deleting](const ActionSheetItem& item) {
         const int row = item.index();
-        if (!self || row < 1 || row > menuStateTitles.size()) {
+        if (row < 1 || row > menuStateTitles.size()) {
             return;
         }
         const QString question = deleting ? QStringLiteral("确定删除【 %1 】状态全部授权码吗？")
                                           : QStringLiteral("确定查询【 %1 】状态全部授权码吗？");
-        self->confirm(question.arg(item.title()), [self, deleting, row] {
+        confirm(question.arg(item.title()), [this, deleting, row] {
             switch (row) {
             case 1:
-                deleting ? self->deleteTallyExpire() : self->loadTallyExpire();
+                deleting ? deleteTallyExpire() : loadTallyExpire();
                 break;
             case 2:
-                deleting ? self->deleteTallyOpen() : self->loadTallyDataOpen();
+                deleting ? deleteTallyOpen() : loadTallyDataOpen();
                 break;
             default:
                 // Row 3 "已用" is state 1, row 4 "未用" state 0.
-                deleting ? self->deleteTallyState(row == 3 ? 1 : 0)
-                         : self->loadTallyDataState(row == 3 ? 1 : 0);
+                deleting ? deleteTallyState(row == 3 ? 1 : 0) : loadTallyDataState(row == 3 ? 1 : 0);
                 break;
             }
         });
@@ -185,20 +177,19 @@ void TallyListMenu::exportOrCopy(Item item) {
     const bool exporting = item == Export;
     const QString question = exporting ? QStringLiteral("确定导出【 当前显示 】的授权码记录吗？")
                                        : QStringLiteral("确定复制【 当前显示 】的授权码记录吗？");
-    QPointer<TallyListMenu> self(this);
-    confirm(question, [self, exporting] {
+    confirm(question, [this, exporting] {
         StatusOverlay::showWithStatus(exporting ? QStringLiteral("正在导出...")
                                                 : QStringLiteral("正在复制..."));
         // The codes are read when the step runs: what the list shows then.
-        MainQueue::after(menuConfirmDelay, self, [self, exporting] {
-            if (!self->m_model || !self->m_host) {
+        MainQueue::after(menuConfirmDelay, this, [this, exporting] {
+            if (!m_model || !m_host) {
                 return;
             }
-            const auto& codes = self->m_model->rows();
+            const auto& codes = m_model->rows();
             if (codes.isEmpty()) {
                 StatusOverlay::showErrorWithStatus(QString::fromUtf8(noRecordsText));
             } else if (exporting) {
-                TallyExporter::exportExcel(self->m_host, codes, TallyExporter::Source::List);
+                TallyExporter::exportExcel(m_host, codes, TallyExporter::Source::List);
             } else {
                 TallyExporter::copyTally(codes, TallyExporter::Source::List);
             }

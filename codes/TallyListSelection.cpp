@@ -72,12 +72,7 @@ void TallyListSelection::initShortcutView() {
     }
     auto* bar = new ShortcutView(hiddenFrame());
     bar->setObjectName(QStringLiteral("shortcutView"));
-    QPointer<TallyListSelection> self(this);
-    bar->setCompleteBlock([self](int index) {
-        if (self) {
-            self->buttonPressed(index);
-        }
-    });
+    bar->setCompleteBlock(this, [this](int index) { buttonPressed(index); });
     m_host->view()->addSubview(bar);
     bar->setHidden(true);
     m_shortcutView = bar;
@@ -201,8 +196,7 @@ void TallyListSelection::deleteMultipleSelection() {
     if (!hasSelection()) {
         return;
     }
-    QPointer<TallyListSelection> self(this);
-    confirm(QStringLiteral("确定删除【 选中 】授权码吗？"), [self] { self->delTally(); });
+    confirm(QStringLiteral("确定删除【 选中 】授权码吗？"), [this] { delTally(); });
 }
 
 void TallyListSelection::moreOperationMultipleSelection() {
@@ -215,12 +209,7 @@ void TallyListSelection::moreOperationMultipleSelection() {
                     QStringLiteral("还原状态"), QStringLiteral("更换分组"), QStringLiteral("修改提示语"),
                     QStringLiteral("修改备注")});
     sheet->setObjectName(QStringLiteral("moreSheet"));
-    QPointer<TallyListSelection> self(this);
-    sheet->setClickBlock([self](const ActionSheetItem& item) {
-        if (self) {
-            self->actionSheetItemIndex(item.index());
-        }
-    });
+    sheet->setClickBlock(this, [this](const ActionSheetItem& item) { actionSheetItemIndex(item.index()); });
     sheet->show();
 }
 
@@ -228,29 +217,28 @@ void TallyListSelection::actionSheetItemIndex(int index) {
     if (!m_host || isRunning()) {
         return;
     }
-    QPointer<TallyListSelection> self(this);
     switch (index) {
     case 1:
-        confirm(QStringLiteral("确定 关闭 吗？"), [self] { self->updateOpenTally(0); });
+        confirm(QStringLiteral("确定 关闭 吗？"), [this] { updateOpenTally(0); });
         return;
     case 2:
-        confirm(QStringLiteral("确定 开启 吗？"), [self] { self->updateOpenTally(1); });
+        confirm(QStringLiteral("确定 开启 吗？"), [this] { updateOpenTally(1); });
         return;
     case 3:
         showDatePickerView();
         return;
     case 4:
-        confirm(QStringLiteral("确定还原状态码为：未用 吗？"), [self] { self->updateState(); });
+        confirm(QStringLiteral("确定还原状态码为：未用 吗？"), [this] { updateState(); });
         return;
     case 5:
-        GroupViewController::openFrom(m_host, false, [self](const std::shared_ptr<GroupModel>& group) {
-            if (!self || !group) {
+        GroupViewController::openFrom(m_host, false, [this](const std::shared_ptr<GroupModel>& group) {
+            if (!group) {
                 return;
             }
             const QString name = group->name().value_or(QString());
             Log::write(QStringLiteral("GroupName:%1").arg(name));
-            self->confirm(QStringLiteral("确定更换分组为：%1 吗？").arg(name),
-                          [self, group] { self->updateGroupName(group); });
+            confirm(QStringLiteral("确定更换分组为：%1 吗？").arg(name),
+                    [this, group] { updateGroupName(group); });
         });
         return;
     case 6:

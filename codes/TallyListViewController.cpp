@@ -79,10 +79,10 @@ void TallyListViewController::viewDidLoad() {
                                                         }
                                                     });
 
-    navigationItem()->setLeftBarButtonItem(
-        new UIBarButtonItem(UIBarButtonItem::SystemItem::Search, [this] { leftBarButtonItemAction(); }));
+    navigationItem()->setLeftBarButtonItem(new UIBarButtonItem(UIBarButtonItem::SystemItem::Search, this,
+                                                               [this] { leftBarButtonItemAction(); }));
     navigationItem()->setRightBarButtonItem(
-        new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, [this] { rightBarButtonItemAction(); }));
+        new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, this, [this] { rightBarButtonItemAction(); }));
 
     m_itemTableView = ListTableView::make(view()->bounds(), this, this);
     m_itemTableView->registerClass<HomeCell>(QString::fromLatin1(cellIdentifier));
@@ -270,18 +270,9 @@ void TallyListViewController::addPullRefresh() {
         return;
     }
     m_isPullRefreshAdded = true;
-    QPointer<TallyListViewController> self(this);
-    m_header = RefreshHeader::attach(m_itemTableView, [self] {
-        if (self) {
-            self->loadTallyData();
-        }
-    });
+    m_header = RefreshHeader::attach(m_itemTableView, this, [this] { loadTallyData(); });
     // A pull means "from page 1, now": it supersedes whatever load is out.
-    m_footer = RefreshAutoFooter::attach(m_itemTableView, [self] {
-        if (self) {
-            self->loadNextPage();
-        }
-    });
+    m_footer = RefreshAutoFooter::attach(m_itemTableView, this, [this] { loadNextPage(); });
 }
 
 void TallyListViewController::updateEmptyState(bool loaded) {

@@ -1,12 +1,14 @@
 #include "codes/TallySelectionRun.h"
 
 #include "codes/models/TallyListModel.h"
+#include "platform/foundation/ContextBound.h"
 #include "platform/uikit/StatusOverlay.h"
 
 #include <QPointer>
 
 std::shared_ptr<RequestChain> TallySelectionRun::start(TallyListModel* list,
                                                        RequestChain::Operation operation,
+                                                       const QObject* context,
                                                        RequestChain::Finished finished) {
     if (list && list->isRunning()) {
         return nullptr;
@@ -21,7 +23,8 @@ std::shared_ptr<RequestChain> TallySelectionRun::start(TallyListModel* list,
     operation.origin = list;
     QPointer<TallyListModel> model(list);
     return RequestChain::start(list->selection(), std::move(operation),
-                               [model, finished = std::move(finished)](const RequestChain::Outcome& outcome) {
+                               [model, finished = platform::boundTo(context, std::move(finished))](
+                                   const RequestChain::Outcome& outcome) {
                                    if (model) {
                                        model->endRun(outcome.result == RequestChain::Result::Finished,
                                                      outcome.done);

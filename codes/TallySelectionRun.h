@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class TallyListModel;
 
 // A run over the code list's selection, for the list's own bar and for the editors it opens alike:
@@ -13,7 +14,7 @@ class TallyListModel;
 //
 // When the run ends the list learns of it through its model (the codes done leave the selection,
 // then runEnded), whether or not the screen that started the run is still there; the starter's own
-// block runs after that, and guards its own use of the starter.
+// block runs after that, bound to its context (the starter): once that is gone, only the list hears.
 class TallySelectionRun {
 public:
     // What a run over nothing says (the list's bar, the editors of a selection).
@@ -22,5 +23,6 @@ public:
     // Starts the run; nothing (and no request) while another run is out, or when nothing is selected
     // (which it says).
     static std::shared_ptr<RequestChain> start(TallyListModel* list, RequestChain::Operation operation,
+                                               const QObject* context = nullptr,
                                                RequestChain::Finished finished = {});
 };

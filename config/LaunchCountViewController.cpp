@@ -32,12 +32,7 @@ void LaunchCountViewController::viewDidLoad() {
     m_itemTableView = ListTableView::make(view()->bounds(), this, this);
     view()->addSubview(m_itemTableView);
 
-    QPointer<LaunchCountViewController> self(this);
-    m_header = RefreshHeader::attach(m_itemTableView, [self] {
-        if (self) {
-            self->loadLaunchCountData();
-        }
-    });
+    m_header = RefreshHeader::attach(m_itemTableView, this, [this] { loadLaunchCountData(); });
 
     loadLaunchCountData();
 }

@@ -45,12 +45,12 @@ void ServiceTextEditorViewController::viewDidLoad() {
     m_saveButton = FormButton::make(QRectF(fieldLeft, y + editorButtonGap, width, rowHeight),
                                     QStringLiteral("保存"), UIFont::systemFontOfSize(17));
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->addTarget([this] { sureAction(); });
+    m_saveButton->addTarget(this, [this] { sureAction(); });
     view()->addSubview(m_saveButton);
 
     // After a failed load the form stays closed (a save could overwrite a record the user never
     // saw): the screen says so after the overlay has gone, and the load is tried again in place.
-    m_loadFailed.emplace(view(), m_saveButton->frame(), [this] { loadRecord(); });
+    m_loadFailed.emplace(view(), m_saveButton->frame(), this, [this] { loadRecord(); });
     y = m_saveButton->frame().bottom() + editorTipGap;
 
     m_tipLbl = new UILabel(QRectF(fieldLeft, y, width, 0));

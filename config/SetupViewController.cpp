@@ -108,7 +108,7 @@ void SetupViewController::buildLoadFailedFooter() {
         new UIView(QRectF(0, 0, width, margin + LoadFailedNotice::lineHeight + buttonHeight + margin));
     footer->setAutoresizingMask(UIView::FlexibleWidth);
     m_loadFailed.emplace(
-        footer, QRectF(margin, margin + LoadFailedNotice::lineHeight, width - 2 * margin, buttonHeight),
+        footer, QRectF(margin, margin + LoadFailedNotice::lineHeight, width - 2 * margin, buttonHeight), this,
         [this] { loadCommonData(); });
     m_itemTableView->setTableFooterView(footer);
 }
@@ -186,15 +186,11 @@ void SetupViewController::redraw() {
 void SetupViewController::doAuthNoticeType() {
     auto* sheet = ActionSheetView::initWithCancleTitle(
         QStringLiteral("取消"), QStringList{QStringLiteral("全局公告"), QStringLiteral("分组公告")});
-    QPointer<SetupViewController> self(this);
-    sheet->setClickBlock([self](const ActionSheetItem& item) {
-        if (!self) {
-            return;
-        }
+    sheet->setClickBlock(this, [this](const ActionSheetItem& item) {
         if (item.index() == 1) {
-            self->openNoticePage();
+            openNoticePage();
         } else if (item.index() == 2) {
-            self->openGroupNoticePage();
+            openGroupNoticePage();
         }
     });
     sheet->show();
@@ -203,15 +199,11 @@ void SetupViewController::doAuthNoticeType() {
 void SetupViewController::doAuthJumpType() {
     auto* sheet = ActionSheetView::initWithCancleTitle(
         QStringLiteral("取消"), QStringList{QStringLiteral("全局跳转"), QStringLiteral("分组跳转")});
-    QPointer<SetupViewController> self(this);
-    sheet->setClickBlock([self](const ActionSheetItem& item) {
-        if (!self) {
-            return;
-        }
+    sheet->setClickBlock(this, [this](const ActionSheetItem& item) {
         if (item.index() == 1) {
-            self->openJumpPage();
+            openJumpPage();
         } else if (item.index() == 2) {
-            self->openGroupJumpPage();
+            openGroupJumpPage();
         }
     });
     sheet->show();
@@ -254,16 +246,15 @@ void SetupViewController::openNoticePage() {
 }
 
 void SetupViewController::openGroupNoticePage() {
-    QPointer<SetupViewController> self(this);
-    openGroupList(false, [self](const std::shared_ptr<GroupModel>& group) {
-        if (!self || !group) {
+    openGroupList(false, [this](const std::shared_ptr<GroupModel>& group) {
+        if (!group) {
             return;
         }
         Log::write(QStringLiteral("GroupName:%1").arg(group->name().value_or(QString())));
         auto* editor = new NoticeViewController;
         editor->setNoticeType(1);
         editor->setGmodel(group);
-        self->pushHidingTabBar(editor);
+        pushHidingTabBar(editor);
     });
 }
 
@@ -272,16 +263,15 @@ void SetupViewController::openJumpPage() {
 }
 
 void SetupViewController::openGroupJumpPage() {
-    QPointer<SetupViewController> self(this);
-    openGroupList(false, [self](const std::shared_ptr<GroupModel>& group) {
-        if (!self || !group) {
+    openGroupList(false, [this](const std::shared_ptr<GroupModel>& group) {
+        if (!group) {
             return;
         }
         Log::write(QStringLiteral("GroupName:%1").arg(group->name().value_or(QString())));
         auto* editor = new JumpViewController;
         editor->setJumpType(1);
         editor->setGmodel(group);
-        self->pushHidingTabBar(editor);
+        pushHidingTabBar(editor);
     });
 }
 
@@ -318,7 +308,7 @@ UITableViewCell* SetupViewController::cellForRowAtIndexPath(UITableView* tableVi
         toggle->setObjectName(endtipRow ? QStringLiteral("endtipSwitch") : QStringLiteral("markSwitch"));
         toggle->setOn(endtipRow ? m_endtip != 0 : UserHandler::shareIntance().getTallyMark());
         QPointer<UISwitch> sender(toggle);
-        toggle->addTarget([this, sender, endtipRow] {
+        toggle->addTarget(this, [this, sender, endtipRow] {
             if (!sender) {
                 return;
             }

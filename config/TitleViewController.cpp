@@ -49,7 +49,7 @@ void TitleViewController::viewDidLoad() {
         FormButton::make(QRectF(titleFieldLeft, m_titleField->frame().bottom() + 20, width, titleRowHeight),
                          QStringLiteral("保存"), UIFont::systemFontOfSize(17));
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->addTarget([this] { sureAction(); });
+    m_saveButton->addTarget(this, [this] { sureAction(); });
     view()->addSubview(m_saveButton);
 
     // A tap beside the field closes the keyboard.

@@ -57,13 +57,12 @@ void UserViewController::viewDidLoad() {
     view()->addSubview(m_itemTableView);
 
     // Nothing to fetch: a pull only redraws what is stored.
-    QPointer<UserViewController> self(this);
-    m_header = RefreshHeader::attach(m_itemTableView, [self] {
-        if (self && self->m_itemTableView) {
-            self->m_itemTableView->reloadData();
+    m_header = RefreshHeader::attach(m_itemTableView, this, [this] {
+        if (m_itemTableView) {
+            m_itemTableView->reloadData();
         }
-        if (self && self->m_header) {
-            self->m_header->endRefreshing();
+        if (m_header) {
+            m_header->endRefreshing();
         }
     });
 

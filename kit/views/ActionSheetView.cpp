@@ -114,7 +114,7 @@ void ActionSheetView::build(const QStringList& titles) {
         button->setBackgroundImage(imageWithColor(UIColor::whiteColor()), UIButton::Normal);
         button->setBackgroundImage(imageWithColor(pressedColor), UIButton::Highlighted);
         QPointer<UIButton> guard(button);
-        button->addTarget([this, guard] { sheetBtnClick(guard); });
+        button->addTarget(this, [this, guard] { sheetBtnClick(guard); });
         m_buttons.append(button);
     }
 
@@ -148,14 +148,13 @@ void ActionSheetView::show() {
     m_sheetView->show();
     m_sheetView->setFrame(QRectF(f.x(), screenHeight, f.width(), f.height()));
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    QPointer<ActionSheetView> self(this);
-    animate(showDuration, [self, screenHeight] {
-        if (!self || !self->m_sheetView) {
+    animate(showDuration, this, [this, screenHeight] {
+        if (!m_sheetView) {
             return;
         }
-        const QRectF g = self->m_sheetView->frame();
-        self->m_sheetView->setFrame(QRectF(g.x(), screenHeight - g.height(), g.width(), g.height()));
-        self->setAlpha(coverAlpha);
+        const QRectF g = m_sheetView->frame();
+        m_sheetView->setFrame(QRectF(g.x(), screenHeight - g.height(), g.width(), g.height()));
+        setAlpha(coverAlpha);
     });
 }
 
@@ -166,22 +165,17 @@ void ActionSheetView::coverClick() {
     m_state = State::Closing;
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
     const double screenHeight = UIScreen::mainScreen().bounds().height();
-    QPointer<ActionSheetView> self(this);
     animate(
-        closeDuration,
-        [self, screenHeight] {
-            if (!self || !self->m_sheetView) {
+        closeDuration, this,
+        [this, screenHeight] {
+            if (!m_sheetView) {
                 return;
             }
-            const QRectF g = self->m_sheetView->frame();
-            self->m_sheetView->setFrame(QRectF(g.x(), screenHeight, g.width(), g.height()));
-            self->setAlpha(0);
+            const QRectF g = m_sheetView->frame();
+            m_sheetView->setFrame(QRectF(g.x(), screenHeight, g.width(), g.height()));
+            setAlpha(0);
         },
-        [self](bool) {
-            if (self) {
-                self->removeNow();
-            }
-        });
+        [this](bool) { removeNow(); });
 }
 
 void ActionSheetView::sheetBtnClick(UIButton* button) {

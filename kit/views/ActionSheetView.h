@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/views/ActionSheetItem.h"
+#include "platform/foundation/ContextBound.h"
 #include "platform/uikit/UIView.h"
 
 #include <QImage>
@@ -41,7 +42,10 @@ public:
 
     platform::UIView* sheetView() const { return m_sheetView; }
     const QList<ActionSheetItem>& items() const { return m_items; }
-    void setClickBlock(ClickBlock block) { m_clickBlock = std::move(block); }
+    // The block gets the chosen row (never the cancel row) while context lives.
+    void setClickBlock(const QObject* context, ClickBlock block) {
+        m_clickBlock = platform::boundTo(context, std::move(block));
+    }
 
     // Slides the sheet in (once).
     void show();

@@ -1,7 +1,5 @@
 #include "kit/views/AlertHelper.h"
 
-#include <QPointer>
-
 #include "platform/foundation/Log.h"
 #include "platform/uikit/UIAlertController.h"
 
@@ -32,13 +30,9 @@ AlertHelper::Indices AlertHelper::indicesFor(const QString& cancelButtonTitle,
 
 void AlertHelper::confirm(platform::UIViewController* screen, const QString& message,
                           std::function<void()> confirmed, std::function<void()> cancelled) {
-    QPointer<platform::UIViewController> guarded(screen);
     showAlertCntrollerWithViewController(
         screen, 1, QString(), message,
-        [guarded, confirmed = std::move(confirmed), cancelled = std::move(cancelled)](int index) {
-            if (!guarded) {
-                return;
-            }
+        [confirmed = std::move(confirmed), cancelled = std::move(cancelled)](int index) {
             if (index == 1) {
                 if (confirmed) {
                     confirmed();
@@ -72,15 +66,16 @@ void AlertHelper::showAlertCntrollerWithViewController(platform::UIViewControlle
     const Indices indices = indicesFor(cancelButtonTitle, destructiveButtonTitle, otherButtonTitles);
     if (indices.cancel >= 0) {
         alert->addAction(UIAlertAction::actionWithTitle(cancelButtonTitle, UIAlertAction::Style::Cancel,
-                                                        report(indices.cancel)));
+                                                        viewController, report(indices.cancel)));
     }
     if (indices.destructive >= 0) {
-        alert->addAction(UIAlertAction::actionWithTitle(
-            destructiveButtonTitle, UIAlertAction::Style::Destructive, report(indices.destructive)));
+        alert->addAction(UIAlertAction::actionWithTitle(destructiveButtonTitle,
+                                                        UIAlertAction::Style::Destructive, viewController,
+                                                        report(indices.destructive)));
     }
     for (int i = 0; i < indices.others.size(); ++i) {
         alert->addAction(UIAlertAction::actionWithTitle(otherButtonTitles[i], UIAlertAction::Style::Default,
-                                                        report(indices.others[i])));
+                                                        viewController, report(indices.others[i])));
     }
     viewController->presentViewController(alert, true);
 }

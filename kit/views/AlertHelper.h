@@ -17,7 +17,9 @@ class UIViewController;
 class AlertHelper {
 public:
     // style: 0 action sheet, 1 alert (anything else reads as alert). Empty titles are left out;
-    // an empty first other title leaves out every other title.
+    // an empty first other title leaves out every other title. The block is bound to
+    // viewController: once that screen is gone a press runs nothing, so what the screen owns may
+    // use the block unguarded.
     static void showAlertCntrollerWithViewController(platform::UIViewController* viewController, int style,
                                                      const QString& title, const QString& message,
                                                      std::function<void(int index)> callBackBlock,

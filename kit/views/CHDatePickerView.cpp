@@ -162,8 +162,8 @@ void CHDatePickerView::setupUI() {
     m_viewTextBackground->setUserInteractionEnabled(false); // the band must not stop the wheel's drags
     m_pickerView->addSubview(m_viewTextBackground);
 
-    m_buttonConfirm->addTarget([this] { buttonConfirmClick(); });
-    m_buttonCancel->addTarget([this] { buttonCancelClick(); });
+    m_buttonConfirm->addTarget(this, [this] { buttonConfirmClick(); });
+    m_buttonCancel->addTarget(this, [this] { buttonCancelClick(); });
 
     layoutPanel(false);
 }

@@ -1,5 +1,6 @@
 #include "kit/views/HEMenu.h"
 
+#include "platform/foundation/ContextBound.h"
 #include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
@@ -26,14 +27,15 @@ void HEMenu::showPopMenuSelecteWithFrameWidth(double width, double height, const
     const QRectF frame = window ? window->frame() : UIScreen::mainScreen().bounds();
     // The block may open the next menu; only this menu is hidden after it.
     auto shown = std::make_shared<QPointer<MenuView>>();
-    auto* menu = new MenuView(frame, width, height, point, item, imgSource, [this, action, shown](int index) {
-        if (action) {
-            action(index);
-        }
-        if (m_menuView && m_menuView == *shown) {
-            hideMenu();
-        }
-    });
+    auto* menu = new MenuView(frame, width, height, point, item, imgSource,
+                              [this, action = boundTo(vc, std::move(action)), shown](int index) {
+                                  if (action) {
+                                      action(index);
+                                  }
+                                  if (m_menuView && m_menuView == *shown) {
+                                      hideMenu();
+                                  }
+                              });
     *shown = menu;
     m_menuView = menu;
     menu->setTouchBlock([this] { hideMenu(); });

@@ -13,7 +13,8 @@ class UIViewController;
 
 // Shows the pop-up menu, one at a time: showing a menu first hides the one shown. A chosen row
 // reports its index to the caller's block, then the menu hides; a touch outside the rows hides
-// it without a call.
+// it without a call. The block is bound to the screen the menu shows on (vc): it runs only
+// while that screen is there, so what the screen owns may use it unguarded.
 class HEMenu {
 public:
     static HEMenu& shareManager();

@@ -5,7 +5,8 @@
 
 using namespace platform;
 
-LoadFailedNotice::LoadFailedNotice(UIView* parent, const QRectF& buttonFrame, std::function<void()> retry) {
+LoadFailedNotice::LoadFailedNotice(UIView* parent, const QRectF& buttonFrame, const QObject* context,
+                                   std::function<void()> retry) {
     m_label = new UILabel(
         QRectF(buttonFrame.left(), buttonFrame.top() - lineHeight, buttonFrame.width(), lineHeight));
     m_label->setObjectName(QStringLiteral("loadFailedLbl"));
@@ -16,7 +17,7 @@ LoadFailedNotice::LoadFailedNotice(UIView* parent, const QRectF& buttonFrame, st
     parent->addSubview(m_label);
     m_button = FormButton::make(buttonFrame, QStringLiteral("重新加载"), UIFont::systemFontOfSize(17));
     m_button->setObjectName(QStringLiteral("retryButton"));
-    m_button->addTarget(std::move(retry));
+    m_button->addTarget(context, std::move(retry));
     parent->addSubview(m_button);
     hide();
 }

@@ -21,8 +21,10 @@ public:
     static inline const QString refusedText = QStringLiteral("加载失败");
     static constexpr double lineHeight = 18;
 
-    // The line sits just above the button's frame; both start hidden. retry runs on a tap.
-    LoadFailedNotice(platform::UIView* parent, const QRectF& buttonFrame, std::function<void()> retry);
+    // The line sits just above the button's frame; both start hidden. retry runs on a tap while
+    // context lives.
+    LoadFailedNotice(platform::UIView* parent, const QRectF& buttonFrame, const QObject* context,
+                     std::function<void()> retry);
 
     // Shows the line with the reason (the bare "加载失败" when that is the reason) and the button.
     void show(const QString& reason);

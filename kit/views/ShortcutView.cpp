@@ -28,7 +28,7 @@ void ShortcutView::initMainView() {
         button->setTitleColor(UIColor::lightGrayColor(), UIButton::Highlighted);
         button->setTitleFont(UIFont::systemFontOfSize(16));
         QPointer<UIButton> guard(button);
-        button->addTarget([this, guard] { mainAction(guard); });
+        button->addTarget(this, [this, guard] { mainAction(guard); });
         addSubview(button);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/ContextBound.h"
 #include "platform/uikit/UIView.h"
 
 #include <functional>
@@ -15,7 +16,10 @@ class ShortcutView : public platform::UIView {
 public:
     explicit ShortcutView(const QRectF& frame, QWidget* parent = nullptr);
 
-    void setCompleteBlock(std::function<void(int index)> block) { m_completeBlock = std::move(block); }
+    // The block gets each press while context lives.
+    void setCompleteBlock(const QObject* context, std::function<void(int index)> block) {
+        m_completeBlock = platform::boundTo(context, std::move(block));
+    }
     const std::function<void(int index)>& completeBlock() const { return m_completeBlock; }
 
     void mainAction(platform::UIButton* button);

@@ -65,8 +65,8 @@ UICustomDatePicker* UICustomDatePicker::loadFromInterfaceFile() {
 
     overlay->m_bottomView = bottom;
     overlay->m_datePicker = picker;
-    cancel->addTarget([overlay] { overlay->dismissBtnAction(); });
-    confirm->addTarget([overlay] { overlay->confirmBtnAction(); });
+    cancel->addTarget(overlay, [overlay] { overlay->dismissBtnAction(); });
+    confirm->addTarget(overlay, [overlay] { overlay->confirmBtnAction(); });
     return overlay;
 }
 

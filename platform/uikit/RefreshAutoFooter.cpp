@@ -10,10 +10,11 @@ RefreshAutoFooter::RefreshAutoFooter(UITableView* table) : RefreshComponent(tabl
     m_label->setText(textForState(State::Idle));
 }
 
-RefreshAutoFooter* RefreshAutoFooter::attach(UITableView* table, std::function<void()> refreshingBlock) {
+RefreshAutoFooter* RefreshAutoFooter::attach(UITableView* table, const QObject* context,
+                                             std::function<void()> refreshingBlock) {
     auto* footer = new RefreshAutoFooter(table);
     footer->setObjectName(QStringLiteral("RefreshAutoFooter"));
-    footer->setRefreshingBlock(std::move(refreshingBlock));
+    footer->setRefreshingBlock(context, std::move(refreshingBlock));
     table->addContentSubview(footer,
                              QRectF(0, table->contentSize().height(), table->frame().width(), stripHeight));
     QMarginsF inset = table->contentInset();

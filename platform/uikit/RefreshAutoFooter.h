@@ -9,8 +9,9 @@ namespace platform {
 class RefreshAutoFooter : public RefreshComponent {
     Q_OBJECT
 public:
-    // Attaches a footer to the table; the table owns it.
-    static RefreshAutoFooter* attach(UITableView* table, std::function<void()> refreshingBlock);
+    // Attaches a footer to the table; the table owns it. The block runs while context lives.
+    static RefreshAutoFooter* attach(UITableView* table, const QObject* context,
+                                     std::function<void()> refreshingBlock);
 
     void endRefreshingWithNoMoreData();
     void resetNoMoreData();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/ContextBound.h"
 #include "platform/uikit/UIView.h"
 
 #include <QPointer>
@@ -23,7 +24,10 @@ public:
     bool isRefreshing() const { return m_state == State::Refreshing; }
     QString stateText() const;
 
-    void setRefreshingBlock(std::function<void()> block) { m_refreshingBlock = std::move(block); }
+    // The block runs on every refresh while context lives.
+    void setRefreshingBlock(const QObject* context, std::function<void()> block) {
+        m_refreshingBlock = boundTo(context, std::move(block));
+    }
     // Starts refreshing as if the user had pulled; the action runs once.
     void beginRefreshing();
     void endRefreshing();

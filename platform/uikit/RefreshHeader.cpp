@@ -11,10 +11,11 @@ RefreshHeader::RefreshHeader(UITableView* table) : RefreshComponent(table, table
     m_label->setText(textForState(State::Idle));
 }
 
-RefreshHeader* RefreshHeader::attach(UITableView* table, std::function<void()> refreshingBlock) {
+RefreshHeader* RefreshHeader::attach(UITableView* table, const QObject* context,
+                                     std::function<void()> refreshingBlock) {
     auto* header = new RefreshHeader(table);
     header->setObjectName(QStringLiteral("RefreshHeader"));
-    header->setRefreshingBlock(std::move(refreshingBlock));
+    header->setRefreshingBlock(context, std::move(refreshingBlock));
     table->addContentSubview(header, QRectF(0, -stripHeight, table->frame().width(), stripHeight));
     table->setAlwaysBounceVertical(true);
     connect(table, &UITableView::contentOffsetChanged, header, &RefreshHeader::tableScrolled);

@@ -14,8 +14,9 @@ namespace platform {
 class RefreshHeader : public RefreshComponent {
     Q_OBJECT
 public:
-    // Attaches a header to the table; the table owns it.
-    static RefreshHeader* attach(UITableView* table, std::function<void()> refreshingBlock);
+    // Attaches a header to the table; the table owns it. The block runs while context lives.
+    static RefreshHeader* attach(UITableView* table, const QObject* context,
+                                 std::function<void()> refreshingBlock);
 
     // Wheel events further apart than this (in milliseconds) belong to separate gestures.
     static constexpr unsigned long wheelGestureGapMs = 300;

@@ -116,7 +116,7 @@ UIButton* UIAlertController::makeButton(int index, const QRectF& frame) {
     button->setTitleColor(action.style() == UIAlertAction::Style::Destructive ? UIColor::systemRedColor()
                                                                               : UIColor::systemBlueColor());
     button->setBackgroundImage(filled(highlightColor), UIButton::Highlighted);
-    button->addTarget([this, index] { press(index); });
+    button->addTarget(this, [this, index] { press(index); });
     m_buttons.append(button);
     return button;
 }

@@ -1,19 +1,15 @@
 #include "platform/uikit/UIBarButtonItem.h"
 
+#include "platform/foundation/ContextBound.h"
+
 namespace platform {
 
-UIBarButtonItem::UIBarButtonItem(const QString& title, std::function<void()> action, QObject* parent)
-    : QObject(parent), m_title(title), m_action(std::move(action)) {}
+UIBarButtonItem::UIBarButtonItem(const QString& title, Style style, const QObject* context,
+                                 std::function<void()> action)
+    : m_title(title), m_style(style), m_action(boundTo(context, std::move(action))) {}
 
-UIBarButtonItem::UIBarButtonItem(const QString& title, Style style, std::function<void()> action,
-                                 QObject* parent)
-    : QObject(parent), m_title(title), m_style(style), m_action(std::move(action)) {}
-
-UIBarButtonItem::UIBarButtonItem(const QImage& image, std::function<void()> action, QObject* parent)
-    : QObject(parent), m_image(image), m_action(std::move(action)) {}
-
-UIBarButtonItem::UIBarButtonItem(SystemItem item, std::function<void()> action, QObject* parent)
-    : QObject(parent), m_systemItem(item), m_action(std::move(action)) {}
+UIBarButtonItem::UIBarButtonItem(SystemItem item, const QObject* context, std::function<void()> action)
+    : m_systemItem(item), m_action(boundTo(context, std::move(action))) {}
 
 void UIBarButtonItem::setTitle(const QString& title) {
     m_title = title;

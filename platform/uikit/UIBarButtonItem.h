@@ -15,11 +15,11 @@ public:
     // Done draws the title in bold, for the button that confirms or finishes.
     enum class Style { Plain, Done };
 
-    UIBarButtonItem(const QString& title, std::function<void()> action, QObject* parent = nullptr);
-    UIBarButtonItem(const QString& title, Style style, std::function<void()> action,
-                    QObject* parent = nullptr);
-    UIBarButtonItem(const QImage& image, std::function<void()> action, QObject* parent = nullptr);
-    UIBarButtonItem(SystemItem item, std::function<void()> action, QObject* parent = nullptr);
+    // The action runs on a tap while context lives. A title without context and action only
+    // names the way back (a back item).
+    explicit UIBarButtonItem(const QString& title, Style style = Style::Plain,
+                             const QObject* context = nullptr, std::function<void()> action = {});
+    UIBarButtonItem(SystemItem item, const QObject* context, std::function<void()> action);
 
     QString title() const { return m_title; }
     void setTitle(const QString& title);

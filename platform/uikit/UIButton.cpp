@@ -1,5 +1,6 @@
 #include "platform/uikit/UIButton.h"
 
+#include "platform/foundation/ContextBound.h"
 #include "platform/uikit/UIFont.h"
 
 #include <QKeyEvent>
@@ -94,9 +95,9 @@ void UIButton::setSelected(bool selected) {
     update();
 }
 
-void UIButton::addTarget(std::function<void()> action) {
-    if (action) {
-        m_actions.push_back(std::move(action));
+void UIButton::addTarget(const QObject* context, std::function<void()> action) {
+    if (auto bound = boundTo(context, std::move(action))) {
+        m_actions.push_back(std::move(bound));
     }
 }
 

@@ -37,8 +37,9 @@ public:
     bool isSelected() const { return m_selected; }
     bool isHighlighted() const { return m_highlighted; }
 
-    // Adds an action run on every tap; actions run in the order they were added.
-    void addTarget(std::function<void()> action);
+    // Adds an action run on every tap, bound to context: once the context is destroyed the action
+    // no longer runs. Actions run in the order they were added.
+    void addTarget(const QObject* context, std::function<void()> action);
     // Taps the button as a user would (tests, keyboard).
     void sendActionsForTouchUpInside();
 

@@ -75,7 +75,7 @@ UINavigationBar::UINavigationBar(QWidget* parent)
     m_back = makeButton(QStringLiteral("navigationBarBackButton"));
     m_back->setImage(backChevron(m_appearance.tintColor.color()));
     m_back->setContentHorizontalAlignment(Qt::AlignLeft);
-    m_back->addTarget([this] {
+    m_back->addTarget(this, [this] {
         if (m_backAction) {
             auto action = m_backAction;
             action();
@@ -83,7 +83,7 @@ UINavigationBar::UINavigationBar(QWidget* parent)
     });
     m_left = makeButton(QStringLiteral("navigationBarLeftButton"));
     m_left->setContentHorizontalAlignment(Qt::AlignLeft);
-    m_left->addTarget([this] {
+    m_left->addTarget(this, [this] {
         if (m_leftItem) {
             m_leftItem->trigger();
         }
@@ -106,7 +106,7 @@ void UINavigationBar::addRightButton() {
     // The first keeps the name it always had; later ones are numbered from 1.
     UIButton* button = makeButton(index == 0 ? QStringLiteral("navigationBarRightButton")
                                              : QStringLiteral("navigationBarRightButton%1").arg(index));
-    button->addTarget([this, index] {
+    button->addTarget(this, [this, index] {
         if (index < m_rightItems.size() && m_rightItems[index]) {
             m_rightItems[index]->trigger();
         }

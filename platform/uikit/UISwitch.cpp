@@ -1,5 +1,7 @@
 #include "platform/uikit/UISwitch.h"
 
+#include "platform/foundation/ContextBound.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,9 +34,9 @@ void UISwitch::setEnabled(bool enabled) {
     update();
 }
 
-void UISwitch::addTarget(std::function<void()> action) {
-    if (action) {
-        m_actions.push_back(std::move(action));
+void UISwitch::addTarget(const QObject* context, std::function<void()> action) {
+    if (auto bound = boundTo(context, std::move(action))) {
+        m_actions.push_back(std::move(bound));
     }
 }
 

@@ -24,8 +24,9 @@ public:
     void setEnabled(bool enabled);
     bool isEnabled() const { return m_enabled; }
 
-    // Adds an action run after each flip by the user, in the order added.
-    void addTarget(std::function<void()> action);
+    // Adds an action run after each flip by the user, in the order added; bound to context, it no
+    // longer runs once the context is destroyed.
+    void addTarget(const QObject* context, std::function<void()> action);
     // Flips the switch as a user's tap does, actions included (tests, keyboard).
     void toggleAsUser();
 

@@ -56,7 +56,7 @@ UITextField::UITextField(const QRectF& frame, QWidget* parent) : UIView(frame, p
     m_clearButton->setImage(clearSymbol());
     // A tap on it must not take the keyboard from the field it clears.
     m_clearButton->setFocusPolicy(Qt::NoFocus);
-    m_clearButton->addTarget([this] { clearText(); });
+    m_clearButton->addTarget(this, [this] { clearText(); });
     // The placeholder is drawn by a label of its own rather than by the editing widget, which cuts
     // a long one: it shrinks and wraps to show as much as the field can hold (a current value
     // shown as the placeholder is shown whole).

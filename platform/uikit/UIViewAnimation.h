@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/ContextBound.h"
+
 #include <QPointer>
 #include <QRectF>
 #include <functional>
@@ -42,14 +44,11 @@ private:
     static std::vector<Track>& tracks();
 };
 
-// The short form screen code calls: platform::animate(0.3, [..] { ... }, [..](bool) { ... }).
-inline void animate(double duration, const std::function<void()>& animations,
+// The short form views call: platform::animate(0.3, this, [this] { ... }, [this](bool) { ... }).
+// Both blocks are bound to context: a completion due after the context is gone does nothing.
+inline void animate(double duration, const QObject* context, const std::function<void()>& animations,
                     UIViewAnimation::Completion completion = {}) {
-    UIViewAnimation::animate(duration, animations, std::move(completion));
-}
-inline void animate(double duration, const std::function<void()>& animations,
-                    const std::function<void()>& completion) {
-    UIViewAnimation::animate(duration, animations, completion);
+    UIViewAnimation::animate(duration, boundTo(context, animations), boundTo(context, std::move(completion)));
 }
 
 } // namespace platform

@@ -87,7 +87,7 @@ private slots:
                                                            {QStringLiteral("编辑"), QStringLiteral("删除")});
         QList<ActionSheetItem> chosen;
         sheet->show();
-        sheet->setClickBlock([&](const ActionSheetItem& item) { chosen.append(item); });
+        sheet->setClickBlock(window.get(), [&](const ActionSheetItem& item) { chosen.append(item); });
         clock->runDue();
         QTest::mouseClick(sheet->buttonForIndex(2), Qt::LeftButton);
         QTest::mouseClick(sheet->buttonForIndex(1), Qt::LeftButton); // a second tap while it closes
@@ -110,7 +110,7 @@ private slots:
             ActionSheetView::initWithCancleTitle(QStringLiteral("取消"), QStringList{QStringLiteral("开启")});
         QPointer<UIView> panel = sheet->sheetView();
         int calls = 0;
-        sheet->setClickBlock([&](const ActionSheetItem&) { ++calls; });
+        sheet->setClickBlock(window.get(), [&](const ActionSheetItem&) { ++calls; });
         sheet->show();
         clock->advance(0.3);
         QCOMPARE(panel->frame().top(), 667 - 116.0);
@@ -147,7 +147,7 @@ private slots:
         }
         auto* sheet = ActionSheetView::initWithCancleTitle(QStringLiteral("取消"), titles);
         int chosen = -1;
-        sheet->setClickBlock([&](const ActionSheetItem& item) { chosen = item.index(); });
+        sheet->setClickBlock(window.get(), [&](const ActionSheetItem& item) { chosen = item.index(); });
         sheet->show();
         clock->runDue();
         UIView* panel = sheet->sheetView();
@@ -185,7 +185,7 @@ private slots:
         auto* sheet =
             ActionSheetView::initWithCancleTitle(QStringLiteral("取消"), QStringList{QStringLiteral("A")});
         bool called = false;
-        sheet->setClickBlock([&](const ActionSheetItem&) { called = true; });
+        sheet->setClickBlock(window.get(), [&](const ActionSheetItem&) { called = true; });
         sheet->show();
         clock->runDue();
         window->setRootViewController(new UIViewController);

@@ -162,7 +162,7 @@ private slots:
     void buttonRunsActionsOnlyWhenEnabled() {
         UIButton button(QRectF(0, 0, 80, 40));
         int taps = 0;
-        button.addTarget([&] { ++taps; });
+        button.addTarget(&button, [&] { ++taps; });
         button.setTitle("保存");
         button.setTitle("已选", UIButton::Selected);
         QTest::mouseClick(&button, Qt::LeftButton);

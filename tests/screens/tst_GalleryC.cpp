@@ -294,13 +294,13 @@ private slots:
     void doneBarButtons() {
         screen->setTitle(QStringLiteral("批量删除"));
         screen->navigationItem()->setRightBarButtonItems(
-            {new UIBarButtonItem(QStringLiteral("粘贴"), UIBarButtonItem::Style::Done, {}),
-             new UIBarButtonItem(QStringLiteral("清空"), UIBarButtonItem::Style::Done, {})});
+            {new UIBarButtonItem(QStringLiteral("粘贴"), UIBarButtonItem::Style::Done),
+             new UIBarButtonItem(QStringLiteral("清空"), UIBarButtonItem::Style::Done)});
         auto* pushed = new UIViewController;
         pushed->setTitle(QStringLiteral("分组管理"));
         pushed->navigationItem()->setRightBarButtonItems(
-            {new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, {}),
-             new UIBarButtonItem(QStringLiteral("编辑"), {})});
+            {new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, nullptr, {}),
+             new UIBarButtonItem(QStringLiteral("编辑"))});
         shoot(QStringLiteral("bar-buttons-done"));
         // Done-style titles are bold; the root screen has no back button.
         checkBar(QStringLiteral("批量删除"), {"粘贴", "清空"});

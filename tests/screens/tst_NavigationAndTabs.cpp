@@ -117,7 +117,7 @@ private slots:
     void backItemOfTheScreenBelowNamesTheBackButton() {
         Frame f;
         f.first->viewControllers().first()->navigationItem()->setBackBarButtonItem(
-            new UIBarButtonItem(QStringLiteral("搜索"), {}));
+            new UIBarButtonItem(QStringLiteral("搜索")));
         f.first->pushViewController(screen(QStringLiteral("详情")));
         QCOMPARE(f.first->navigationBar()->backButton()->currentTitle(), QStringLiteral("搜索"));
     }
@@ -126,8 +126,9 @@ private slots:
         Frame f;
         int left = 0, right = 0;
         UINavigationItem* item = f.first->topViewController()->navigationItem();
-        item->setLeftBarButtonItem(new UIBarButtonItem(UIBarButtonItem::SystemItem::Search, [&] { ++left; }));
-        auto* add = new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, [&] { ++right; });
+        item->setLeftBarButtonItem(
+            new UIBarButtonItem(UIBarButtonItem::SystemItem::Search, f.first, [&] { ++left; }));
+        auto* add = new UIBarButtonItem(UIBarButtonItem::SystemItem::Add, f.first, [&] { ++right; });
         item->setRightBarButtonItem(add);
         UINavigationBar* bar = f.first->navigationBar();
         QVERIFY(bar->leftButton()->isVisible());
@@ -149,10 +150,11 @@ private slots:
         QStringList taps;
         UINavigationItem* item = f.first->topViewController()->navigationItem();
         item->setTitle(QStringLiteral("批量删除"));
-        auto* paste = new UIBarButtonItem(QStringLiteral("粘贴"), UIBarButtonItem::Style::Done,
+        auto* paste = new UIBarButtonItem(QStringLiteral("粘贴"), UIBarButtonItem::Style::Done, f.first,
                                           [&] { taps << QStringLiteral("paste"); });
-        QPointer<UIBarButtonItem> clear = new UIBarButtonItem(
-            QStringLiteral("清空"), UIBarButtonItem::Style::Done, [&] { taps << QStringLiteral("clear"); });
+        QPointer<UIBarButtonItem> clear =
+            new UIBarButtonItem(QStringLiteral("清空"), UIBarButtonItem::Style::Done, f.first,
+                                [&] { taps << QStringLiteral("clear"); });
         item->setRightBarButtonItems({paste, clear});
         QCOMPARE(item->rightBarButtonItem(), paste);
         UINavigationBar* bar = f.first->navigationBar();
@@ -172,7 +174,7 @@ private slots:
         QTest::mouseClick(buttons[0], Qt::LeftButton);
         QCOMPARE(taps, (QStringList{QStringLiteral("clear"), QStringLiteral("paste")}));
 
-        item->setRightBarButtonItem(new UIBarButtonItem(QStringLiteral("导出"), {}));
+        item->setRightBarButtonItem(new UIBarButtonItem(QStringLiteral("导出")));
         QCOMPARE(bar->rightButtons().size(), 1);
         QCOMPARE(bar->rightButton()->titleFont().weight(), QFont::Normal); // plain style
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -39,8 +39,8 @@ struct Fixture {
         table.setDataSource(&rows);
         table.reloadData();
         table.show();
-        header = RefreshHeader::attach(&table, [this] { ++headerRuns; });
-        footer = RefreshAutoFooter::attach(&table, [this] { ++footerRuns; });
+        header = RefreshHeader::attach(&table, &table, [this] { ++headerRuns; });
+        footer = RefreshAutoFooter::attach(&table, &table, [this] { ++footerRuns; });
         clock.runDue();
     }
     void scrollToEnd() {

@@ -86,7 +86,7 @@ private slots:
         ShortcutView bar(QRectF(0, 0, 375, 60));
         QTest::mouseClick(bar.buttonAtIndex(index), Qt::LeftButton); // no block: nothing happens
         QList<int> pressed;
-        bar.setCompleteBlock([&](int i) { pressed.append(i); });
+        bar.setCompleteBlock(&bar, [&](int i) { pressed.append(i); });
         QTest::mouseClick(bar.buttonAtIndex(index), Qt::LeftButton);
         bar.optionAction(bar.buttonAtIndex(index));
         QCOMPARE(pressed, (QList<int>{index, index}));

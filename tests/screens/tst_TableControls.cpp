@@ -45,7 +45,7 @@ public:
         if (indexPath.section == 0) {
             auto* control = new UISwitch(QRectF());
             control->setOn(switchOn);
-            control->addTarget([this] { ++switchFlips; });
+            control->addTarget(control, [this] { ++switchFlips; });
             cell->setAccessoryView(control);
         }
         return cell;
@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(control.frame(), QRectF(10, 20, UISwitch::width, UISwitch::height));
         QSignalSpy changed(&control, &UISwitch::valueChanged);
         int actions = 0;
-        control.addTarget([&] { ++actions; });
+        control.addTarget(&control, [&] { ++actions; });
         control.setOn(true);
         QVERIFY(control.isOn());
         QCOMPARE(actions, 0); // set by the program: no action
