@@ -163,6 +163,9 @@ protected:
     void layoutSubviews(const QSizeF& oldSize) override;
 
 private:
+    // The height of a wheel row, and of the unit band across the selected one.
+    static constexpr double wheelRowHeight = 40;
+
     void setupConfig();
     void setupUI();
     void refreshPickerViewWithDateComponents(const DateComponents& components, bool animated);
