@@ -10,8 +10,6 @@
 namespace platform {
 namespace {
 
-ImageDownloader::Transport customTransport;
-
 void httpTransport(const QString& url, std::function<void(const ImageDownloader::Answer&)> done) {
     HttpRequestOptions options;
     options.acceptAnyContentType = true;
@@ -28,16 +26,11 @@ void httpTransport(const QString& url, std::function<void(const ImageDownloader:
 }
 
 void fetch(const QString& url, std::function<void(const ImageDownloader::Answer&)> done) {
-    // Answers always reach the caller on the main thread, whichever transport
-    // runs.
+    // Answers always reach the caller on the main thread.
     auto onMain = [done = std::move(done)](const ImageDownloader::Answer& answer) {
         MainQueue::async([done, answer] { done(answer); });
     };
-    if (customTransport) {
-        customTransport(url, onMain);
-    } else {
-        httpTransport(url, onMain);
-    }
+    httpTransport(url, onMain);
 }
 
 } // namespace
@@ -45,10 +38,6 @@ void fetch(const QString& url, std::function<void(const ImageDownloader::Answer&
 ImageDownloader& ImageDownloader::sharedDownloader() {
     static ImageDownloader* shared = new ImageDownloader;
     return *shared;
-}
-
-void ImageDownloader::setTransport(Transport transport) {
-    customTransport = std::move(transport);
 }
 
 QImage ImageDownloader::decodeImage(const QByteArray& bytes) {

@@ -19,13 +19,12 @@ public:
     static constexpr qint64 maxBytes = 16 * 1024 * 1024;
     static constexpr qint64 maxPixels = 6000LL * 6000LL;
 
-    // What a transport hands back: bytes of a 2xx answer, or an error text.
+    // What the network hands back: bytes of a 2xx answer, or an error text.
     struct Answer {
         bool ok = false;
         QByteArray body;
         QString error;
     };
-    using Transport = std::function<void(const QString& url, std::function<void(const Answer&)> done)>;
     using DataCompletion = std::function<void(const std::optional<QByteArray>& bytes)>;
     using ImageCompletion = std::function<void(const QImage& image, const QString& error)>;
 
@@ -43,10 +42,6 @@ public:
     // Decodes bytes as a picture within the caps; a null image when they are none
     // or too big.
     static QImage decodeImage(const QByteArray& bytes);
-
-    // Replaces the network (tests); an empty function restores the app's HTTP
-    // client.
-    static void setTransport(Transport transport);
 
 private:
     ImageDownloader() = default;

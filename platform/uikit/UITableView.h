@@ -115,7 +115,6 @@ public:
     void setContentInset(const QMarginsF& inset);
     QMarginsF contentInset() const { return m_contentInset; }
     void scrollToRowAtIndexPath(const IndexPath& indexPath, ScrollPosition position, bool animated);
-    bool bounces() const { return m_bounces; }
     // Lets a short table be pulled (pull-to-refresh on a nearly empty list).
     void setAlwaysBounceVertical(bool always) { m_alwaysBounce = always; }
     bool isDragging() const { return m_dragging; }

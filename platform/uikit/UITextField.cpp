@@ -233,14 +233,8 @@ bool UITextField::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        const bool began = event->type() == QEvent::FocusIn;
         const bool handled = UIView::eventFilter(watched, event);
         layoutField();
-        if (began) {
-            emit editingDidBegin();
-        } else {
-            emit editingDidEnd();
-        }
         return handled;
     }
     return UIView::eventFilter(watched, event);

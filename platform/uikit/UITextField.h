@@ -75,8 +75,6 @@ public:
 
 signals:
     void editingChanged();
-    void editingDidBegin();
-    void editingDidEnd();
 
 protected:
     void layoutSubviews(const QSizeF& oldSize) override;

@@ -40,7 +40,6 @@ public:
     void setNavigationController(UINavigationController* nav);
     UITabBarController* tabBarController() const;
     void setTabBarController(UITabBarController* tab);
-    UIViewController* parentViewController() const { return m_parentViewController; }
     void setParentViewController(UIViewController* parent) { m_parentViewController = parent; }
 
     // What the navigation bar and the tab bar show for this screen (made on first use).
@@ -58,7 +57,6 @@ public:
                                std::function<void()> completion = {});
     void dismissViewControllerAnimated(bool animated = true, std::function<void()> completion = {});
     UIViewController* presentedViewController() const { return m_presented; }
-    UIViewController* presentingViewController() const { return m_presenting; }
 
 signals:
     void titleChanged(const QString& title);
