@@ -24,6 +24,8 @@ BatchListViewController::BatchListViewController(QObject* parent) : UIViewContro
 void BatchListViewController::viewDidLoad() {
     navigationItem()->setTitle(QStringLiteral("结果"));
     m_itemTableView = ListTableView::make(view()->bounds(), this, this);
+    // A result's row is one line of code and outcome: it never grows with them.
+    m_itemTableView->setUniformRowHeight(batchResultRowHeight);
     view()->addSubview(m_itemTableView);
 }
 
@@ -66,10 +68,6 @@ UITableViewCell* BatchListViewController::cellForRowAtIndexPath(UITableView* tab
     cell->textLabel()->setText(item->tally().value_or(QString()));
     cell->detailTextLabel()->setText(item->delresult().value_or(QString()));
     return cell;
-}
-
-double BatchListViewController::heightForRowAtIndexPath(UITableView*, const IndexPath&) {
-    return batchResultRowHeight;
 }
 
 double BatchListViewController::heightForHeaderInSection(UITableView*, int) {

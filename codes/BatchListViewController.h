@@ -45,8 +45,6 @@ protected:
     int numberOfRowsInSection(platform::UITableView* tableView, int section) override;
     platform::UITableViewCell* cellForRowAtIndexPath(platform::UITableView* tableView,
                                                      const platform::IndexPath& indexPath) override;
-    double heightForRowAtIndexPath(platform::UITableView* tableView,
-                                   const platform::IndexPath& indexPath) override;
     double heightForHeaderInSection(platform::UITableView* tableView, int section) override;
     double heightForFooterInSection(platform::UITableView* tableView, int section) override;
     platform::UIView* viewForHeaderInSection(platform::UITableView* tableView, int section) override;

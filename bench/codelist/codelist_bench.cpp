@@ -59,8 +59,8 @@ const QList<std::shared_ptr<TallyModel>>& loaded() {
     return all;
 }
 
-// The list screen's table side: the records in display order, one 40-point code cell each, filled
-// with the texts the list shows.
+// The list screen's table side: the records in display order, one code cell each, filled with the
+// texts the list shows.
 class List : public UITableViewDataSource, public UITableViewDelegate {
 public:
     QList<std::shared_ptr<TallyModel>> items;
@@ -79,7 +79,6 @@ public:
                                                       : QStringLiteral("已用"));
         return cell;
     }
-    double heightForRowAtIndexPath(UITableView*, const IndexPath&) override { return 40; }
 };
 
 void scrollToEnd(UITableView& table) {
@@ -90,6 +89,8 @@ void appendPages(benchmark::State& state, int base, bool incremental) {
     List list;
     UITableView table(QRectF(0, 0, 375, 600));
     table.registerClass<HomeCell>(QStringLiteral("CellIdentifierID_TL"));
+    // As the list screen tells its table.
+    table.setUniformRowHeight(40);
     table.setDataSource(&list);
     table.setDelegate(&list);
     table.show();
