@@ -1,8 +1,7 @@
 #include "kit/views/ActionSheetView.h"
 #include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIButton.h"
-#include "platform/uikit/UIWindow.h"
-#include "tests/support/VirtualClock.h"
+#include "tests/support/ShownWindow.h"
 
 #include <QMouseEvent>
 #include <QtTest>
@@ -23,30 +22,17 @@ void press(QWidget* target, QEvent::Type type, const QPointF& globalPos) {
 // the window.
 class TestActionSheet : public QObject {
     Q_OBJECT
-    std::unique_ptr<VirtualClock> clock;
-    std::unique_ptr<UIWindow> window;
+    std::unique_ptr<ShownWindow> shown;
 
     void settle() {
-        clock->advance(1);
+        shown->clock.advance(1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    int sheetsOnWindow() const { return int(window->findChildren<ActionSheetView*>().size()); }
+    int sheetsOnWindow() const { return int(shown->window->findChildren<ActionSheetView*>().size()); }
 
 private slots:
-    void init() {
-        AnimationSpeed::setScale(0);
-        clock = std::make_unique<VirtualClock>();
-        MainQueue::install(clock.get());
-        window = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
-        window->setRootViewController(new UIViewController);
-        window->makeKeyAndVisible();
-    }
-    void cleanup() {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MainQueue::install(nullptr);
-        clock.reset();
-    }
+    void init() { shown = std::make_unique<ShownWindow>(); }
+    void cleanup() { shown.reset(); }
 
     void geometry_data() {
         QTest::addColumn<int>("rows");
@@ -77,7 +63,7 @@ private slots:
         QCOMPARE(sheet->buttonForIndex(0)->frame(), QRectF(0, height - 50, 375, 50));
         QCOMPARE(sheet->buttonForIndex(0)->currentTitle(), QStringLiteral("取消"));
         sheet->show();
-        clock->runDue();
+        shown->clock.runDue();
         QCOMPARE(sheet->sheetView()->frame(), QRectF(0, 667 - height, 375, height));
         QCOMPARE(sheet->alpha(), 0.3);
     }
@@ -87,8 +73,8 @@ private slots:
                                                            {QStringLiteral("编辑"), QStringLiteral("删除")});
         QList<ActionSheetItem> chosen;
         sheet->show();
-        sheet->setClickBlock(window.get(), [&](const ActionSheetItem& item) { chosen.append(item); });
-        clock->runDue();
+        sheet->setClickBlock(shown->window.get(), [&](const ActionSheetItem& item) { chosen.append(item); });
+        shown->clock.runDue();
         QTest::mouseClick(sheet->buttonForIndex(2), Qt::LeftButton);
         QTest::mouseClick(sheet->buttonForIndex(1), Qt::LeftButton); // a second tap while it closes
         QCOMPARE(chosen.size(), 1);
@@ -110,9 +96,9 @@ private slots:
             ActionSheetView::initWithCancleTitle(QStringLiteral("取消"), QStringList{QStringLiteral("开启")});
         QPointer<UIView> panel = sheet->sheetView();
         int calls = 0;
-        sheet->setClickBlock(window.get(), [&](const ActionSheetItem&) { ++calls; });
+        sheet->setClickBlock(shown->window.get(), [&](const ActionSheetItem&) { ++calls; });
         sheet->show();
-        clock->advance(0.3);
+        shown->clock.advance(0.3);
         QCOMPARE(panel->frame().top(), 667 - 116.0);
         if (onCover) {
             QTest::mouseClick(sheet, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
@@ -120,10 +106,10 @@ private slots:
             QTest::mouseClick(sheet->buttonForIndex(0), Qt::LeftButton);
         }
         QVERIFY(sheet->isClosing());
-        clock->advance(0.1);
+        shown->clock.advance(0.1);
         QCOMPARE(sheetsOnWindow(), 1); // still sliding out
         QTest::mouseClick(panel->findChildren<UIButton*>().first(), Qt::LeftButton);
-        clock->advance(0.15);
+        shown->clock.advance(0.15);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(sheetsOnWindow(), 0);
         QVERIFY(!panel);
@@ -147,13 +133,14 @@ private slots:
         }
         auto* sheet = ActionSheetView::initWithCancleTitle(QStringLiteral("取消"), titles);
         int chosen = -1;
-        sheet->setClickBlock(window.get(), [&](const ActionSheetItem& item) { chosen = item.index(); });
+        sheet->setClickBlock(shown->window.get(),
+                             [&](const ActionSheetItem& item) { chosen = item.index(); });
         sheet->show();
-        clock->runDue();
+        shown->clock.runDue();
         UIView* panel = sheet->sheetView();
         QCOMPARE(panel->frame(), QRectF(0, 20, 375, 647));
         UIButton* cancel = sheet->buttonForIndex(0);
-        QCOMPARE(cancel->mapTo(window.get(), QPoint(0, 0)), QPoint(0, 667 - 50));
+        QCOMPARE(cancel->mapTo(shown->window.get(), QPoint(0, 0)), QPoint(0, 667 - 50));
 
         // The last row lies below the cancel row at first; the wheel brings it into view.
         UIButton* last = sheet->buttonForIndex(30);
@@ -185,10 +172,10 @@ private slots:
         auto* sheet =
             ActionSheetView::initWithCancleTitle(QStringLiteral("取消"), QStringList{QStringLiteral("A")});
         bool called = false;
-        sheet->setClickBlock(window.get(), [&](const ActionSheetItem&) { called = true; });
+        sheet->setClickBlock(shown->window.get(), [&](const ActionSheetItem&) { called = true; });
         sheet->show();
-        clock->runDue();
-        window->setRootViewController(new UIViewController);
+        shown->clock.runDue();
+        shown->window->setRootViewController(new UIViewController);
         settle();
         QCOMPARE(sheetsOnWindow(), 0);
         QVERIFY(!called);

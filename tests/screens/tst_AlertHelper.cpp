@@ -1,9 +1,7 @@
 #include "kit/views/AlertHelper.h"
-#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIButton.h"
-#include "platform/uikit/UIWindow.h"
-#include "tests/support/VirtualClock.h"
+#include "tests/support/ShownWindow.h"
 
 #include <QtTest>
 #include <memory>
@@ -14,30 +12,15 @@ using namespace platform;
 // that closes on a press whether or not anyone listens.
 class TestAlertHelper : public QObject {
     Q_OBJECT
-    std::unique_ptr<VirtualClock> clock;
-    std::unique_ptr<UIWindow> window;
-    UIViewController* screen = nullptr;
+    std::unique_ptr<ShownWindow> shown;
 
     UIAlertController* shownAlert() {
-        return qobject_cast<UIAlertController*>(screen->presentedViewController());
+        return qobject_cast<UIAlertController*>(shown->screen->presentedViewController());
     }
 
 private slots:
-    void initTestCase() { AnimationSpeed::setScale(0); }
-    void init() {
-        clock = std::make_unique<VirtualClock>();
-        MainQueue::install(clock.get());
-        window = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
-        window->makeKeyAndVisible();
-        screen = new UIViewController;
-        window->setRootViewController(screen);
-    }
-    void cleanup() {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MainQueue::install(nullptr);
-        clock.reset();
-    }
+    void init() { shown = std::make_unique<ShownWindow>(); }
+    void cleanup() { shown.reset(); }
 
     void indexOfEveryButton_data() {
         QTest::addColumn<QString>("cancel");
@@ -75,7 +58,7 @@ private slots:
         for (int i = 0; i < titles.size(); ++i) {
             QList<int> reported;
             AlertHelper::showAlertCntrollerWithViewController(
-                screen, 1, QString(), QStringLiteral("确定删除吗？"),
+                shown->screen, 1, QString(), QStringLiteral("确定删除吗？"),
                 [&](int index) { reported.append(index); }, cancel, destructive, others);
             UIAlertController* alert = shownAlert();
             QVERIFY(alert);
@@ -91,7 +74,7 @@ private slots:
     }
 
     void messageIsShownAsPlainText() {
-        AlertHelper::showAlertCntrollerWithViewController(screen, 1, QString(),
+        AlertHelper::showAlertCntrollerWithViewController(shown->screen, 1, QString(),
                                                           QStringLiteral("<b>确定</b> 吗？"), {},
                                                           QStringLiteral("取消"), QStringLiteral("确定"));
         UIAlertController* alert = shownAlert();
@@ -102,7 +85,7 @@ private slots:
     }
 
     void withoutABlockAPressOnlyCloses() {
-        AlertHelper::showAlertCntrollerWithViewController(screen, 0, QStringLiteral("标题"),
+        AlertHelper::showAlertCntrollerWithViewController(shown->screen, 0, QStringLiteral("标题"),
                                                           QStringLiteral("问题"), {}, QStringLiteral("取消"),
                                                           QStringLiteral("确定"), {QStringLiteral("其他")});
         UIAlertController* alert = shownAlert();
@@ -123,11 +106,11 @@ private slots:
     void replacingTheRootClosesTheAlertWithoutAnAnswer() {
         bool called = false;
         AlertHelper::showAlertCntrollerWithViewController(
-            screen, 1, QString(), QStringLiteral("?"), [&](int) { called = true; }, QStringLiteral("取消"),
-            QStringLiteral("确定"));
+            shown->screen, 1, QString(), QStringLiteral("?"), [&](int) { called = true; },
+            QStringLiteral("取消"), QStringLiteral("确定"));
         QPointer<UIAlertController> alert = shownAlert();
         QVERIFY(alert);
-        window->setRootViewController(new UIViewController);
+        shown->window->setRootViewController(new UIViewController);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!alert);
         QVERIFY(!called);

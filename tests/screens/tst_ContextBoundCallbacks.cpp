@@ -1,6 +1,5 @@
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/ShortcutView.h"
-#include "platform/foundation/UIScreen.h"
 #include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIBarButtonItem.h"
@@ -9,8 +8,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewAnimation.h"
 #include "platform/uikit/UIViewController.h"
-#include "platform/uikit/UIWindow.h"
-#include "tests/support/VirtualClock.h"
+#include "tests/support/ShownWindow.h"
 
 #include <QtTest>
 #include <memory>
@@ -23,8 +21,7 @@ using namespace platform;
 // it as a user (or the clock) would, with the context alive or destroyed in between.
 class TestContextBoundCallbacks : public QObject {
     Q_OBJECT
-    std::unique_ptr<VirtualClock> clock;
-    std::unique_ptr<UIWindow> window;
+    std::unique_ptr<ShownWindow> shown;
     // What an armed API needs to stay alive until it fires.
     std::vector<std::unique_ptr<QObject>> keep;
 
@@ -55,7 +52,7 @@ class TestContextBoundCallbacks : public QObject {
                                                                QStringList{QStringLiteral("编辑")});
             sheet->setClickBlock(context, [count](const ActionSheetItem&) { count(); });
             sheet->show();
-            clock->runDue();
+            shown->clock.runDue();
             return [sheet] { sheet->buttonForIndex(1)->sendActionsForTouchUpInside(); };
         }
         if (api == QLatin1String("shortcut bar")) {
@@ -73,7 +70,7 @@ class TestContextBoundCallbacks : public QObject {
         auto* view = own(new UIView(QRectF(0, 0, 10, 10)));
         animate(
             0.3, context, [view] { view->setAlpha(0); }, [count](bool) { count(); });
-        return [this] { clock->runDue(); };
+        return [this] { shown->clock.runDue(); };
     }
     template <typename T> T* own(T* object) {
         keep.emplace_back(object);
@@ -81,20 +78,10 @@ class TestContextBoundCallbacks : public QObject {
     }
 
 private slots:
-    void init() {
-        AnimationSpeed::setScale(0);
-        clock = std::make_unique<VirtualClock>();
-        MainQueue::install(clock.get());
-        window = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
-        window->setRootViewController(new UIViewController);
-        window->makeKeyAndVisible();
-    }
+    void init() { shown = std::make_unique<ShownWindow>(); }
     void cleanup() {
         keep.clear();
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MainQueue::install(nullptr);
-        clock.reset();
+        shown.reset();
     }
 
     void blockRunsOnlyWhileItsContextLives_data() {

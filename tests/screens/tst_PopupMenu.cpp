@@ -3,8 +3,7 @@
 #include "platform/foundation/UIScreen.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/uikit/UIWindow.h"
-#include "tests/support/VirtualClock.h"
+#include "tests/support/ShownWindow.h"
 
 #include <QtTest>
 #include <memory>
@@ -25,29 +24,16 @@ QStringList titles(int count) {
 // time.
 class TestPopupMenu : public QObject {
     Q_OBJECT
-    std::unique_ptr<VirtualClock> clock;
-    std::unique_ptr<UIWindow> window;
-    UIViewController* screen = nullptr;
+    std::unique_ptr<ShownWindow> shown;
 
     HEMenu& menu() { return HEMenu::shareManager(); }
     void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 private slots:
-    void initTestCase() { AnimationSpeed::setScale(0); }
-    void init() {
-        clock = std::make_unique<VirtualClock>();
-        MainQueue::install(clock.get());
-        window = std::make_unique<UIWindow>(UIScreen::mainScreen().bounds());
-        screen = new UIViewController;
-        window->setRootViewController(screen);
-        window->makeKeyAndVisible();
-    }
+    void init() { shown = std::make_unique<ShownWindow>(); }
     void cleanup() {
         menu().hideMenu();
-        window.reset();
-        flush();
-        MainQueue::install(nullptr);
-        clock.reset();
+        shown.reset();
     }
 
     void boxGeometry_data() {
@@ -81,11 +67,11 @@ private slots:
         for (int i = 0; i < images; ++i) {
             names << QStringLiteral("nav_one");
         }
-        menu().showPopMenuSelecteWithFrameWidth(askedWidth, askedHeight, point, titles(count), names, screen,
-                                                {});
+        menu().showPopMenuSelecteWithFrameWidth(askedWidth, askedHeight, point, titles(count), names,
+                                                shown->screen, {});
         MenuView* view = menu().menuView();
         QVERIFY(view);
-        QCOMPARE(view->parentWidget(), screen->view());
+        QCOMPARE(view->parentWidget(), shown->screen->view());
         QCOMPARE(view->frame(), UIScreen::mainScreen().bounds());
         QCOMPARE(view->layerWidth(), width);
         QCOMPARE(view->layerHeight(), height);
@@ -115,7 +101,7 @@ private slots:
 
     void theCalloutIsWhiteUnderTheArrowAndTheBox() {
         const QPointF point(300, 100);
-        menu().showPopMenuSelecteWithFrameWidth(120, 360, point, titles(2), {}, screen, {});
+        menu().showPopMenuSelecteWithFrameWidth(120, 360, point, titles(2), {}, shown->screen, {});
         const QImage shot = menu().menuView()->grab().toImage();
         QCOMPARE(shot.pixelColor(300, 106), QColor(Qt::white));                 // inside the arrow
         QCOMPARE(shot.pixelColor(315, 105).rgba(), QColor(0, 0, 0, 26).rgba()); // beside it: the dimming
@@ -124,7 +110,7 @@ private slots:
     void aRowPassesItsIndexThenTheMenuHides() {
         QList<int> chosen;
         bool shownDuringBlock = false;
-        menu().showPopMenuSelecteWithFrameWidth(120, 360, QPointF(340, 69), titles(9), {}, screen,
+        menu().showPopMenuSelecteWithFrameWidth(120, 360, QPointF(340, 69), titles(9), {}, shown->screen,
                                                 [&](int index) {
                                                     chosen.append(index);
                                                     shownDuringBlock = menu().menuView() != nullptr;
@@ -140,7 +126,7 @@ private slots:
     }
 
     void withoutABlockARowOnlyHides() {
-        menu().showPopMenuSelecteWithFrameWidth(120, 360, QPointF(340, 69), titles(3), {}, screen, {});
+        menu().showPopMenuSelecteWithFrameWidth(120, 360, QPointF(340, 69), titles(3), {}, shown->screen, {});
         QTest::mouseClick(menu().menuView()->tableView()->cellForRowAtIndexPath(IndexPath{0, 1}),
                           Qt::LeftButton);
         QVERIFY(!menu().menuView());
@@ -154,7 +140,7 @@ private slots:
     void touchesOutsideTheRowsHideWithoutACall() {
         QFETCH(QPoint, where);
         bool called = false;
-        menu().showPopMenuSelecteWithFrameWidth(120, 360, QPointF(340, 69), titles(3), {}, screen,
+        menu().showPopMenuSelecteWithFrameWidth(120, 360, QPointF(340, 69), titles(3), {}, shown->screen,
                                                 [&](int) { called = true; });
         QTest::mouseClick(menu().menuView(), Qt::LeftButton, Qt::NoModifier, where);
         QVERIFY(!menu().menuView());
@@ -162,19 +148,21 @@ private slots:
     }
 
     void onlyOneMenuAtATime() {
-        menu().showPopMenuSelecteWithFrameWidth(120, 360, QPointF(340, 69), titles(3), {}, screen, {});
+        menu().showPopMenuSelecteWithFrameWidth(120, 360, QPointF(340, 69), titles(3), {}, shown->screen, {});
         QPointer<MenuView> first = menu().menuView();
-        menu().showPopMenuSelecteWithFrameWidth(120, 360, QPointF(200, 69), titles(4), {}, screen, {});
+        menu().showPopMenuSelecteWithFrameWidth(120, 360, QPointF(200, 69), titles(4), {}, shown->screen, {});
         flush();
         QVERIFY(!first);
-        QCOMPARE(screen->view()->findChildren<MenuView*>().size(), 1);
+        QCOMPARE(shown->screen->view()->findChildren<MenuView*>().size(), 1);
         QCOMPARE(menu().menuView()->titleSource().size(), 4);
     }
 
     void aBlockThatOpensTheNextMenuKeepsIt() {
-        menu().showPopMenuSelecteWithFrameWidth(120, 360, QPointF(340, 69), titles(3), {}, screen, [&](int) {
-            menu().showPopMenuSelecteWithFrameWidth(120, 360, QPointF(200, 69), titles(2), {}, screen, {});
-        });
+        menu().showPopMenuSelecteWithFrameWidth(
+            120, 360, QPointF(340, 69), titles(3), {}, shown->screen, [&](int) {
+                menu().showPopMenuSelecteWithFrameWidth(120, 360, QPointF(200, 69), titles(2), {},
+                                                        shown->screen, {});
+            });
         QTest::mouseClick(menu().menuView()->tableView()->cellForRowAtIndexPath(IndexPath{0, 0}),
                           Qt::LeftButton);
         QVERIFY(menu().menuView());
@@ -183,9 +171,9 @@ private slots:
 
     void replacingTheRootTakesTheMenuAway() {
         bool called = false;
-        menu().showPopMenuSelecteWithFrameWidth(120, 360, QPointF(340, 69), titles(3), {}, screen,
+        menu().showPopMenuSelecteWithFrameWidth(120, 360, QPointF(340, 69), titles(3), {}, shown->screen,
                                                 [&](int) { called = true; });
-        window->setRootViewController(new UIViewController);
+        shown->window->setRootViewController(new UIViewController);
         flush();
         QVERIFY(!menu().menuView());
         QVERIFY(!called);
