@@ -129,15 +129,11 @@ void SecodeViewController::verSeCodeInputView() {
     input->setMaxLength(codeLength);
     input->setKeyboardType(DigitCodeInputView::KeyboardType::NumberPad);
     input->build();
-    QPointer<SecodeViewController> weakSelf(this);
-    input->setCompletion([weakSelf](const QString& text) {
-        if (!weakSelf) {
-            return;
-        }
+    input->setCompletion(this, [this](const QString& text) {
         // The typed code is never logged.
-        weakSelf->m_secode = text;
-        weakSelf->playSoundAudio();
-        weakSelf->verifySecode();
+        m_secode = text;
+        playSoundAudio();
+        verifySecode();
     });
     m_verView = input;
     view()->addSubview(input);
@@ -231,19 +227,18 @@ void SecodeViewController::block(double seconds) {
     }
     const double now = Clock::now();
     showLockLine(SecodeLockout::untilText(now + seconds, now));
-    QPointer<SecodeViewController> weakSelf(this);
     const quint64 generation = m_blockGeneration;
-    MainQueue::after(seconds, this, [weakSelf, generation] {
+    MainQueue::after(seconds, this, [this, generation] {
         // A later block (the service's, stated after this one began) decides when the entry opens.
-        if (!weakSelf || weakSelf->m_blockGeneration != generation) {
+        if (m_blockGeneration != generation) {
             return;
         }
-        weakSelf->m_verTimes = 0;
-        weakSelf->m_blocked = false;
-        weakSelf->showLockLine(QString());
-        if (weakSelf->m_verView) {
-            weakSelf->m_verView->setUserInteractionEnabled(true);
-            weakSelf->m_verView->becomeFirstResponder();
+        m_verTimes = 0;
+        m_blocked = false;
+        showLockLine(QString());
+        if (m_verView) {
+            m_verView->setUserInteractionEnabled(true);
+            m_verView->becomeFirstResponder();
         }
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/ContextBound.h"
 #include "platform/uikit/UIView.h"
 
 #include <QString>
@@ -24,8 +25,9 @@ public:
     // Lays out one box per digit; call after the length is set.
     void build();
     int boxCount() const { return m_boxes; }
-    void setCompletion(std::function<void(const QString&)> completion) {
-        m_completion = std::move(completion);
+    // Called with the code once every box is filled, while `context` lives.
+    void setCompletion(const QObject* context, std::function<void(const QString&)> completion) {
+        m_completion = boundTo(context, std::move(completion));
     }
 
     QString text() const { return m_text; }

@@ -1,5 +1,6 @@
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/ShortcutView.h"
+#include "platform/uikit/DigitCodeInputView.h"
 #include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIBarButtonItem.h"
@@ -66,6 +67,13 @@ class TestContextBoundCallbacks : public QObject {
                                                [count](const UIAlertAction&) { count(); });
             return [action] { action.handler()(action); };
         }
+        if (api == QLatin1String("digit code")) {
+            auto* input = own(new DigitCodeInputView(QRectF(0, 0, 295, 60)));
+            input->setMaxLength(4);
+            input->build();
+            input->setCompletion(context, [count](const QString&) { count(); });
+            return [input] { input->insertText(QStringLiteral("1234")); };
+        }
         // The animation's completion falls due on the next turn of the main queue.
         auto* view = own(new UIView(QRectF(0, 0, 10, 10)));
         animate(
@@ -88,7 +96,7 @@ private slots:
         QTest::addColumn<QString>("api");
         QTest::addColumn<bool>("contextDestroyed");
         for (const char* api : {"button", "switch", "bar item", "refresh header", "action sheet",
-                                "shortcut bar", "alert action", "animation completion"}) {
+                                "shortcut bar", "alert action", "digit code", "animation completion"}) {
             QTest::addRow("%s, context alive", api) << QString::fromLatin1(api) << false;
             QTest::addRow("%s, context destroyed", api) << QString::fromLatin1(api) << true;
         }

@@ -154,7 +154,7 @@ private slots:
         input.setKeyboardType(DigitCodeInputView::KeyboardType::NumberPad);
         input.build();
         QStringList completed;
-        input.setCompletion([&](const QString& text) { completed << text; });
+        input.setCompletion(&input, [&](const QString& text) { completed << text; });
         input.insertText(QStringLiteral("a1-2 ３"));
         QCOMPARE(input.text(), QStringLiteral("12"));
         input.deleteBackward();
