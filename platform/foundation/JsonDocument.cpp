@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <simdjson.h>
 
 namespace platform {
@@ -14,10 +13,6 @@ simdjson::dom::parser& threadParser() {
     thread_local simdjson::dom::parser parser;
     return parser;
 }
-
-// Storage for texts longer than this is never kept for reuse, so one huge answer does not stay
-// resident.
-constexpr std::size_t kLargestSpare = 128u * 1024u * 1024u;
 
 static_assert(JsonDocument::padding >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
 
@@ -36,34 +31,6 @@ struct JsonDocument::Storage {
 
 namespace {
 
-// The storage of the last document that went away. Answers of one screen come again and again at
-// about the same size (a page of codes); reusing the buffers spares faulting in fresh pages for
-// the copy and the tree on every parse.
-std::mutex spareMutex;
-std::unique_ptr<JsonDocument::Storage> spare;
-
-// With `copying`, only a storage whose copy buffer holds the text will do.
-std::unique_ptr<JsonDocument::Storage> takeSpare(std::size_t length, bool copying) {
-    std::lock_guard lock(spareMutex);
-    if (spare && (!copying || spare->bytes.size() >= length)) {
-        return std::move(spare);
-    }
-    return nullptr;
-}
-
-void keepSpare(std::unique_ptr<JsonDocument::Storage> storage) {
-    if (!storage) {
-        return;
-    }
-    // The caller's bytes are theirs: a spare never keeps them alive.
-    storage->shared = QByteArray();
-    if (storage->bytes.size() > kLargestSpare || storage->tree.capacity() > kLargestSpare) {
-        return;
-    }
-    std::lock_guard lock(spareMutex);
-    spare = std::move(storage);
-}
-
 bool hasPadding(const QByteArray& bytes) {
     QByteArray shared = bytes; // data_ptr() is only offered on a non-const array; this does not copy
     return !shared.isEmpty() && shared.data_ptr().freeSpaceAtEnd() >= JsonDocument::padding;
@@ -72,17 +39,9 @@ bool hasPadding(const QByteArray& bytes) {
 } // namespace
 
 JsonDocument::JsonDocument() : d(std::make_unique<Storage>()) {}
-JsonDocument::~JsonDocument() {
-    keepSpare(std::move(d));
-}
+JsonDocument::~JsonDocument() = default;
 JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
-JsonDocument& JsonDocument::operator=(JsonDocument&& other) noexcept {
-    if (this != &other) {
-        keepSpare(std::move(d));
-        d = std::move(other.d);
-    }
-    return *this;
-}
+JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
 
 JsonDocument JsonDocument::parse(const QByteArray& bytes) {
     if (!hasPadding(bytes)) {
@@ -90,13 +49,9 @@ JsonDocument JsonDocument::parse(const QByteArray& bytes) {
     }
     // Read where it lies: a large answer is not copied once more.
     JsonDocument document;
-    if (auto reused = takeSpare(0, false)) {
-        document.d = std::move(reused);
-    }
     Storage& s = *document.d;
     s.shared = bytes;
     s.length = static_cast<std::size_t>(bytes.size());
-    s.root = simdjson::dom::element();
     const auto result = threadParser().parse_into_document(
         s.tree, reinterpret_cast<const uint8_t*>(s.shared.constData()), s.length, false);
     s.error = result.get(s.root);
@@ -105,17 +60,9 @@ JsonDocument JsonDocument::parse(const QByteArray& bytes) {
 
 JsonDocument JsonDocument::parse(std::string_view bytes) {
     JsonDocument document;
-    if (auto reused = takeSpare(bytes.size(), true)) {
-        document.d = std::move(reused);
-        if (!bytes.empty()) {
-            std::memcpy(document.d->bytes.data(), bytes.data(), bytes.size());
-        }
-    } else {
-        document.d->bytes = simdjson::padded_string(bytes);
-    }
     Storage& s = *document.d;
+    s.bytes = simdjson::padded_string(bytes);
     s.length = bytes.size();
-    s.root = simdjson::dom::element();
     if (!s.bytes.data()) {
         s.error = simdjson::MEMALLOC;
         return document;
