@@ -25,6 +25,23 @@ Reply codeUpdate(const RequestParams& params, const char* key, std::int64_t min,
     return ok(success, nlohmann::json::array());
 }
 
+// Sets one text of the code "id" (hint, remark) to the parameter `key`, at most 50 characters.
+Reply codeTextUpdate(const RequestParams& params, const char* key, const char* label,
+                     bool (TallyStore::*apply)(std::int64_t id, const std::string& text), TallyStore& store) {
+    std::int64_t id = 0;
+    std::string text;
+    if (auto refusal = needInt(params, "id", 1, maxId, id)) {
+        return *refusal;
+    }
+    if (auto refusal = needText(params, key, label, 0, 50, text)) {
+        return *refusal;
+    }
+    if (!(store.*apply)(id, text)) {
+        return fail(codeNotFound, "授权码不存在");
+    }
+    return ok("修改成功", nlohmann::json::array());
+}
+
 } // namespace
 
 Reply deleteTally(const RequestParams& params, const OperationContext& context) {
@@ -85,33 +102,11 @@ Reply updateEndtime(const RequestParams& params, const OperationContext& context
 }
 
 Reply updateHint(const RequestParams& params, const OperationContext& context) {
-    std::int64_t id = 0;
-    std::string hint;
-    if (auto refusal = needInt(params, "id", 1, maxId, id)) {
-        return *refusal;
-    }
-    if (auto refusal = needText(params, "hint", "提示语", 0, 50, hint)) {
-        return *refusal;
-    }
-    if (!context.store.setHint(id, hint)) {
-        return fail(codeNotFound, "授权码不存在");
-    }
-    return ok("修改成功", nlohmann::json::array());
+    return codeTextUpdate(params, "hint", "提示语", &TallyStore::setHint, context.store);
 }
 
 Reply updateRemark(const RequestParams& params, const OperationContext& context) {
-    std::int64_t id = 0;
-    std::string remark;
-    if (auto refusal = needInt(params, "id", 1, maxId, id)) {
-        return *refusal;
-    }
-    if (auto refusal = needText(params, "remark", "备注", 0, 50, remark)) {
-        return *refusal;
-    }
-    if (!context.store.setRemark(id, remark)) {
-        return fail(codeNotFound, "授权码不存在");
-    }
-    return ok("修改成功", nlohmann::json::array());
+    return codeTextUpdate(params, "remark", "备注", &TallyStore::setRemark, context.store);
 }
 
 } // namespace tally::service::operations

@@ -47,6 +47,16 @@ Reply jumpReply(std::optional<nlohmann::json> jump) {
     return jump ? ok("加载成功", std::move(*jump)) : fail(codeNotFound, "尚未设置跳转");
 }
 
+// A group's notice or jump button: `then` runs with the request's group once it is checked.
+template <class Then>
+Reply forGroup(const RequestParams& params, const OperationContext& context, Then&& then) {
+    std::int64_t groupId = 0;
+    if (auto refusal = needGroup(params, context.store, groupId)) {
+        return *refusal;
+    }
+    return then(groupId);
+}
+
 } // namespace
 
 Reply queryCommon(const RequestParams&, const OperationContext& context) {
@@ -80,19 +90,13 @@ Reply updateNotice(const RequestParams& params, const OperationContext& context)
 }
 
 Reply queryNoticeGroupByGroupID(const RequestParams& params, const OperationContext& context) {
-    std::int64_t groupId = 0;
-    if (auto refusal = needGroup(params, context.store, groupId)) {
-        return *refusal;
-    }
-    return noticeReply(context.store.notice(groupId));
+    return forGroup(params, context,
+                    [&](std::int64_t groupId) { return noticeReply(context.store.notice(groupId)); });
 }
 
 Reply updateNoticeGroup(const RequestParams& params, const OperationContext& context) {
-    std::int64_t groupId = 0;
-    if (auto refusal = needGroup(params, context.store, groupId)) {
-        return *refusal;
-    }
-    return saveNotice(context.store, groupId, params);
+    return forGroup(params, context,
+                    [&](std::int64_t groupId) { return saveNotice(context.store, groupId, params); });
 }
 
 Reply queryJump(const RequestParams&, const OperationContext& context) {
@@ -104,19 +108,13 @@ Reply updateJump(const RequestParams& params, const OperationContext& context) {
 }
 
 Reply queryJumpGroupByGroupID(const RequestParams& params, const OperationContext& context) {
-    std::int64_t groupId = 0;
-    if (auto refusal = needGroup(params, context.store, groupId)) {
-        return *refusal;
-    }
-    return jumpReply(context.store.jump(groupId));
+    return forGroup(params, context,
+                    [&](std::int64_t groupId) { return jumpReply(context.store.jump(groupId)); });
 }
 
 Reply updateJumpGroup(const RequestParams& params, const OperationContext& context) {
-    std::int64_t groupId = 0;
-    if (auto refusal = needGroup(params, context.store, groupId)) {
-        return *refusal;
-    }
-    return saveJump(context.store, groupId, params);
+    return forGroup(params, context,
+                    [&](std::int64_t groupId) { return saveJump(context.store, groupId, params); });
 }
 
 } // namespace tally::service::operations
