@@ -143,12 +143,13 @@ Reply batchDeleteTally(const RequestParams& params, const OperationContext& cont
     }
     const std::vector<std::string> lines = splitLines(*text);
     if (lines.empty()) {
-        return Reply{codeBadParameter, "输入内容不能为空", nlohmann::json::array(), {}, {}};
+        return Reply{codeBadParameter, "输入内容不能为空", nlohmann::json::array(), {}, {}, {}};
     }
     if (lines.size() > batchLineLimit) {
         return Reply{codeBadParameter,
                      "一次最多删除 " + std::to_string(batchLineLimit) + " 个授权码",
                      nlohmann::json::array(),
+                     {},
                      {},
                      {}};
     }

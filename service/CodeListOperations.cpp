@@ -1,5 +1,6 @@
 #include "service/CodeListOperations.h"
 
+#include "service/CodeListStream.h"
 #include "service/ParameterChecks.h"
 
 namespace tally::service::operations {
@@ -22,11 +23,11 @@ Reply tallyListByGroupID(const RequestParams& params, const OperationContext& co
     if (auto refusal = needGroup(params, context.store, groupId)) {
         return *refusal;
     }
-    return okPieces("查询成功", context.store.codesByGroup(groupId, context.now()));
+    return okStream("查询成功", context.store.codesByGroup(groupId, context.now()));
 }
 
 Reply tallyListByExpire(const RequestParams&, const OperationContext& context) {
-    return okPieces("查询成功", context.store.codesExpired(context.now()));
+    return okStream("查询成功", context.store.codesExpired(context.now()));
 }
 
 Reply tallyListByState(const RequestParams& params, const OperationContext& context) {
@@ -34,7 +35,7 @@ Reply tallyListByState(const RequestParams& params, const OperationContext& cont
     if (auto refusal = needInt(params, "state", 0, 1, state)) {
         return *refusal;
     }
-    return okPieces("查询成功", context.store.codesByState(state, context.now()));
+    return okStream("查询成功", context.store.codesByState(state, context.now()));
 }
 
 Reply tallyListByOpen(const RequestParams& params, const OperationContext& context) {
@@ -42,7 +43,7 @@ Reply tallyListByOpen(const RequestParams& params, const OperationContext& conte
     if (auto refusal = needInt(params, "open", 0, 1, open)) {
         return *refusal;
     }
-    return okPieces("查询成功", context.store.codesByOpen(open, context.now()));
+    return okStream("查询成功", context.store.codesByOpen(open, context.now()));
 }
 
 Reply searchTally(const RequestParams& params, const OperationContext& context) {

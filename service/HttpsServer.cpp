@@ -47,6 +47,7 @@ HttpsServer::HttpsServer(TallyService& service, Limits limits)
               {searches, limits.laneQueue, limits.laneWait},
               {deepPages, limits.laneQueue, limits.laneWait},
               {pictures, limits.laneQueue, limits.laneWait},
+              {limits.longAnswersHeld, limits.laneQueue, limits.laneWait},
               {limits.longAnswersHeld, limits.stallGrace},
               BodyBudget(limits.requestBodies)},
       m_acceptStrand(asio::make_strand(m_io)), m_acceptor(m_acceptStrand), m_retryTimer(m_acceptStrand) {}
@@ -185,8 +186,9 @@ void HttpsServer::stop() {
     }
     m_threads.clear();
     m_lanes.longAnswerMemory.stop(); // a job waiting for a slot gives up, so its lane can stop
-    for (RequestLane* lane : {&m_lanes.securityCodes, &m_lanes.longAnswers, &m_lanes.writes,
-                              &m_lanes.searches, &m_lanes.deepPages, &m_lanes.pictures}) {
+    for (RequestLane* lane :
+         {&m_lanes.securityCodes, &m_lanes.longAnswers, &m_lanes.writes, &m_lanes.searches,
+          &m_lanes.deepPages, &m_lanes.pictures, &m_lanes.answerPieces}) {
         lane->stop();
     }
 }

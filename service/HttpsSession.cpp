@@ -294,12 +294,17 @@ void HttpsSession::answer(ServiceAnswer result, bool keepAlive) {
         m_response.set(http::field::retry_after, std::to_string(result.retryAfterSeconds));
     }
     m_response.keep_alive(keepAlive);
-    m_response.body() = std::move(result.body);
-    m_response.prepare_payload();
-    // The minimum transfer rate: an answer must be taken within 30 s, a long one at a mebibyte
-    // a second at least.
-    const std::uint64_t bytes = PiecesBody::size(m_response.body());
-    beast::get_lowest_layer(m_stream).expires_after(30s + std::chrono::seconds(bytes >> 20));
+    PiecesBody::value_type& body = m_response.body();
+    body.pieces.assign(std::make_move_iterator(result.body.begin()),
+                       std::make_move_iterator(result.body.end()));
+    body.stream = std::move(result.stream);
+    m_answerBytes = body.size();
+    if (body.complete()) {
+        m_response.content_length(m_answerBytes);
+    } else {
+        m_response.chunked(true); // a long list's length is known only once it has been read
+    }
+    m_answerStart = std::chrono::steady_clock::now();
     m_serializer.emplace(m_response);
     // Sending waits on the peer: a peer that does not take its answer may be cut for a newcomer.
     m_registry.setWaiting(this, true);
@@ -307,8 +312,16 @@ void HttpsSession::answer(ServiceAnswer result, bool keepAlive) {
 }
 
 void HttpsSession::writeSome(bool closeAfter) {
+    // The minimum transfer rate: an answer must be taken within 30 s, a long one at a mebibyte
+    // a second at least, counted over what has been made of it so far.
+    beast::get_lowest_layer(m_stream).expires_at(m_answerStart + 30s +
+                                                 std::chrono::seconds(m_answerBytes >> 20));
     http::async_write_some(m_stream, *m_serializer,
                            [self = shared_from_this(), closeAfter](beast::error_code ec, std::size_t sent) {
+                               if (ec == http::error::need_buffer) {
+                                   self->readPiece(closeAfter);
+                                   return;
+                               }
                                if (ec || self->m_serializer->is_done()) {
                                    self->onWrite(closeAfter, ec);
                                    return;
@@ -320,6 +333,41 @@ void HttpsSession::writeSome(bool closeAfter) {
                                }
                                self->writeSome(closeAfter);
                            });
+}
+
+void HttpsSession::readPiece(bool closeAfter) {
+    m_registry.setWaiting(this, false); // worked on now, not waiting on the peer
+    auto job = [self = shared_from_this(), stream = m_response.body().stream,
+                closeAfter](RequestLane::Place place, bool) {
+        std::optional<std::string> piece;
+        if (!self->gone()) {
+            try {
+                piece = stream->next();
+            } catch (const std::exception& e) {
+                self->m_service.reportFailure(std::string("a long answer was cut short: ") + e.what());
+            }
+        }
+        place.release();
+        boost::asio::post(self->m_stream.get_executor(),
+                          [self, piece = std::move(piece), closeAfter]() mutable {
+                              self->onPiece(std::move(piece), closeAfter);
+                          });
+    };
+    if (!m_lanes.answerPieces.submit(std::move(job))) {
+        onPiece(std::nullopt, closeAfter); // the server is stopping
+    }
+}
+
+void HttpsSession::onPiece(std::optional<std::string> piece, bool closeAfter) {
+    if (!piece) {
+        // The answer ends cut short (no last chunk), so the client cannot take it for whole.
+        onWrite(true, boost::asio::error::operation_aborted);
+        return;
+    }
+    m_answerBytes += piece->size();
+    m_response.body().pieces.push_back(std::move(*piece));
+    m_registry.setWaiting(this, true);
+    writeSome(closeAfter);
 }
 
 void HttpsSession::onWrite(bool closeAfter, beast::error_code ec) {

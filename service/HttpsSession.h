@@ -13,6 +13,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -30,6 +31,9 @@ struct RequestLanes {
     RequestLane searches;
     RequestLane deepPages;
     RequestLane pictures;
+    // The next piece of a long answer being sent, read from the store: short work, one piece
+    // per answer at a time, so as many places as long answers may be held.
+    RequestLane answerPieces;
     LongAnswerSlots longAnswerMemory;
     BodyBudget bodyMemory;
 };
@@ -84,6 +88,10 @@ private:
     unsigned statusForBrokenHead(boost::beast::error_code ec) const;
     void answer(ServiceAnswer result, bool keepAlive);
     void writeSome(bool closeAfter);
+    // The piece of a long answer written last is out: the next is read in its lane.
+    void readPiece(bool closeAfter);
+    // nullopt when the list could not be read on or the peer has gone.
+    void onPiece(std::optional<std::string> piece, bool closeAfter);
     void onWrite(bool close, boost::beast::error_code ec);
     void close();
     // Reads and drops what the peer still sends after a refusal, up to a limit.
@@ -95,6 +103,9 @@ private:
     std::size_t m_headBytes = 0;
     boost::beast::http::response<PiecesBody> m_response;
     std::optional<boost::beast::http::response_serializer<PiecesBody>> m_serializer;
+    // The minimum transfer rate: from the answer's start, 30 s and 1 s per MiB of it so far.
+    std::chrono::steady_clock::time_point m_answerStart;
+    std::uint64_t m_answerBytes = 0;
     TallyService& m_service;
     ConnectionRegistry& m_registry;
     RequestLanes& m_lanes;

@@ -8,9 +8,10 @@
 
 namespace tally::service {
 
-// The long answers held in memory at once, being built or built and being sent, so that the
-// memory ceiling holds however many clients ask and however slowly they read. A slot is taken
-// before an answer is built and given back once it has been sent (or its connection has gone).
+// The long answers under way at once, being started or being read and sent piece by piece (each
+// holds a piece and a reader of the store on one snapshot), so that the memory ceiling and the
+// readers hold however many clients ask and however slowly they read. A slot is taken before an
+// answer is started and given back once it has been sent (or its connection has gone).
 // When every slot is taken, the holder whose peer has taken nothing of its answer for longest,
 // and for at least `stallGrace`, is evicted to make room: a reader that does not read holds
 // nothing others need. Safe from several threads.

@@ -3,15 +3,19 @@
 namespace tally::service::operations {
 
 Reply fail(int code, std::string message) {
-    return Reply{code, std::move(message), nullptr, {}, {}};
+    return Reply{code, std::move(message), nullptr, {}, {}, {}};
 }
 
 Reply ok(std::string message, nlohmann::json data) {
-    return Reply{codeOk, std::move(message), std::move(data), {}, {}};
+    return Reply{codeOk, std::move(message), std::move(data), {}, {}, {}};
 }
 
-Reply okPieces(std::string message, TallyStore::JsonPieces dataPieces) {
-    return Reply{codeOk, std::move(message), nullptr, {}, std::move(dataPieces)};
+Reply okPieces(std::string message, std::vector<std::string> dataPieces) {
+    return Reply{codeOk, std::move(message), nullptr, {}, std::move(dataPieces), {}};
+}
+
+Reply okStream(std::string message, std::shared_ptr<AnswerStream> dataStream) {
+    return Reply{codeOk, std::move(message), nullptr, {}, {}, std::move(dataStream)};
 }
 
 ServiceAnswer envelope(int status, Reply reply) {
@@ -22,10 +26,11 @@ ServiceAnswer envelope(int status, Reply reply) {
     ServiceAnswer answer;
     answer.status = status;
     std::string text = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (reply.dataPieces.empty()) {
+    if (reply.dataPieces.empty() && !reply.dataStream) {
         answer.body.push_back(std::move(text));
     } else {
-        // The long text is not copied: the head goes in front of its pieces, the close after.
+        // The data text is not copied: the head goes in front of its pieces or stream, the
+        // close after them.
         text.back() = ',';
         text += "\"data\":";
         answer.body.reserve(reply.dataPieces.size() + 2);
@@ -33,7 +38,12 @@ ServiceAnswer envelope(int status, Reply reply) {
         for (std::string& piece : reply.dataPieces) {
             answer.body.push_back(std::move(piece));
         }
-        answer.body.emplace_back("}");
+        if (reply.dataStream) {
+            reply.dataStream->endWith("}");
+            answer.stream = std::move(reply.dataStream);
+        } else {
+            answer.body.emplace_back("}");
+        }
     }
     answer.setCookie = std::move(reply.setCookie);
     return answer;

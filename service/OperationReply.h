@@ -19,20 +19,24 @@ constexpr int codeWrongMethod = 405;
 constexpr int codeLocked = 429;
 constexpr int codeInternal = 500;
 
-// What an operation returns: the envelope's code, message and data (null = no data). A long
-// list comes as dataPieces instead, the data already written as JSON text.
+// What an operation returns: the envelope's code, message and data (null = no data). Data
+// already written as JSON text comes as dataPieces instead, and a long list as dataStream, its
+// JSON text read while the answer is sent.
 struct Reply {
     int code = 0;
     std::string message;
     nlohmann::json data;
     std::string setCookie;
-    TallyStore::JsonPieces dataPieces;
+    std::vector<std::string> dataPieces;
+    std::shared_ptr<AnswerStream> dataStream;
 };
 
 Reply fail(int code, std::string message);
 Reply ok(std::string message, nlohmann::json data);
-// Success with data already written as JSON text (the long lists).
-Reply okPieces(std::string message, TallyStore::JsonPieces dataPieces);
+// Success with data already written as JSON text, in pieces sent one after another.
+Reply okPieces(std::string message, std::vector<std::string> dataPieces);
+// Success with data whose JSON text is read while the answer is sent (the long lists).
+Reply okStream(std::string message, std::shared_ptr<AnswerStream> dataStream);
 
 // The answer of a reply: {"code", "message"[, "data"]} with the given HTTP status.
 ServiceAnswer envelope(int status, Reply reply);

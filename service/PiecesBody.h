@@ -1,53 +1,74 @@
 #pragma once
 
+#include "service/AnswerStream.h"
+
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/core/error.hpp>
+#include <boost/beast/http/error.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/optional.hpp>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace tally::service {
 
-// An HTTP body kept as texts sent one after another. A long answer is built in pieces of about
-// a mebibyte; sending them as they are spares joining them into one more copy of the whole.
+// An HTTP body kept as texts sent one after another, then what a stream makes: a long list is
+// read from the store a piece at a time while it is sent. Each text is let go once written.
+// When the texts given so far are written and the stream has more, the writer answers
+// need_buffer: the connection then has the next piece made (see HttpsSession) and adds it.
 struct PiecesBody {
-    using value_type = std::vector<std::string>;
+    struct value_type {
+        std::deque<std::string> pieces;
+        std::shared_ptr<AnswerStream> stream;
 
-    static std::uint64_t size(const value_type& body) {
-        std::uint64_t total = 0;
-        for (const std::string& piece : body) {
-            total += piece.size();
+        // All the body's bytes are known (no stream still to read from).
+        bool complete() const { return !stream || stream->finished(); }
+        std::uint64_t size() const {
+            std::uint64_t total = 0;
+            for (const std::string& piece : pieces) {
+                total += piece.size();
+            }
+            return total;
         }
-        return total;
-    }
+    };
 
     class writer {
     public:
         using const_buffers_type = boost::asio::const_buffer;
 
         template <bool isRequest, class Fields>
-        writer(const boost::beast::http::header<isRequest, Fields>&, const value_type& body) : m_body(body) {}
+        writer(const boost::beast::http::header<isRequest, Fields>&, value_type& body) : m_body(body) {}
 
         void init(boost::beast::error_code& ec) { ec = {}; }
 
         boost::optional<std::pair<const_buffers_type, bool>> get(boost::beast::error_code& ec) {
             ec = {};
-            while (m_next < m_body.size() && m_body[m_next].empty()) {
-                ++m_next;
+            // Asked again only once the piece given last has been written.
+            if (m_gave) {
+                m_body.pieces.pop_front();
+                m_gave = false;
             }
-            if (m_next == m_body.size()) {
+            while (!m_body.pieces.empty() && m_body.pieces.front().empty()) {
+                m_body.pieces.pop_front();
+            }
+            if (m_body.pieces.empty()) {
+                if (!m_body.complete()) {
+                    ec = boost::beast::http::error::need_buffer;
+                }
                 return boost::none;
             }
-            const std::string& piece = m_body[m_next++];
-            return std::make_pair(const_buffers_type(piece.data(), piece.size()), m_next < m_body.size());
+            m_gave = true;
+            const std::string& piece = m_body.pieces.front();
+            return std::make_pair(const_buffers_type(piece.data(), piece.size()),
+                                  m_body.pieces.size() > 1 || !m_body.complete());
         }
 
     private:
-        const value_type& m_body;
-        std::size_t m_next = 0;
+        value_type& m_body;
+        bool m_gave = false;
     };
 };
 

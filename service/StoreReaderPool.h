@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/PageBoundaries.h"
 #include "service/SqliteDatabase.h"
 #include "service/TallyStore.h"
 
@@ -11,7 +12,8 @@
 namespace tally::service {
 
 // Connections for requests that only read. Each is lent to one thread at a time; WAL lets them
-// all read while the one writer changes the file, so a long list holds up nobody.
+// all read while the one writer changes the file, so a long list holds up nobody. Their stores
+// share the boundaries of the code list's pages.
 class StoreReaderPool {
 public:
     struct Reader {
@@ -35,6 +37,23 @@ public:
         std::unique_ptr<Reader> m_reader;
     };
 
+    // A reader on loan inside one read transaction: everything read through it sees one
+    // snapshot of the file (a list and its total agree). The transaction ends and the reader
+    // goes back when the snapshot goes; a long list being sent keeps it until its last piece.
+    class Snapshot {
+    public:
+        // Throws SqliteError when no reader can open or the transaction cannot begin.
+        explicit Snapshot(StoreReaderPool& pool);
+        ~Snapshot();
+        Snapshot(const Snapshot&) = delete;
+        Snapshot& operator=(const Snapshot&) = delete;
+
+        TallyStore& store() { return m_lease.store(); }
+
+    private:
+        Lease m_lease;
+    };
+
     // The writer must have created the file and its schema already.
     explicit StoreReaderPool(std::string path);
 
@@ -45,6 +64,7 @@ private:
     void giveBack(std::unique_ptr<Reader> reader);
 
     std::string m_path;
+    PageBoundaries m_boundaries;
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Reader>> m_free;
 };

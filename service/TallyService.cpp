@@ -220,11 +220,13 @@ Reply TallyService::dispatch(const Route& route, const RequestParams& params) {
         const OperationContext context{*m_store, m_settings.clock, m_settings.pageSize, *m_vault, m_sessions};
         return route.operation(params, context);
     }
-    StoreReaderPool::Lease reader = m_readers->acquire();
-    const OperationContext context{reader.store(), m_settings.clock, m_settings.pageSize, *m_vault,
+    auto snapshot = std::make_shared<StoreReaderPool::Snapshot>(*m_readers);
+    const OperationContext context{snapshot->store(), m_settings.clock, m_settings.pageSize, *m_vault,
                                    m_sessions};
-    Reply reply;
-    reader.database().readTransaction([&] { reply = route.operation(params, context); });
+    Reply reply = route.operation(params, context);
+    if (reply.dataStream) {
+        reply.dataStream->holdWhileOpen(std::move(snapshot)); // read on while the answer is sent
+    }
     return reply;
 }
 

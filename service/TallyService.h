@@ -64,6 +64,9 @@ public:
     static constexpr std::int64_t deepPageOffset = 1000;
     // Names the request's session without revealing its token; empty without a valid session.
     std::string sessionKey(const ServiceRequest& request);
+    // A failure after an answer began (a long list that could not be read on): logged, as the
+    // client sees only a connection cut short. Never carries request data.
+    void reportFailure(const std::string& what) const { log(what); }
 
 private:
     std::int64_t now() const;

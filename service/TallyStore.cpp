@@ -1,9 +1,13 @@
 #include "service/TallyStore.h"
 
+#include "service/CodeListStream.h"
 #include "service/CodeMaker.h"
+#include "service/PageBoundaries.h"
 #include "service/SqliteError.h"
 #include "service/TimeText.h"
 
+#include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 namespace tally::service {
@@ -17,6 +21,7 @@ INSERT OR IGNORE INTO meta(key, value) VALUES('schema', '1');
 INSERT OR IGNORE INTO meta(key, value) VALUES('app_name', '我的应用');
 INSERT OR IGNORE INTO meta(key, value) VALUES('app_id', 'com.example.app');
 INSERT OR IGNORE INTO meta(key, value) VALUES('account', '1');
+INSERT OR IGNORE INTO meta(key, value) VALUES('codes_version', '0');
 
 CREATE TABLE IF NOT EXISTS tally_group(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -94,7 +99,7 @@ std::string likePattern(const std::string& key) {
 
 } // namespace
 
-TallyStore::TallyStore(SqliteDatabase& db) : m_db(db) {}
+TallyStore::TallyStore(SqliteDatabase& db, PageBoundaries* boundaries) : m_db(db), m_boundaries(boundaries) {}
 
 void TallyStore::createSchema() {
     m_db.transaction([&] { m_db.execute(schema); });
@@ -157,25 +162,15 @@ nlohmann::json TallyStore::codeList(SqliteStatement& statement, std::int64_t now
     return list;
 }
 
-TallyStore::JsonPieces TallyStore::codeListPieces(SqliteStatement& statement, std::int64_t now) {
-    constexpr std::size_t pieceSize = 1 << 20;
-    JsonPieces pieces(1, "[");
-    pieces.back().reserve(pieceSize + 4096);
-    bool first = true;
-    while (statement.step()) {
-        if (pieces.back().size() >= pieceSize) {
-            pieces.emplace_back().reserve(pieceSize + 4096);
-        }
-        std::string& piece = pieces.back();
-        if (!first) {
-            piece.push_back(',');
-        }
-        first = false;
-        piece += codeFromRow(statement, now).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    }
-    pieces.back().push_back(']');
-    pieces.back().shrink_to_fit();
-    return pieces;
+std::string TallyStore::codeText(const SqliteStatement& row, std::int64_t now) const {
+    return codeFromRow(row, now).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::shared_ptr<CodeListStream> TallyStore::codeListStream(std::string_view condition, std::int64_t value,
+                                                           std::int64_t now) {
+    std::string rest = "WHERE ";
+    rest.append(condition).append(" ORDER BY t.id DESC");
+    return std::make_shared<CodeListStream>(*this, codeQuery(rest), value, now);
 }
 
 int TallyStore::runChange(SqliteStatement& statement) {
@@ -187,6 +182,27 @@ int TallyStore::runChange(SqliteStatement& statement) {
     return changed;
 }
 
+int TallyStore::runCodesChange(SqliteStatement& statement) {
+    int changed = 0;
+    m_db.transaction([&] {
+        statement.run();
+        changed = m_db.changes();
+        if (changed > 0) {
+            codesChanged();
+        }
+    });
+    return changed;
+}
+
+void TallyStore::codesChanged() {
+    m_db.execute("UPDATE meta SET value = CAST(value AS INTEGER) + 1 WHERE key = 'codes_version'");
+}
+
+std::int64_t TallyStore::codesVersion() {
+    auto s = m_db.prepare("SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'codes_version'");
+    return s.step() ? s.integer(0) : 0;
+}
+
 std::int64_t TallyStore::codeCount() {
     auto s = m_db.prepare("SELECT count(*) FROM tally");
     s.step();
@@ -194,36 +210,63 @@ std::int64_t TallyStore::codeCount() {
 }
 
 nlohmann::json TallyStore::codePage(std::int64_t offset, std::int64_t limit, std::int64_t now) {
-    // The offset is counted in the narrow index of ids; only the page's own rows are read in full.
-    auto s =
-        m_db.prepare(codeQuery("WHERE t.id IN (SELECT id FROM tally INDEXED BY tally_ids ORDER BY id DESC "
-                               "LIMIT ?1 OFFSET ?2) ORDER BY t.id DESC"));
-    s.bind(1, limit).bind(2, offset);
+    // The page's first id: `skip` ids on from the id `top` (the top of the list without
+    // boundaries). Ids are counted in the narrow index of ids; only the page's own rows are
+    // read in full.
+    std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    std::int64_t skip = offset;
+    if (m_boundaries) {
+        constexpr std::int64_t stride = PageBoundaries::stride;
+        const std::int64_t version = codesVersion();
+        const std::optional<PageBoundaries::Boundary> known = m_boundaries->nearest(version, offset);
+        std::int64_t index = known ? known->index : -1;
+        std::int64_t id = known ? known->id : top;
+        const std::int64_t wanted = offset / stride;
+        if (index < wanted) {
+            // Read on from the deepest known boundary to the page's, keeping the boundaries
+            // passed: the next page this deep starts from them.
+            std::int64_t position = index < 0 ? 0 : index * stride + 1;
+            auto scan = m_db.prepare(
+                "SELECT id FROM tally INDEXED BY tally_ids WHERE id < ?1 ORDER BY id DESC LIMIT ?2");
+            scan.bind(1, index < 0 ? top : id).bind(2, wanted * stride - position + 1);
+            std::vector<std::int64_t> passed;
+            while (scan.step()) {
+                if (position % stride == 0) {
+                    passed.push_back(scan.integer(0));
+                }
+                ++position;
+            }
+            m_boundaries->learn(version, index + 1, passed);
+            if (!passed.empty()) {
+                index += static_cast<std::int64_t>(passed.size());
+                id = passed.back();
+            }
+        }
+        if (index >= 0) {
+            top = id;
+            skip = offset - index * stride; // under `stride`, unless the page lies past the end
+        }
+    }
+    auto s = m_db.prepare(codeQuery("WHERE t.id IN (SELECT id FROM tally INDEXED BY tally_ids WHERE id <= ?3 "
+                                    "ORDER BY id DESC LIMIT ?1 OFFSET ?2) ORDER BY t.id DESC"));
+    s.bind(1, limit).bind(2, skip).bind(3, top);
     return codeList(s, now);
 }
 
-TallyStore::JsonPieces TallyStore::codesByGroup(std::int64_t groupId, std::int64_t now) {
-    auto s = m_db.prepare(codeQuery("WHERE t.groupid = ?1 ORDER BY t.id DESC"));
-    s.bind(1, groupId);
-    return codeListPieces(s, now);
+std::shared_ptr<CodeListStream> TallyStore::codesByGroup(std::int64_t groupId, std::int64_t now) {
+    return codeListStream("t.groupid = ?1", groupId, now);
 }
 
-TallyStore::JsonPieces TallyStore::codesExpired(std::int64_t now) {
-    auto s = m_db.prepare(codeQuery("WHERE t.endtime IS NOT NULL AND t.endtime < ?1 ORDER BY t.id DESC"));
-    s.bind(1, now);
-    return codeListPieces(s, now);
+std::shared_ptr<CodeListStream> TallyStore::codesExpired(std::int64_t now) {
+    return codeListStream("t.endtime IS NOT NULL AND t.endtime < ?1", now, now);
 }
 
-TallyStore::JsonPieces TallyStore::codesByState(std::int64_t state, std::int64_t now) {
-    auto s = m_db.prepare(codeQuery("WHERE t.state = ?1 ORDER BY t.id DESC"));
-    s.bind(1, state);
-    return codeListPieces(s, now);
+std::shared_ptr<CodeListStream> TallyStore::codesByState(std::int64_t state, std::int64_t now) {
+    return codeListStream("t.state = ?1", state, now);
 }
 
-TallyStore::JsonPieces TallyStore::codesByOpen(std::int64_t open, std::int64_t now) {
-    auto s = m_db.prepare(codeQuery("WHERE t.open = ?1 ORDER BY t.id DESC"));
-    s.bind(1, open);
-    return codeListPieces(s, now);
+std::shared_ptr<CodeListStream> TallyStore::codesByOpen(std::int64_t open, std::int64_t now) {
+    return codeListStream("t.open = ?1", open, now);
 }
 
 nlohmann::json TallyStore::searchCodes(const std::string& key, std::int64_t limit, std::int64_t now) {
@@ -247,7 +290,7 @@ int TallyStore::deleteWhere(const char* condition, std::int64_t value) {
     // The condition is one of the fixed texts below; only the value comes from outside, bound.
     auto s = m_db.prepare(std::string("DELETE FROM tally WHERE ") + condition);
     s.bind(1, value);
-    return runChange(s);
+    return runCodesChange(s);
 }
 
 int TallyStore::deleteCode(std::int64_t id) {
@@ -369,6 +412,7 @@ std::optional<nlohmann::json> TallyStore::generate(const std::string& unit, std:
             }
             ids.push_back(m_db.lastInsertId());
         }
+        codesChanged();
     });
     if (randomFailed) {
         return std::nullopt;
@@ -399,6 +443,9 @@ std::vector<TallyStore::BatchResult> TallyStore::batchDelete(const std::vector<s
             remove.bind(1, std::string_view(line));
             remove.run();
             results.push_back(m_db.changes() > 0 ? BatchResult::Deleted : BatchResult::NotFound);
+        }
+        if (std::find(results.begin(), results.end(), BatchResult::Deleted) != results.end()) {
+            codesChanged();
         }
     });
     return results;
@@ -588,6 +635,7 @@ std::int64_t TallyStore::insertCode(const NewCode& c) {
     m_db.transaction([&] {
         s.run();
         id = m_db.lastInsertId();
+        codesChanged();
     });
     return id;
 }

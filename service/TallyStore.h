@@ -3,6 +3,7 @@
 #include "service/SqliteDatabase.h"
 
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -10,13 +11,18 @@
 
 namespace tally::service {
 
+class CodeListStream;
+class PageBoundaries;
+
 // Everything the service keeps for its one customer: codes, groups, the common settings,
 // notices, jump buttons and launch statistics. Callers check their input first; the store only
 // binds it. Each change is one transaction. A store works through one connection and is used by
 // one thread at a time: the service has one over its writer and one over each reader.
 class TallyStore {
 public:
-    explicit TallyStore(SqliteDatabase& db);
+    // `boundaries`, shared by the readers, lets a deep page start from a known id; without it
+    // a page counts its offset from the top.
+    explicit TallyStore(SqliteDatabase& db, PageBoundaries* boundaries = nullptr);
 
     // Creates what is missing; safe on every start. Loads the identity too.
     void createSchema();
@@ -25,16 +31,21 @@ public:
 
     // --- codes. Lists are newest first (highest id first), a stable order for paging.
     std::int64_t codeCount();
+    // Codes offset+1 .. offset+limit of the list. Read from the nearest known page boundary
+    // when the store has them, so a deep page costs what a shallow one does.
     nlohmann::json codePage(std::int64_t offset, std::int64_t limit, std::int64_t now);
-    // JSON text in pieces of about a mebibyte, to be sent one after another.
-    using JsonPieces = std::vector<std::string>;
-    // The filter lists have no upper bound (tens of thousands of codes), so they come as the
-    // JSON text of the array, written row by row: a tree of JSON values for each code would
-    // take many times the memory of the text.
-    JsonPieces codesByGroup(std::int64_t groupId, std::int64_t now);
-    JsonPieces codesExpired(std::int64_t now);
-    JsonPieces codesByState(std::int64_t state, std::int64_t now);
-    JsonPieces codesByOpen(std::int64_t open, std::int64_t now);
+    // Raised by every change that adds or removes codes, in its transaction: which state of
+    // the list a snapshot sees.
+    std::int64_t codesVersion();
+    // The filter lists have no upper bound (a million codes are hundreds of megabytes of
+    // text), so they come as the JSON text of the array, read from the store piece by piece
+    // while it is sent: never the whole text, nor a tree of JSON values, in memory.
+    std::shared_ptr<CodeListStream> codesByGroup(std::int64_t groupId, std::int64_t now);
+    std::shared_ptr<CodeListStream> codesExpired(std::int64_t now);
+    std::shared_ptr<CodeListStream> codesByState(std::int64_t state, std::int64_t now);
+    std::shared_ptr<CodeListStream> codesByOpen(std::int64_t open, std::int64_t now);
+    // One code of a query over the code columns (see the lists above) as JSON text.
+    std::string codeText(const SqliteStatement& row, std::int64_t now) const;
     // Case-insensitive (ASCII) substring over code, hint, remark and group name; the key's LIKE
     // wildcards are escaped so "%" finds a percent sign, not everything.
     nlohmann::json searchCodes(const std::string& key, std::int64_t limit, std::int64_t now);
@@ -124,13 +135,19 @@ public:
 
 private:
     nlohmann::json codeList(SqliteStatement& statement, std::int64_t now);
-    JsonPieces codeListPieces(SqliteStatement& statement, std::int64_t now);
+    std::shared_ptr<CodeListStream> codeListStream(std::string_view condition, std::int64_t value,
+                                                   std::int64_t now);
     nlohmann::json codeFromRow(const SqliteStatement& statement, std::int64_t now) const;
     int runChange(SqliteStatement& statement);
+    // Like runChange, for a change that may add or remove codes: raises the version when it did.
+    int runCodesChange(SqliteStatement& statement);
+    // Inside the change's transaction.
+    void codesChanged();
     // Deletes the codes matching a fixed condition with one bound value (?1).
     int deleteWhere(const char* condition, std::int64_t value);
 
     SqliteDatabase& m_db;
+    PageBoundaries* m_boundaries;
     std::string m_appName;
     std::string m_appId;
     std::int64_t m_account = 1;
