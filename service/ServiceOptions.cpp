@@ -47,6 +47,7 @@ std::string ServiceOptions::usage() {
     return "usage: tally-service --db FILE --cert FILE --key FILE [--listen HOST:PORT] [--secode-file FILE]\n"
            "                     [--seed-demo] [--page-size N] [--kdf-iterations N]\n"
            "       tally-service --db FILE --unlock\n"
+           "       tally-service --db FILE --set-secode-file FILE [--kdf-iterations N]\n"
            "  --listen HOST:PORT   address to serve on (default 127.0.0.1:8443; port 0 picks a free one)\n"
            "  --db FILE            SQLite database (created when missing)\n"
            "  --cert FILE          PEM certificate chain of the server\n"
@@ -56,7 +57,9 @@ std::string ServiceOptions::usage() {
            "  --page-size N        codes per page, 1 to 1000 (default 20)\n"
            "  --kdf-iterations N   PBKDF2 iterations for a newly set security code (default 600000)\n"
            "  --unlock             lift a lock-out after wrong security codes, then exit (also while\n"
-           "                       the service runs)\n";
+           "                       the service runs)\n"
+           "  --set-secode-file FILE  replace the security code of an existing database with the\n"
+           "                       four digits in FILE, then exit (also while the service runs)\n";
 }
 
 std::optional<ServiceOptions> ServiceOptions::parse(const std::vector<std::string>& args,
@@ -105,6 +108,11 @@ std::optional<ServiceOptions> ServiceOptions::parse(const std::vector<std::strin
                 return std::nullopt;
             }
             options.secodeFile = text;
+        } else if (arg == "--set-secode-file") {
+            if (!value(text)) {
+                return std::nullopt;
+            }
+            options.setSecodeFile = text;
         } else if (arg == "--page-size") {
             if (!value(text)) {
                 return std::nullopt;
@@ -131,11 +139,15 @@ std::optional<ServiceOptions> ServiceOptions::parse(const std::vector<std::strin
     if (options.help) {
         return options;
     }
+    if (options.unlock && options.setSecodeFile) {
+        error = "--unlock and --set-secode-file are separate runs";
+        return std::nullopt;
+    }
     for (const auto& [name, field] :
          {std::pair{"--db", &options.database}, std::pair{"--cert", &options.certFile},
           std::pair{"--key", &options.keyFile}}) {
-        if (options.unlock && field != &options.database) {
-            continue; // lifting a lock-out touches only the database
+        if ((options.unlock || options.setSecodeFile) && field != &options.database) {
+            continue; // lifting a lock-out or setting a new code touches only the database
         }
         if (field->empty()) {
             error = std::string(name) + " is required";

@@ -23,6 +23,9 @@ public:
     bool help = false;
     // Lift a lock-out of the security code in the database and exit; needs only --db.
     bool unlock = false;
+    // Replace the security code of an existing database with the one in this file and exit; needs
+    // only --db. The owner's way to a new code when the old one is forgotten.
+    std::optional<std::string> setSecodeFile;
 
     // args without the program name. nullopt with a readable error on anything unexpected.
     static std::optional<ServiceOptions> parse(const std::vector<std::string>& args, std::string& error);

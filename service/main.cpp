@@ -14,9 +14,9 @@
 
 namespace {
 
-// The operator's way out after someone has locked the owner out with wrong codes. It works
-// beside a running service: the service reads the lock from the database at every try.
-int liftLockout(const std::string& database) {
+// Runs one change on the security code's tables of an existing database, beside a running service
+// or not: the service reads the code and the lock from the database at every try.
+template <typename Change> int changeVault(const std::string& database, int iterations, Change change) {
     if (!std::ifstream(database).good()) {
         std::cerr << "tally-service: cannot read " << database << "\n";
         return 2;
@@ -29,15 +29,42 @@ int liftLockout(const std::string& database) {
     }
     try {
         std::mutex writer;
-        tally::service::SecodeVault vault(db, writer, tally::service::SecodeVault::defaultIterations);
+        tally::service::SecodeVault vault(db, writer, iterations);
         vault.createSchema();
-        std::cout << (vault.lift() ? "the security code lock-out is lifted\n"
-                                   : "the security code was not locked\n");
+        return change(vault);
     } catch (const std::exception& e) {
         std::cerr << "tally-service: cannot use database " << database << ": " << e.what() << "\n";
         return 2;
     }
-    return 0;
+}
+
+// The operator's way out after someone has locked the owner out with wrong codes.
+int liftLockout(const std::string& database) {
+    return changeVault(database, tally::service::SecodeVault::defaultIterations, [](auto& vault) {
+        std::cout << (vault.lift() ? "the security code lock-out is lifted\n"
+                                   : "the security code was not locked\n");
+        return 0;
+    });
+}
+
+// The owner's way to a new code when the old one is forgotten: only someone who may write the
+// database file can do it. The code comes from a file, never from the command line, which other
+// local users can read, and is neither printed nor logged.
+int setSecode(const std::string& database, const std::string& file, int iterations) {
+    std::string error;
+    const std::optional<std::string> code = tally::service::ServiceOptions::readSecodeFile(file, error);
+    if (!code) {
+        std::cerr << "tally-service: " << error << "\n";
+        return 2;
+    }
+    return changeVault(database, iterations, [&](auto& vault) {
+        if (!vault.set(*code)) {
+            std::cerr << "tally-service: the security code could not be set\n";
+            return 2;
+        }
+        std::cout << "the security code is set\n";
+        return 0;
+    });
 }
 
 } // namespace
@@ -70,6 +97,9 @@ int main(int argc, char** argv) {
     }
     if (options->unlock) {
         return liftLockout(options->database);
+    }
+    if (options->setSecodeFile) {
+        return setSecode(options->database, *options->setSecodeFile, options->kdfIterations);
     }
 
     // A missing certificate is found before the database is touched, so a failed start leaves

@@ -5,14 +5,16 @@
 namespace platform {
 
 // Settings fixed when the app is built (CMake cache variables). Nothing changes them at run time.
+// Their values are compiled into BuildSettings.cpp alone, so that another address or port
+// rebuilds that one file and relinks instead of recompiling everything that includes this header.
 struct BuildSettings {
-    static QString baseUrl() { return QStringLiteral(TALLY_BASE_URL); }
-    static QString extraCaFile() { return QStringLiteral(TALLY_EXTRA_CA_FILE); }
-    static QString imageHost() { return QStringLiteral(TALLY_IMAGE_HOST); }
-    static QString clientIpHost() { return QStringLiteral(TALLY_CLIENT_IP_HOST); }
-    static QString supportAccount() { return QStringLiteral(TALLY_SUPPORT_ACCOUNT); }
-    static QString websiteUrl() { return QStringLiteral(TALLY_WEBSITE_URL); }
-    static QString appVersion() { return QStringLiteral(TALLY_APP_VERSION); }
+    static QString baseUrl();
+    static QString extraCaFile();
+    static QString imageHost();
+    static QString clientIpHost();
+    static QString supportAccount();
+    static QString websiteUrl();
+    static QString appVersion();
 };
 
 } // namespace platform

@@ -97,6 +97,12 @@ private slots:
             << (good + QStringList{"--secode-file", m_dir.filePath("nowhere")});
         QTest::newRow("unlock without a database")
             << QStringList{"--db", m_dir.filePath("nowhere.db"), "--unlock"};
+        QTest::newRow("new code without a database")
+            << QStringList{"--db", m_dir.filePath("nowhere.db"), "--set-secode-file", secode};
+        QTest::newRow("new code of letters")
+            << QStringList{"--db", m_dir.filePath("good.db"), "--set-secode-file", file("letters", "12a4")};
+        QTest::newRow("new code and unlock at once")
+            << QStringList{"--db", m_dir.filePath("good.db"), "--set-secode-file", secode, "--unlock"};
     }
     void badStartExitsWithTwo() {
         QFETCH(QStringList, arguments);
@@ -186,6 +192,40 @@ private slots:
         QCOMPARE(client.send("POST", "//auth/verifySecodeApi", "secode=8642").code(), 0);
         stopService(process);
         QCOMPARE(process.exitCode(), 0);
+    }
+
+    // An owner who forgot the code sets a new one on the kept database (scripts/run does so when
+    // its code file is gone): from then on the new code unlocks and the old one is refused, also
+    // by a service that was already running, and a later start's --secode-file changes nothing.
+    void ownerSetsNewCode() {
+        const QString db = m_dir.filePath("forgotten.db");
+        QProcess process;
+        const int port = startService(process, db, "1111");
+        QVERIFY(port > 0);
+        HttpsTestClient client("https://localhost:" + std::to_string(port),
+                               TestPki::shared().caCertFile.toStdString());
+
+        QProcess set;
+        set.start(m_program, {"--db", db, "--set-secode-file", file("new-secode", "5791\n"),
+                              "--kdf-iterations", "1000"});
+        QVERIFY(set.waitForFinished(10000));
+        QCOMPARE(set.exitCode(), 0);
+        const QByteArray said = set.readAllStandardOutput() + set.readAllStandardError();
+        QVERIFY(said.contains("set"));
+        QVERIFY(!said.contains("5791"));
+
+        QCOMPARE(client.send("POST", "//auth/verifySecodeApi", "secode=1111").code(), 1);
+        QCOMPARE(client.send("POST", "//auth/verifySecodeApi", "secode=5791").code(), 0);
+        stopService(process);
+
+        QProcess again;
+        const int laterPort = startService(again, db, "2222");
+        QVERIFY(laterPort > 0);
+        HttpsTestClient later("https://localhost:" + std::to_string(laterPort),
+                              TestPki::shared().caCertFile.toStdString());
+        QCOMPARE(later.send("POST", "//auth/verifySecodeApi", "secode=2222").code(), 1);
+        QCOMPARE(later.send("POST", "//auth/verifySecodeApi", "secode=5791").code(), 0);
+        stopService(again);
     }
 };
 
