@@ -503,6 +503,136 @@ private slots:
         // Group B is untouched.
         QCOMPARE(client->get("//auth/tallyListByStateApi?state=1").data().size(), std::size_t(2));
     }
+
+    // The refusal counts the codes still in the group, whatever their number; only an empty group goes.
+    void groupIsDeletedOnlyWhenEmpty_data() {
+        QTest::addColumn<int>("codes");
+        QTest::newRow("no code") << 0;
+        QTest::newRow("one code") << 1;
+        QTest::newRow("two codes") << 2;
+    }
+    void groupIsDeletedOnlyWhenEmpty() {
+        QFETCH(int, codes);
+        const std::int64_t group = *m_harness->store().insertGroup("Sized");
+        for (int i = 0; i < codes; ++i) {
+            TallyStore::NewCode code;
+            code.tally = "S" + std::to_string(i);
+            code.createtime = m_harness->now();
+            code.groupId = group;
+            m_harness->store().insertCode(code);
+        }
+        auto client = m_harness->verifiedClient();
+        const auto answer = client->send("DELETE", "//auth/deleteGroupApi?groupid=" + std::to_string(group));
+        QCOMPARE(answer.status, 200L);
+        const std::size_t groupsLeft = client->get("//auth/groupListApi").data().size();
+        if (codes == 0) {
+            QCOMPARE(answer.code(), 0);
+            QCOMPARE(groupsLeft, std::size_t(3));
+        } else {
+            QVERIFY(answer.code() != 0);
+            QCOMPARE(QString::fromStdString(answer.message()),
+                     QStringLiteral("该分组还有 %1 个授权码，请先删除分组内的授权码").arg(codes));
+            QCOMPARE(groupsLeft, std::size_t(4));
+        }
+        QCOMPARE(int(allNames().size()), 12 + codes);
+    }
+
+    // Setting one used code back to unused starts its validity again, as the group-wide reset does:
+    // no end time, no start, no days left. The other codes keep theirs.
+    void oneCodeStateResetClearsItsTimes() {
+        auto client = m_harness->verifiedClient();
+        const auto codeNamed = [&client, this](const std::string& name) {
+            const auto list = client->get("//auth/tallyListByGroupIDApi?groupid=" + std::to_string(m_groupA));
+            for (const auto& c : list.data()) {
+                if (c["tally"] == name) {
+                    return c;
+                }
+            }
+            return nlohmann::json();
+        };
+        const nlohmann::json before = codeNamed("A-U-on-future");
+        QCOMPARE(before["days"].get<int>(), 1);
+        const auto answer = client->send("PUT", "//auth/updateStateApi",
+                                         "id=" + std::to_string(before["id"].get<int>()) + "&state=0");
+        QCOMPARE(answer.code(), 0);
+        const nlohmann::json after = codeNamed("A-U-on-future");
+        QCOMPARE(after["state"].get<int>(), 0);
+        QCOMPARE(after["begintime"].get<std::string>(), std::string());
+        QCOMPARE(after["endtime"].get<std::string>(), std::string());
+        QCOMPARE(after["days"].get<int>(), 0);
+        QCOMPARE(after["expire"].get<int>(), 0);
+        QCOMPARE(codeNamed("A-U-on-future2")["endtime"], before["endtime"]);
+        QCOMPARE(client->get("//auth/tallyListByExpireApi").data().size(), std::size_t(4));
+    }
+
+    // Days left count every started day: a code with a second or half a day left still has one.
+    void daysLeftRoundUp_data() {
+        QTest::addColumn<qint64>("left");
+        QTest::addColumn<int>("days");
+        QTest::newRow("ended a second ago") << qint64(-1) << 0;
+        QTest::newRow("ends now") << qint64(0) << 0;
+        QTest::newRow("one second") << qint64(1) << 1;
+        QTest::newRow("twelve hours") << qint64(12 * 3600) << 1;
+        QTest::newRow("one day") << qint64(86400) << 1;
+        QTest::newRow("one day and a second") << qint64(86400 + 1) << 2;
+        QTest::newRow("thirty days") << qint64(30 * 86400) << 30;
+    }
+    void daysLeftRoundUp() {
+        QFETCH(qint64, left);
+        QFETCH(int, days);
+        TallyStore::NewCode code;
+        code.tally = "D";
+        code.createtime = m_harness->now() - 100;
+        code.begintime = m_harness->now() - 50;
+        code.endtime = m_harness->now() + left;
+        code.groupId = m_groupEmpty;
+        code.state = 1;
+        m_harness->store().insertCode(code);
+        const auto list = m_harness->verifiedClient()->get("//auth/tallyListByGroupIDApi?groupid=" +
+                                                           std::to_string(m_groupEmpty));
+        QCOMPARE(list.data().size(), std::size_t(1));
+        QCOMPARE(list.data()[0]["days"].get<int>(), days);
+        if (left != 0) {
+            QCOMPARE(list.data()[0]["expire"].get<int>(), left > 0 ? 0 : 1);
+        }
+    }
+
+    // A code ends its duration after it is first used; months and years follow the calendar.
+    void startedCodeEndsAfterItsDuration_data() {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<int>("duration");
+        const QDateTime start = QDateTime::fromSecsSinceEpoch(ServiceHarness::startTime);
+        QTest::addColumn<QDateTime>("end");
+        QTest::newRow("seconds") << "second" << 30 << start.addSecs(30);
+        QTest::newRow("minutes") << "minute" << 3 << start.addSecs(3 * 60);
+        QTest::newRow("hours") << "hour" << 5 << start.addSecs(5 * 3600);
+        QTest::newRow("days") << "day" << 2 << start.addDays(2);
+        QTest::newRow("weeks") << "week" << 3 << start.addDays(3 * 7);
+        QTest::newRow("months") << "month" << 5 << start.addMonths(5);
+        QTest::newRow("years") << "year" << 2 << start.addYears(2);
+    }
+    void startedCodeEndsAfterItsDuration() {
+        QFETCH(QString, unit);
+        QFETCH(int, duration);
+        QFETCH(QDateTime, end);
+        TallyStore::NewCode code;
+        code.tally = "T";
+        code.createtime = m_harness->now() - 100;
+        code.duration = duration;
+        code.unit = unit.toStdString();
+        code.groupId = m_groupEmpty;
+        const std::int64_t id = m_harness->store().insertCode(code);
+        auto client = m_harness->verifiedClient();
+        QCOMPARE(client->send("PUT", "//auth/updateStateApi", "id=" + std::to_string(id) + "&state=1").code(),
+                 0);
+        const auto list = client->get("//auth/tallyListByGroupIDApi?groupid=" + std::to_string(m_groupEmpty));
+        QCOMPARE(list.data().size(), std::size_t(1));
+        const nlohmann::json started = list.data()[0];
+        QCOMPARE(QString::fromStdString(started["begintime"].get<std::string>()),
+                 QDateTime::fromSecsSinceEpoch(m_harness->now()).toString("yyyy-MM-dd HH:mm:ss"));
+        QCOMPARE(QString::fromStdString(started["endtime"].get<std::string>()),
+                 end.toString("yyyy-MM-dd HH:mm:ss"));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_ServiceCodes)
