@@ -73,6 +73,8 @@ public:
     std::string address() const;
     unsigned short port() const { return m_port; }
     std::size_t connectionCap() const { return m_connections.capacity(); }
+    // Where requests are working and waiting, for watching the server from outside.
+    const RequestLanes& lanes() const { return m_lanes; }
     // Stops accepting, drops open connections and joins the threads. Safe to call twice.
     void stop();
 

@@ -102,4 +102,14 @@ std::chrono::milliseconds RequestLane::maxWait() const {
     return m_state->maxWait;
 }
 
+unsigned RequestLane::running() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->running;
+}
+
+std::size_t RequestLane::waiting() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->waiting.size();
+}
+
 } // namespace tally::service

@@ -57,6 +57,9 @@ public:
     unsigned places() const;
     std::size_t queueLimit() const;
     std::chrono::milliseconds maxWait() const;
+    // The jobs holding a place and those waiting in line, as of this moment.
+    unsigned running() const;
+    std::size_t waiting() const;
 
 private:
     std::shared_ptr<State> m_state;

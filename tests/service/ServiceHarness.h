@@ -75,6 +75,7 @@ public:
     const std::string& error() const { return m_error; }
     const std::string& databasePath() const { return m_path; }
     unsigned short port() const { return m_server.port(); }
+    const service::RequestLanes& lanes() const { return m_server.lanes(); }
     std::string base() const { return "https://localhost:" + std::to_string(m_server.port()); }
 
     std::unique_ptr<HttpsTestClient> newClient() const {

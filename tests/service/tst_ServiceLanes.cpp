@@ -16,6 +16,7 @@
 #include <boost/asio/ssl.hpp>
 #include <condition_variable>
 #include <future>
+#include <set>
 #include <thread>
 
 using tally::service::LongAnswerSlots;
@@ -134,10 +135,17 @@ bool hasGroup(const ServiceHarness& harness, const std::string& name) {
     return false;
 }
 
-// A pause that lets a request sent from another thread reach its lane first: ordering, not a
-// measurement.
-void letArrive() {
-    QThread::msleep(300);
+// Waits (a guard of 10 s, not a measurement) until the lane holds `running` jobs in its places
+// and `waiting` in line: a request sent from another thread has reached its lane.
+bool laneHolds(const RequestLane& lane, unsigned running, std::size_t waiting) {
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    while (lane.running() != running || lane.waiting() != waiting) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
 }
 
 } // namespace
@@ -153,9 +161,13 @@ private slots:
             QVERIFY(lane.submit(jobs.job(id)));
         }
         QVERIFY(!lane.submit(jobs.job(5))); // two running, two waiting: full
+        QCOMPARE(lane.running(), 2u);
+        QCOMPARE(lane.waiting(), std::size_t(2));
         QVERIFY(jobs.waitStarted(2));
-        QThread::msleep(50); // give a wrongly started third job the chance to show
-        QCOMPARE(jobs.started().size(), std::size_t(2));
+        // The two places start the first two jobs, in whichever order their threads come.
+        const std::vector<int> first = jobs.started();
+        QCOMPARE(std::set<int>(first.begin(), first.end()), (std::set<int>{1, 2}));
+        QCOMPARE(lane.waiting(), std::size_t(2));
 
         // A place let go starts the next job in line, in order.
         jobs.releaseFirst();
@@ -166,9 +178,14 @@ private slots:
         QVERIFY(jobs.waitStarted(4));
         jobs.releaseFirst();
         QVERIFY(jobs.waitStarted(5));
-        QCOMPARE(jobs.started(), (std::vector<int>{1, 2, 3, 4, 6}));
+        const std::vector<int> started = jobs.started();
+        QCOMPARE(started.size(), std::size_t(5));
+        QCOMPARE(std::vector<int>(started.begin() + 2, started.end()), (std::vector<int>{3, 4, 6}));
+        QCOMPARE(lane.running(), 2u);
+        QCOMPARE(lane.waiting(), std::size_t(0));
         jobs.releaseFirst();
         jobs.releaseFirst();
+        QCOMPARE(lane.running(), 0u);
     }
 
     void stoppedLaneDropsWaitingJobs() {
@@ -314,7 +331,7 @@ private slots:
         QTest::addColumn<int>("queue");
         QTest::addColumn<int>("waitMs");
         QTest::newRow("line full") << 1 << 30000;
-        QTest::newRow("waited too long") << 4 << 300;
+        QTest::newRow("waited too long") << 4 << 50;
     }
     void busyLaneAnswers503WithRetryAfter() {
         QFETCH(int, queue);
@@ -324,31 +341,38 @@ private slots:
         options.laneWait = std::chrono::milliseconds(waitMs);
         ServiceHarness harness(options);
         QVERIFY2(harness.started(), harness.error().c_str());
+        const RequestLane& writes = harness.lanes().writes;
         auto first = harness.verifiedClient();
         auto second = harness.verifiedClient();
         auto third = harness.verifiedClient();
         WriterHold hold(harness.databasePath());
         auto running = std::async(std::launch::async,
                                   [&] { return first->send("POST", "//auth/insertGroupApi", "name=first"); });
-        letArrive();
+        QVERIFY(laneHolds(writes, 1, 0));
         auto waiting = std::async(
             std::launch::async, [&] { return second->send("POST", "//auth/insertGroupApi", "name=second"); });
-        letArrive();
-        std::future<HttpsTestClient::Answer> refused;
+        QVERIFY(laneHolds(writes, 1, 1));
         if (queue == 1) {
-            refused = std::async(std::launch::async,
-                                 [&] { return third->send("POST", "//auth/insertGroupApi", "name=third"); });
-            letArrive();
+            // The line is full: refused at once, while the other two still hold their places.
+            const HttpsTestClient::Answer refused =
+                third->send("POST", "//auth/insertGroupApi", "name=third");
+            QCOMPARE(refused.status, 503L);
+            QCOMPARE(refused.code(), 503);
+            QCOMPARE(refused.retryAfter, std::string("5"));
+            QVERIFY(laneHolds(writes, 1, 1));
+        } else {
+            // The time the one in line must wait past: the lane's limit itself, not an ordering.
+            std::this_thread::sleep_for(std::chrono::milliseconds(waitMs + 1));
         }
-        QThread::msleep(static_cast<unsigned long>(std::min(waitMs, 1000)));
         hold.release();
         QCOMPARE(running.get().code(), 0);
-        const HttpsTestClient::Answer busy = queue == 1 ? refused.get() : waiting.get();
-        QCOMPARE(busy.status, 503L);
-        QCOMPARE(busy.code(), 503);
-        QCOMPARE(busy.retryAfter, std::string("5"));
+        const HttpsTestClient::Answer lined = waiting.get();
         if (queue == 1) {
-            QCOMPARE(waiting.get().code(), 0); // it had its place in line
+            QCOMPARE(lined.code(), 0); // it had its place in line
+        } else {
+            QCOMPARE(lined.status, 503L);
+            QCOMPARE(lined.code(), 503);
+            QCOMPARE(lined.retryAfter, std::string("5"));
         }
     }
 
@@ -362,10 +386,10 @@ private slots:
         WriterHold hold(harness.databasePath());
         auto running = std::async(std::launch::async,
                                   [&] { return first->send("POST", "//auth/insertGroupApi", "name=first"); });
-        letArrive();
+        QVERIFY(laneHolds(harness.lanes().writes, 1, 0));
         sendAndLeave(harness.port(), formRequest("PUT", "//auth/updateCommonTitleApi", "title=left", cookie));
         sendAndLeave(harness.port(), formRequest("PUT", "//auth/updateCommonTitleApi", "title=left", cookie));
-        letArrive();
+        QVERIFY(laneHolds(harness.lanes().writes, 1, 2));
         hold.release();
         QCOMPARE(running.get().code(), 0);
         // Lined up after the two that left: once it is answered, their turns have passed.
@@ -386,7 +410,7 @@ private slots:
         WriterHold hold(harness.databasePath());
         auto running = std::async(std::launch::async,
                                   [&] { return first->send("POST", "//auth/insertGroupApi", "name=first"); });
-        letArrive();
+        QVERIFY(laneHolds(harness.lanes().writes, 1, 0));
         // Two more in line, from clients that would not try again on another connection.
         std::vector<std::future<RawTlsExchange>> waiting;
         for (const std::string name : {"second", "third"}) {
@@ -395,7 +419,7 @@ private slots:
                                       tally::testsupport::TestPki::shared().caCertFile.toStdString(),
                                       formRequest("POST", "//auth/insertGroupApi", "name=" + name, cookie));
             }));
-            letArrive();
+            QVERIFY(laneHolds(harness.lanes().writes, 1, waiting.size()));
         }
         const auto newcomer = harness.newClient()->get("//auth/heartbeatServerStateApi");
         hold.release();
