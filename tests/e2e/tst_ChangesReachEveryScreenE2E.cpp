@@ -1,6 +1,8 @@
 #include "codes/EditGroupViewController.h"
 #include "codes/GroupViewController.h"
 #include "codes/SearchViewController.h"
+#include "codes/TallyCellContent.h"
+#include "codes/TallyDetailRow.h"
 #include "codes/TallyDetailViewController.h"
 #include "codes/TallyListViewController.h"
 #include "codes/UpdateHintViewController.h"
@@ -305,6 +307,48 @@ private slots:
         QVERIFY(!editor);
         QVERIFY(AppJourney::waitUntil([&] {
             return setup->commonModel() && setup->commonModel()->title() == QStringLiteral("离开后的标题");
+        }));
+    }
+
+    // A group renamed on the configuration tab while one of its codes is open on the record screen:
+    // the code's row in the list and the record screen show the new name.
+    void groupRenameReachesTheListAndTheRecord() {
+        SeededApp s;
+        QVERIFY(s.start());
+        const std::shared_ptr<TallyModel> code = s.list->itemsArr().at(0);
+        QVERIFY(code->group());
+        const qint32 groupId = code->group()->ID();
+        s.list->openTallyDetailPage(code);
+        QPointer<TallyDetailViewController> detail = s.app->topOfTab<TallyDetailViewController>(listTab);
+        QVERIFY(detail);
+        s.app->rootAs<UITabBarController>()->setSelectedIndex(configTab);
+        QPointer<GroupViewController> groups =
+            GroupViewController::openFrom(s.app->topOfTab<UIViewController>(configTab), true);
+        QVERIFY(groups);
+        QVERIFY(AppJourney::waitUntil([&] { return groups->itemsArr().size() == 4; }));
+        std::shared_ptr<GroupModel> group;
+        for (const auto& candidate : groups->itemsArr()) {
+            if (candidate->ID() == groupId) {
+                group = candidate;
+            }
+        }
+        QVERIFY(group);
+        groups->updateGroupName(group);
+        auto* editor = s.app->topOfTab<EditGroupViewController>(configTab);
+        QVERIFY(editor);
+        const QString renamed = QStringLiteral("改名后的组");
+        editor->nameTF()->setText(renamed);
+        editor->sureAction();
+        QVERIFY(AppJourney::waitUntil(
+            [] { return StatusOverlay::currentKind() == StatusOverlay::Kind::Success; }));
+        s.app->clock.advance(TallyDetailViewController::followUpSeconds);
+        QVERIFY(AppJourney::waitUntil([&] {
+            const auto shown = codeWithId(s.list, code->ID());
+            return shown &&
+                   TallyCellContent::forModel(*shown).tallyText.endsWith(QStringLiteral("[%1]").arg(renamed));
+        }));
+        QVERIFY(AppJourney::waitUntil([&] {
+            return detail && TallyDetailRow::forRow(*detail->model(), TallyDetailRow::Group).value == renamed;
         }));
     }
 };

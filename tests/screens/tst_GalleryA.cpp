@@ -1,3 +1,6 @@
+#include "codes/TallyCellContent.h"
+#include "kit/models/GroupModel.h"
+#include "kit/models/TallyModel.h"
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
 #include "kit/views/HEMenu.h"
@@ -27,26 +30,35 @@ using namespace platform;
 using namespace tally::testsupport;
 
 namespace {
-// A code list like the one the app shows, to give the sheets and menus something to cover.
+// A code list like the one the app shows, to give the sheets and menus something to cover. Its
+// cells are filled by the list's own content code from each row's record, so the colours read back
+// are the ones the list gives a state.
 class CodeList : public UITableViewDataSource, public UITableViewDelegate {
 public:
     static bool isExpired(int row) { return row % 7 == 3; }
     static bool isUsed(int row) { return row % 5 == 1; }
+    static bool isOff(int row) { return row % 11 == 6; }
+
+    static std::shared_ptr<TallyModel> record(int row) {
+        auto code = std::make_shared<TallyModel>();
+        code->setID(row + 1);
+        code->setTally(QStringLiteral("K9%1XQ7M").arg(1000 + row * 37));
+        code->setUnitdis(QStringLiteral("30天"));
+        auto group = std::make_shared<GroupModel>();
+        group->setName(QStringLiteral("默认分组"));
+        code->setGroup(group);
+        code->setEndtime(QStringLiteral("2027-0%1-1%2 12:00:00").arg(1 + row % 9).arg(row % 10));
+        code->setExpire(isExpired(row) ? 1 : 0);
+        code->setState(isUsed(row) ? 1 : 0);
+        code->setOpen(isOff(row) ? 0 : 1);
+        return code;
+    }
 
     int numberOfRowsInSection(UITableView*, int) override { return 40; }
     UITableViewCell* cellForRowAtIndexPath(UITableView* tableView, const IndexPath& indexPath) override {
         auto* cell = static_cast<HomeCell*>(
             tableView->dequeueReusableCellWithIdentifier(QStringLiteral("CellIdentifierID_TL"), indexPath));
-        const bool expired = isExpired(indexPath.row);
-        const bool used = isUsed(indexPath.row);
-        cell->tallyLbl()->setText(
-            QStringLiteral("K9%1XQ7M  [30天] [默认分组]").arg(1000 + indexPath.row * 37));
-        cell->tallyLbl()->setTextColor(expired ? UIColor::redColor() : UIColor::blackColor());
-        cell->endtimeLbl()->setText(
-            QStringLiteral("2027-0%1-1%2 12:00").arg(1 + indexPath.row % 9).arg(indexPath.row % 10));
-        cell->endtimeLbl()->setTextColor(expired ? UIColor::redColor() : UIColor::darkGrayColor());
-        cell->stateLbl()->setText(used ? QStringLiteral("已用") : QStringLiteral("未用"));
-        cell->stateLbl()->setTextColor(used ? UIColor::redColor() : UIColor(QColor(34, 139, 34)));
+        TallyCellContent::forModel(*record(indexPath.row)).fill(cell);
         cell->setSeparatorInset(QMarginsF(10, 0, 0, 0));
         return cell;
     }
@@ -103,7 +115,7 @@ class TestGalleryA : public QObject {
     }
 
     // One code row as the list must show it: code, end time and state side by side inside the row,
-    // none of them cut, and red exactly where the row is expired or used.
+    // none of them cut, and red exactly where the row is expired, used or off.
     void checkCodeRow(HomeCell* cell, int row) {
         const QString where = QStringLiteral("row %1").arg(row);
         UILabel* labels[] = {cell->tallyLbl(), cell->endtimeLbl(), cell->stateLbl()};
@@ -119,13 +131,16 @@ class TestGalleryA : public QObject {
         const int redEnd = countPixels(shown, on(cell->endtimeLbl()), isReddish);
         QVERIFY2(expired ? redCode > 20 && redEnd > 20 : redCode == 0 && redEnd == 0,
                  qPrintable(where + QStringLiteral(": %1 and %2 red pixels").arg(redCode).arg(redEnd)));
+        const bool off = CodeList::isOff(row);
         const bool used = CodeList::isUsed(row);
         const int redState = countPixels(shown, on(cell->stateLbl()), isReddish);
         const int greenState = countPixels(shown, on(cell->stateLbl()), isGreenish);
         QVERIFY2(
-            used ? redState > 10 && greenState == 0 : greenState > 10 && redState == 0,
+            used || off ? redState > 10 && greenState == 0 : greenState > 10 && redState == 0,
             qPrintable(where + QStringLiteral(": state %1 red, %2 green").arg(redState).arg(greenState)));
-        QCOMPARE(cell->stateLbl()->text(), used ? QStringLiteral("已用") : QStringLiteral("未用"));
+        QCOMPARE(cell->stateLbl()->text(), off    ? QStringLiteral("关闭")
+                                           : used ? QStringLiteral("已用")
+                                                  : QStringLiteral("未用"));
     }
 
 private slots:

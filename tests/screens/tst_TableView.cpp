@@ -309,6 +309,40 @@ private slots:
         }
     }
 
+    // A reload with fewer rows than reach the offset brings the offset back within the content, so the
+    // table shows its last rows rather than nothing; content still long enough keeps the offset.
+    void reloadWithFewerRowsKeepsTheOffsetWithinTheContent_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<double>("offset");
+        QTest::newRow("still long enough") << 100 << 44 * 50.0;
+        QTest::newRow("ends above the offset") << 20 << 20 * 44.0 - 300;
+        QTest::newRow("ends at the offset") << 50 << 50 * 44.0 - 300;
+        QTest::newRow("shorter than the view") << 3 << 0.0;
+        QTest::newRow("empty") << 0 << 0.0;
+    }
+    void reloadWithFewerRowsKeepsTheOffsetWithinTheContent() {
+        QFETCH(int, rows);
+        QFETCH(double, offset);
+        Rows source;
+        source.counts = {200};
+        UITableView table(QRectF(0, 0, 375, 300));
+        attach(table, source);
+        table.show();
+        table.setContentOffset(QPointF(0, 44 * 50));
+        QCOMPARE(table.indexPathsForVisibleRows().first().row, 50);
+        source.counts = {rows};
+        table.reloadData();
+        QCOMPARE(table.contentOffset().y(), offset);
+        const QList<IndexPath> visible = table.indexPathsForVisibleRows();
+        if (rows == 0) {
+            QVERIFY(visible.isEmpty());
+            return;
+        }
+        QVERIFY(!visible.isEmpty());
+        QCOMPARE(visible.first().row, int(offset / 44));
+        QCOMPARE(visible.last().row, std::min(rows, int((offset + 300) / 44 + 1)) - 1);
+    }
+
     void brokenHeightsCountAsZero() {
         Rows source;
         source.counts = {3};

@@ -2,9 +2,11 @@
 #include "codes/TallyListViewController.h"
 #include "codes/TallySelectionRun.h"
 #include "codes/UpdateHintViewController.h"
+#include "kit/services/AppNotifications.h"
 #include "kit/views/CHDatePickerView.h"
 #include "kit/views/ShortcutView.h"
 #include "platform/foundation/HttpClient.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UITextField.h"
@@ -143,10 +145,15 @@ private slots:
     }
 
     // A run refused at the third of five codes: two changed, the refusal shown, the other three
-    // still selected and marked, the mode on; the same operation goes on with them.
+    // still selected and marked, the mode on; the same operation goes on with them. The two it did
+    // change are announced, so the other screens showing them follow.
     void runRefusedAtTheThirdCode() {
         CodeListStack s;
         QVERIFY(s.show(codePage(1, 5, 5)));
+        QObject otherScreen;
+        int announced = 0;
+        NotificationCenter::defaultCenter().addObserver(&otherScreen, AppNotifications::refreshTally(),
+                                                        [&announced](const Notification&) { ++announced; });
         selectRows(s, {0, 1, 2, 3, 4});
         s.server.enqueue(ScriptedAnswer::json(accepted));
         s.server.enqueue(ScriptedAnswer::json(accepted));
@@ -156,6 +163,7 @@ private slots:
         QVERIFY(s.confirm());
         QVERIFY(s.waitForAnswers(4));
         QCOMPARE(sentIds(s, 1), QList<int>({5, 4, 3}));
+        QCOMPARE(announced, 1);
         QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
         QCOMPARE(StatusOverlay::currentText(), QStringLiteral("授权码已锁定"));
         QCOMPARE(s.selectedIds(), QList<int>({1, 2, 3}));
