@@ -9,6 +9,7 @@
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
 #include "kit/views/HEMenu.h"
+#include "kit/views/MenuView.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/uikit/StatusOverlay.h"
@@ -19,9 +20,6 @@
 using namespace platform;
 
 namespace {
-// The four rows of both state sheets, from index 1.
-const QStringList menuStateTitles = {QStringLiteral("到期"), QStringLiteral("关闭"), QStringLiteral("已用"),
-                                     QStringLiteral("未用")};
 constexpr double menuConfirmDelay = 0.5;
 // Where the arrow points when the plus button cannot be found (a list outside a navigation stack):
 // this far in from the right edge, this far below the top of the screen's view.
@@ -34,6 +32,38 @@ TallyListMenu::TallyListMenu(UIViewController* host, TallyListModel* model)
 
 bool TallyListMenu::isOperationOut() const {
     return m_requests->isChanging();
+}
+
+const std::vector<TallyListMenu::CodeSet>& TallyListMenu::stateSets() {
+    // A row does exactly what its line says, and nothing else: a row added here is listed and
+    // deleted by its own paths; a sheet row not in this table does nothing.
+    static const std::vector<CodeSet> sets = {
+        {"到期", "/auth/tallyListByExpireApi", "/auth/deleteTallyByExpireApi", nullptr, 0, stateEmptyText},
+        {"关闭", "/auth/tallyListByOpenApi", "/auth/deleteTallyByOpenApi", "open", 0, stateEmptyText},
+        {"已用", "/auth/tallyListByStateApi", "/auth/deleteTallyByStateApi", "state", 1, stateEmptyText},
+        {"未用", "/auth/tallyListByStateApi", "/auth/deleteTallyByStateApi", "state", 0, stateEmptyText},
+    };
+    return sets;
+}
+
+const TallyListMenu::CodeSet& TallyListMenu::groupSet() {
+    static const CodeSet set{
+        nullptr,       "/auth/tallyListByGroupIDApi", "/auth/deleteTallyByGroupIDApi", "groupid", 0,
+        groupEmptyText};
+    return set;
+}
+
+const TallyListMenu::CodeSet* TallyListMenu::stateSet(const char* key, int value) {
+    for (const CodeSet& set : stateSets()) {
+        if (qstrcmp(set.key, key) == 0 && (!key || set.value == value)) {
+            return &set;
+        }
+    }
+    return nullptr;
+}
+
+double TallyListMenu::menuHeight() {
+    return itemTitles().size() * MenuView::rowHeight;
 }
 
 QStringList TallyListMenu::itemTitles() {
@@ -62,7 +92,7 @@ void TallyListMenu::showMenu() {
             point.setY(qMax(0.0, barBottom.y()) + menuArrowGap);
         }
     }
-    HEMenu::shareManager().showPopMenuSelecteWithFrameWidth(menuWidth, menuHeight, point, itemTitles(), {},
+    HEMenu::shareManager().showPopMenuSelecteWithFrameWidth(menuWidth, menuHeight(), point, itemTitles(), {},
                                                             m_host, [this](int index) { handleMenu(index); });
 }
 
@@ -133,27 +163,21 @@ void TallyListMenu::delStateActionSheetView() {
 }
 
 void TallyListMenu::stateSheet(bool deleting) {
-    auto* sheet = ActionSheetView::initWithCancleTitle(QStringLiteral("取消"), menuStateTitles);
+    QStringList titles;
+    for (const CodeSet& set : stateSets()) {
+        titles << QString::fromUtf8(set.title);
+    }
+    auto* sheet = ActionSheetView::initWithCancleTitle(QStringLiteral("取消"), titles);
     sheet->setClickBlock(this, [this, deleting](const ActionSheetItem& item) {
         const int row = item.index();
-        if (row < 1 || row > menuStateTitles.size()) {
+        if (row < 1 || row > int(stateSets().size())) {
             return;
         }
         const QString question = deleting ? QStringLiteral("确定删除【 %1 】状态全部授权码吗？")
                                           : QStringLiteral("确定查询【 %1 】状态全部授权码吗？");
         confirm(question.arg(item.title()), [this, deleting, row] {
-            switch (row) {
-            case 1:
-                deleting ? deleteTallyExpire() : loadTallyExpire();
-                break;
-            case 2:
-                deleting ? deleteTallyOpen() : loadTallyDataOpen();
-                break;
-            default:
-                // Row 3 "已用" is state 1, row 4 "未用" state 0.
-                deleting ? deleteTallyState(row == 3 ? 1 : 0) : loadTallyDataState(row == 3 ? 1 : 0);
-                break;
-            }
+            const CodeSet& set = stateSets()[std::size_t(row - 1)];
+            deleting ? deleteBy(set, set.value) : filterBy(set, set.value);
         });
         Log::write(QStringLiteral("选择：%1").arg(row));
     });
@@ -205,66 +229,80 @@ void TallyListMenu::confirm(const QString& message, std::function<void()> then) 
     AlertHelper::confirm(m_host, message, std::move(then));
 }
 
-void TallyListMenu::filter(const QString& path, const ParameterSet& parameters, const char* emptyText) {
-    if (m_model) {
-        m_model->applyFilter({path, parameters, QString::fromUtf8(emptyText)});
+ParameterSet TallyListMenu::parametersOf(const CodeSet& set, int value) {
+    ParameterSet parameters;
+    if (set.key) {
+        parameters.setInteger(QString::fromLatin1(set.key), value);
     }
+    return parameters;
+}
+
+void TallyListMenu::filterBy(const CodeSet& set, int value) {
+    if (m_model) {
+        m_model->applyFilter(
+            {QString::fromLatin1(set.listPath), parametersOf(set, value), QString::fromUtf8(set.emptyText)});
+    }
+}
+
+void TallyListMenu::deleteBy(const CodeSet& set, int value) {
+    sendCriterion({"DELETE", QString::fromLatin1(set.deletePath), parametersOf(set, value),
+                   QStringLiteral("正在删除..."), QStringLiteral("删除失败")});
 }
 
 void TallyListMenu::loadTallyDataGroup(const std::shared_ptr<GroupModel>& group) {
     if (group) {
-        filter(QStringLiteral("/auth/tallyListByGroupIDApi"),
-               ParameterSet().setInteger(QStringLiteral("groupid"), group->ID()), groupEmptyText);
+        filterBy(groupSet(), group->ID());
     }
 }
 
 void TallyListMenu::loadTallyExpire() {
-    filter(QStringLiteral("/auth/tallyListByExpireApi"), ParameterSet(), stateEmptyText);
+    if (const CodeSet* set = stateSet(nullptr, 0)) {
+        filterBy(*set, set->value);
+    }
 }
 
 void TallyListMenu::loadTallyDataOpen() {
-    filter(QStringLiteral("/auth/tallyListByOpenApi"), ParameterSet().setInteger(QStringLiteral("open"), 0),
-           stateEmptyText);
+    if (const CodeSet* set = stateSet("open", 0)) {
+        filterBy(*set, set->value);
+    }
 }
 
 void TallyListMenu::loadTallyDataState(int state) {
-    filter(QStringLiteral("/auth/tallyListByStateApi"),
-           ParameterSet().setInteger(QStringLiteral("state"), state), stateEmptyText);
+    if (const CodeSet* set = stateSet("state", state)) {
+        filterBy(*set, set->value);
+    }
 }
 
 void TallyListMenu::deleteTallyGroup(const std::shared_ptr<GroupModel>& group) {
     if (group) {
-        sendCriterion({"DELETE", QStringLiteral("/auth/deleteTallyByGroupIDApi"),
-                       ParameterSet().setInteger(QStringLiteral("groupid"), group->ID()),
-                       QStringLiteral("正在删除..."), QStringLiteral("删除失败")});
+        deleteBy(groupSet(), group->ID());
     }
 }
 
 void TallyListMenu::updateTallyGroupState(const std::shared_ptr<GroupModel>& group) {
     if (group) {
         sendCriterion({"PUT", QStringLiteral("/auth/updateStateByGroupIDAndUIDApi"),
-                       ParameterSet()
-                           .setInteger(QStringLiteral("groupid"), group->ID())
-                           .setInteger(QStringLiteral("state"), 0),
+                       parametersOf(groupSet(), group->ID()).setInteger(QStringLiteral("state"), 0),
                        QStringLiteral("正在还原..."), QStringLiteral("还原失败")});
     }
 }
 
 void TallyListMenu::deleteTallyExpire() {
-    sendCriterion({"DELETE", QStringLiteral("/auth/deleteTallyByExpireApi"), ParameterSet(),
-                   QStringLiteral("正在删除..."), QStringLiteral("删除失败")});
+    if (const CodeSet* set = stateSet(nullptr, 0)) {
+        deleteBy(*set, set->value);
+    }
 }
 
 void TallyListMenu::deleteTallyOpen() {
-    sendCriterion({"DELETE", QStringLiteral("/auth/deleteTallyByOpenApi"),
-                   ParameterSet().setInteger(QStringLiteral("open"), 0), QStringLiteral("正在删除..."),
-                   QStringLiteral("删除失败")});
+    if (const CodeSet* set = stateSet("open", 0)) {
+        deleteBy(*set, set->value);
+    }
 }
 
 void TallyListMenu::deleteTallyState(int state) {
-    sendCriterion({"DELETE", QStringLiteral("/auth/deleteTallyByStateApi"),
-                   ParameterSet().setInteger(QStringLiteral("state"), state), QStringLiteral("正在删除..."),
-                   QStringLiteral("删除失败")});
+    if (const CodeSet* set = stateSet("state", state)) {
+        deleteBy(*set, set->value);
+    }
 }
 
 void TallyListMenu::sendCriterion(const Criterion& criterion) {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class GroupModel;
 class ScreenRequests;
@@ -38,7 +39,6 @@ public:
         BatchDelete,
     };
     static constexpr double menuWidth = 120;
-    static constexpr double menuHeight = 360;
     static constexpr const char* noRecordsText = "暂无授权码记录";
     static constexpr const char* groupEmptyText = "暂无该组的授权码，下拉加载全部";
     static constexpr const char* stateEmptyText = "暂无此状态授权码，下拉加载全部";
@@ -47,6 +47,25 @@ public:
     TallyListMenu(platform::UIViewController* host, TallyListModel* model);
 
     static QStringList itemTitles();
+    // Every item in sight, one row each.
+    static double menuHeight();
+
+    // A set of codes the menu names: one row of the state sheets, or the group picked. It lists its
+    // codes (a filter) and deletes them; the group's codes can also go back to unused.
+    struct CodeSet {
+        // The state sheets' row; the group's set has none.
+        const char* title;
+        const char* listPath;
+        const char* deletePath;
+        // The parameter that names the set, with its value; none when the path alone does. The
+        // group's set takes the group's id.
+        const char* key;
+        int value;
+        const char* emptyText;
+    };
+    // The state sheets' rows, in their order (from index 1, below "取消").
+    static const std::vector<CodeSet>& stateSets();
+    static const CodeSet& groupSet();
 
     // Shows the menu with its arrow at the list's plus button.
     void showMenu();
@@ -79,12 +98,18 @@ private:
         QString refusalFallback;
     };
     void sendCriterion(const Criterion& criterion);
+    // The set's own parameter (the group's id for the group's set).
+    static platform::ParameterSet parametersOf(const CodeSet& set, int value);
+    void filterBy(const CodeSet& set, int value);
+    void deleteBy(const CodeSet& set, int value);
+    // The state sheets' row whose parameter is key=value (the row without one for no key); none
+    // for another value.
+    static const CodeSet* stateSet(const char* key, int value);
     // Asks "取消"/"确定" over the list; only "确定" runs then.
     void confirm(const QString& message, std::function<void()> then);
     void pickGroup(Item item);
     void stateSheet(bool deleting);
     void exportOrCopy(Item item);
-    void filter(const QString& path, const platform::ParameterSet& parameters, const char* emptyText);
     void openBatchPage();
 
     QPointer<platform::UIViewController> m_host;

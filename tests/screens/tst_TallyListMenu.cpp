@@ -3,6 +3,7 @@
 #include "codes/TallyListViewController.h"
 #include "kit/models/GroupModel.h"
 #include "kit/views/HEMenu.h"
+#include "kit/views/MenuView.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/uikit/RefreshAutoFooter.h"
 #include "platform/uikit/RefreshHeader.h"
@@ -60,6 +61,8 @@ private slots:
         MenuView* menu = HEMenu::shareManager().menuView();
         QVERIFY(menu);
         QCOMPARE(menu->titleSource(), TallyListMenu::itemTitles());
+        // Every item in sight, none cut off and no blank row below them.
+        QCOMPARE(menu->layerHeight(), TallyListMenu::itemTitles().size() * MenuView::rowHeight);
         // The arrow's tip is in the list's view, just under the bar, below the plus button.
         UIButton* plus = s.nav->navigationBar()->rightButton();
         const QPointF plusCentre = plus->mapToGlobal(plus->rect().center());
@@ -276,6 +279,84 @@ private slots:
             QTest::qWait(100);
             QCOMPARE(s.server.requestCount(), 2);
             QCOMPARE(s.list->itemsArr().size(), 20);
+        }
+    }
+
+    // Each row of both state sheets, found by its title as a user reads it, lists or deletes
+    // exactly the codes its title names; the sheets hold those rows and no other.
+    void stateRowsDoWhatTheirTitlesSay_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        struct Row {
+            const char* title;
+            const char* listPath;
+            const char* deletePath;
+            const char* key;
+            const char* value;
+        };
+        const Row rows[] = {
+            {"到期", "/auth/tallyListByExpireApi", "/auth/deleteTallyByExpireApi", "", ""},
+            {"关闭", "/auth/tallyListByOpenApi", "/auth/deleteTallyByOpenApi", "open", "0"},
+            {"已用", "/auth/tallyListByStateApi", "/auth/deleteTallyByStateApi", "state", "1"},
+            {"未用", "/auth/tallyListByStateApi", "/auth/deleteTallyByStateApi", "state", "0"},
+        };
+        for (const Row& r : rows) {
+            for (const bool deleting : {false, true}) {
+                QTest::addRow("%s, %s", r.title, deleting ? "delete" : "query")
+                    << QString::fromUtf8(r.title) << deleting
+                    << QString::fromLatin1(deleting ? r.deletePath : r.listPath) << QString::fromLatin1(r.key)
+                    << QString::fromLatin1(r.value);
+            }
+        }
+    }
+    void stateRowsDoWhatTheirTitlesSay() {
+        QFETCH(QString, title);
+        QFETCH(bool, deleting);
+        QFETCH(QString, path);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        CodeListStack s;
+        QVERIFY(s.show(codePage(1, 20, 20)));
+        if (deleting) {
+            s.server.enqueue(ScriptedAnswer::json(R"({"code":0,"message":"ok"})"));
+            s.server.enqueue(ScriptedAnswer::json(codePage(1, 20, 20)));
+        } else {
+            s.server.enqueue(ScriptedAnswer::json(codeFilter(501, 0)));
+        }
+        s.list->menu()->handleMenu(deleting ? TallyListMenu::StateDelete : TallyListMenu::StateQuery);
+        ActionSheetView* sheet = s.sheet();
+        QVERIFY(sheet);
+        QStringList titles;
+        int row = -1;
+        for (const ActionSheetItem& item : sheet->items()) {
+            titles << item.title();
+            if (item.title() == title) {
+                row = item.index();
+            }
+        }
+        QCOMPARE(titles, QStringList({"取消", "到期", "关闭", "已用", "未用"}));
+        QVERIFY(s.chooseSheetRow(row));
+        QVERIFY(s.alert());
+        QVERIFY(s.alert()->message().contains(QStringLiteral("【 %1 】").arg(title)));
+        QVERIFY(s.confirm());
+        QVERIFY(s.waitForAnswers(2));
+        QCOMPARE(s.request(1).method, deleting ? QByteArray("DELETE") : QByteArray("GET"));
+        QCOMPARE(s.path(1), path);
+        // Only the set's own parameter goes along: nothing that would widen or narrow it.
+        const RecordedRequest sent = s.request(1);
+        const int q = sent.target.indexOf('?');
+        const QUrlQuery parameters(QString::fromUtf8(q >= 0 ? sent.target.mid(q + 1) : sent.body));
+        QCOMPARE(parameters.queryItems().size(), key.isEmpty() ? 0 : 1);
+        if (!key.isEmpty()) {
+            QCOMPARE(s.parameter(1, key), value);
+        }
+        if (deleting) {
+            // The accepted delete is announced: the list reloads page 1.
+            QVERIFY(s.waitForAnswers(3));
+            QCOMPARE(s.path(2), QStringLiteral("/auth/tallyListByPageApi"));
         }
     }
 
