@@ -23,11 +23,9 @@ public:
     // One compact JSON object: integers as numbers, booleans as the numbers 1/0, texts as strings.
     QByteArray jsonText() const;
 
-    // Percent-encodes the UTF-8 bytes of text the way queryText does (exposed for the few callers
-    // that build a query by hand, and for tests).
-    static QByteArray percentEncode(const QString& text);
-
 private:
+    // One side of a pair of queryText: its UTF-8 bytes, the unreserved ones kept as they are.
+    static QByteArray percentEncode(const QString& text);
     using Value = std::variant<qint64, bool, QString>;
     static QString valueText(const Value& value);
     // QString's operator< compares UTF-16 code units, which is the order the service expects.

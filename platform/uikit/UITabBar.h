@@ -22,7 +22,6 @@ public:
 
     void setItems(const QList<UITabBarItem*>& items);
     QList<UITabBarItem*> items() const;
-    int selectedIndex() const { return m_selected; }
     void setSelectedIndex(int index);
 
     void setTintColor(const UIColor& color);
