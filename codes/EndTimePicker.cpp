@@ -6,8 +6,6 @@
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
 
-#include <QPointer>
-
 using namespace platform;
 
 void EndTimePicker::show(QObject* context, const std::optional<QDateTime>& minimum,
@@ -26,21 +24,21 @@ void EndTimePicker::show(QObject* context, const std::optional<QDateTime>& minim
     picker->setTextFont(UIFont::boldSystemFontOfSize(18));
     picker->setSingleRowTextFont(UIFont::systemFontOfSize(15));
     picker->setDateComponents({0, 1, 2, 3, 4});
-    QPointer<QObject> guarded(context);
-    picker->setDidSelectDateBlock(
-        [guarded, chosen = std::move(chosen)](const QDateTime& date, const DateComponents& c) {
-            Log::write(QStringLiteral("current DateStr:%1年%2月%3日%4时%5分%6秒")
-                           .arg(c.year)
-                           .arg(c.month)
-                           .arg(c.day)
-                           .arg(c.hour)
-                           .arg(c.minute)
-                           .arg(c.second));
-            const QString endtime = DateTexts::fixedDateTimeString(date);
-            Log::write(QStringLiteral("current Date:%1").arg(endtime));
-            if (guarded && chosen) {
-                chosen(endtime);
-            }
-        });
+    // The choice is logged even once the screen has gone; only the screen's own block is bound to it.
+    picker->setDidSelectDateBlock(picker, [chosen = boundTo(context, std::move(chosen))](
+                                              const QDateTime& date, const DateComponents& c) {
+        Log::write(QStringLiteral("current DateStr:%1年%2月%3日%4时%5分%6秒")
+                       .arg(c.year)
+                       .arg(c.month)
+                       .arg(c.day)
+                       .arg(c.hour)
+                       .arg(c.minute)
+                       .arg(c.second));
+        const QString endtime = DateTexts::fixedDateTimeString(date);
+        Log::write(QStringLiteral("current Date:%1").arg(endtime));
+        if (chosen) {
+            chosen(endtime);
+        }
+    });
     picker->show();
 }

@@ -2,6 +2,7 @@
 
 #include "kit/views/CHPickerView.h"
 #include "kit/views/DatePickerDates.h"
+#include "platform/foundation/ContextBound.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIView.h"
@@ -98,7 +99,10 @@ public:
     CHDatePickerViewDelegate* delegate() const;
     void setDelegate(CHDatePickerViewDelegate* delegate);
     DidSelectDateBlock didSelectDateBlock() const { return m_didSelectDateBlock; }
-    void setDidSelectDateBlock(DidSelectDateBlock block) { m_didSelectDateBlock = std::move(block); }
+    // The block runs on "确定" while context lives.
+    void setDidSelectDateBlock(const QObject* context, DidSelectDateBlock block) {
+        m_didSelectDateBlock = platform::boundTo(context, std::move(block));
+    }
 
     platform::UIView* viewButtonBackground() const { return m_viewButtonBackground; }
     void setViewButtonBackground(platform::UIView* view) { m_viewButtonBackground = view; }

@@ -38,7 +38,7 @@ void HEMenu::showPopMenuSelecteWithFrameWidth(double width, double height, const
                               });
     *shown = menu;
     m_menuView = menu;
-    menu->setTouchBlock([this] { hideMenu(); });
+    menu->setTouchBlock(menu, [this] { hideMenu(); });
     menu->setBackgroundColor(UIColor::colorWithWhite(0, 0.1));
     vc->view()->addSubview(menu);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/ContextBound.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIView.h"
 
@@ -22,8 +23,13 @@ public:
     MenuView(const QRectF& frame, double menuWidth, double height, const QPointF& point,
              const QStringList& items, const QStringList& imgSource, std::function<void(int index)> action);
 
-    void setTouchBlock(std::function<void()> block) { m_touchBlock = std::move(block); }
-    void setIndexBlock(std::function<void(int index)> block) { m_indexBlock = std::move(block); }
+    // Each block runs while its context lives.
+    void setTouchBlock(const QObject* context, std::function<void()> block) {
+        m_touchBlock = platform::boundTo(context, std::move(block));
+    }
+    void setIndexBlock(const QObject* context, std::function<void(int index)> block) {
+        m_indexBlock = platform::boundTo(context, std::move(block));
+    }
     QPointF point() const { return m_point; }
     double layerHeight() const { return m_layerHeight; }
     double layerWidth() const { return m_layerWidth; }

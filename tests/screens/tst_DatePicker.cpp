@@ -330,7 +330,7 @@ private slots:
         int calls = 0;
         QDateTime reported;
         DateComponents components;
-        picker->setDidSelectDateBlock([&](const QDateTime& d, const DateComponents& c) {
+        picker->setDidSelectDateBlock(picker, [&](const QDateTime& d, const DateComponents& c) {
             ++calls;
             reported = d;
             components = c;
@@ -359,7 +359,7 @@ private slots:
         QFETCH(bool, closes);
         QPointer<CHDatePickerView> picker = new CHDatePickerView();
         int calls = 0;
-        picker->setDidSelectDateBlock([&](const QDateTime&, const DateComponents&) { ++calls; });
+        picker->setDidSelectDateBlock(picker, [&](const QDateTime&, const DateComponents&) { ++calls; });
         picker->setAllowTapToDissmiss(allowTap);
         picker->show();
         if (useShade) {
@@ -411,7 +411,7 @@ private slots:
     void newRootClosesAnOpenPickerSilently() {
         QPointer<CHDatePickerView> picker = new CHDatePickerView();
         int calls = 0;
-        picker->setDidSelectDateBlock([&](const QDateTime&, const DateComponents&) { ++calls; });
+        picker->setDidSelectDateBlock(picker, [&](const QDateTime&, const DateComponents&) { ++calls; });
         picker->show();
         m_window->setRootViewController(new UIViewController());
         settle();
@@ -494,7 +494,8 @@ private slots:
             picker->pickerView()->selectRow(row, column, false);
         }
         QList<QDateTime> reported;
-        picker->setDidSelectDateBlock([&](const QDateTime& d, const DateComponents&) { reported << d; });
+        picker->setDidSelectDateBlock(picker,
+                                      [&](const QDateTime& d, const DateComponents&) { reported << d; });
         picker->buttonConfirm()->sendActionsForTouchUpInside();
         QCOMPARE(reported.size(), 1);
         QVERIFY(reported[0].isValid());
