@@ -9,7 +9,6 @@
 #include "platform/uikit/UILabel.h"
 #include "tests/support/AppJourney.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace platform;
@@ -20,7 +19,6 @@ using tally::testsupport::ServiceProcess;
 // real pastes carry, and the texts the service refuses, each shown without losing the text.
 class TestBatchDeleteE2E : public QObject {
     Q_OBJECT
-    QTemporaryDir m_prefs;
 
     // The demo codes on the list tab, and the batch page opened over it.
     struct Journey {
@@ -30,11 +28,8 @@ class TestBatchDeleteE2E : public QObject {
         QPointer<BatchViewController> page;
 
         bool open() {
-            if (!service.running() || !app.unlock()) {
-                return false;
-            }
-            list = app.topOfTab<TallyListViewController>(0);
-            if (!list || !AppJourney::waitUntil([this] { return list->itemsArr().size() == 20; })) {
+            list = service.running() ? app.openCodeList() : nullptr;
+            if (!list) {
                 return false;
             }
             page = BatchViewController::openFrom(list);
@@ -55,12 +50,7 @@ class TestBatchDeleteE2E : public QObject {
     };
 
 private slots:
-    void initTestCase() {
-        if (qEnvironmentVariableIsEmpty("TALLY_SERVICE_BIN")) {
-            QSKIP("TALLY_SERVICE_BIN is not set");
-        }
-        AppJourney::prepare(m_prefs.filePath(QStringLiteral("prefs.ini")));
-    }
+    void initTestCase() { AppJourney::prepareOrSkip(); }
 
     // Two real codes wrapped in no-break and full-width spaces, one of them twice, an unknown
     // code and blank lines: both real codes go, the list reloads without them.

@@ -20,7 +20,6 @@
 #include "platform/uikit/UITextField.h"
 #include "tests/support/AppJourney.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace platform;
@@ -55,11 +54,8 @@ struct SeededApp {
             return false;
         }
         app = std::make_unique<AppJourney>(service);
-        if (!app->unlock()) {
-            return false;
-        }
-        list = app->topOfTab<TallyListViewController>(listTab);
-        return list && AppJourney::waitUntil([this] { return list->itemsArr().size() == 20; });
+        list = app->openCodeList();
+        return list != nullptr;
     }
     UINavigationController* stack(int tab) const {
         return qobject_cast<UINavigationController*>(
@@ -74,15 +70,9 @@ struct SeededApp {
 // moment, so no answer can come before the screen is gone.
 class TestChangesReachEveryScreenE2E : public QObject {
     Q_OBJECT
-    QTemporaryDir m_prefs;
 
 private slots:
-    void initTestCase() {
-        if (qEnvironmentVariableIsEmpty("TALLY_SERVICE_BIN")) {
-            QSKIP("TALLY_SERVICE_BIN is not set");
-        }
-        AppJourney::prepare(m_prefs.filePath(QStringLiteral("prefs.ini")));
-    }
+    void initTestCase() { AppJourney::prepareOrSkip(); }
 
     // Every change of the record screen and its editors: the user goes back to the list at once;
     // the list shows the code as the service now has it. A refused change (the code was deleted

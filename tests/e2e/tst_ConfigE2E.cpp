@@ -7,7 +7,6 @@
 #include "platform/uikit/StatusOverlay.h"
 #include "tests/support/AppJourney.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace platform;
@@ -66,15 +65,9 @@ bool saveAndClose(AppJourney& app, ServiceTextEditorViewController* editor) {
 // fresh start of the app against the real tally-service.
 class TestConfigE2E : public QObject {
     Q_OBJECT
-    QTemporaryDir m_prefs;
 
 private slots:
-    void initTestCase() {
-        if (qEnvironmentVariableIsEmpty("TALLY_SERVICE_BIN")) {
-            QSKIP("TALLY_SERVICE_BIN is not set");
-        }
-        AppJourney::prepare(m_prefs.filePath(QStringLiteral("prefs.ini")));
-    }
+    void initTestCase() { AppJourney::prepareOrSkip(); }
 
     void savedTextsComeBackAfterARestart_data() {
         QTest::addColumn<bool>("forGroup");

@@ -9,7 +9,6 @@
 #include "platform/uikit/UIButton.h"
 #include "tests/support/AppJourney.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace platform;
@@ -47,15 +46,9 @@ void tapRow(GenerateCodeViewController* screen, int row) {
 // service says it made, and the code list reloading on its tab.
 class TestGenerateE2E : public QObject {
     Q_OBJECT
-    QTemporaryDir m_prefs;
 
 private slots:
-    void initTestCase() {
-        if (qEnvironmentVariableIsEmpty("TALLY_SERVICE_BIN")) {
-            QSKIP("TALLY_SERVICE_BIN is not set");
-        }
-        AppJourney::prepare(m_prefs.filePath(QStringLiteral("prefs.ini")));
-    }
+    void initTestCase() { AppJourney::prepareOrSkip(); }
 
     void generatesForEachUnit_data() {
         QTest::addColumn<int>("unitIndex"); // row of the unit sheet

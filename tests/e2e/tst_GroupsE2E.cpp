@@ -14,7 +14,6 @@
 #include "platform/uikit/UITextField.h"
 #include "tests/support/AppJourney.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace platform;
@@ -47,7 +46,6 @@ bool overlayShows(const QString& text) {
 // Groups and the hint and remark editors against the real tally-service, from the tab frame.
 class TestGroupsE2E : public QObject {
     Q_OBJECT
-    QTemporaryDir m_prefs;
 
     // Types a name in the editor on top and confirms it.
     static void confirmName(EditGroupViewController* editor, const QString& name) {
@@ -68,12 +66,7 @@ class TestGroupsE2E : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        if (qEnvironmentVariableIsEmpty("TALLY_SERVICE_BIN")) {
-            QSKIP("TALLY_SERVICE_BIN is not set");
-        }
-        AppJourney::prepare(m_prefs.filePath(QStringLiteral("prefs.ini")));
-    }
+    void initTestCase() { AppJourney::prepareOrSkip(); }
 
     void addRenameDeleteWithTheServicesRefusals() {
         ServiceProcess service({QStringLiteral("--seed-demo")});
@@ -153,10 +146,8 @@ private slots:
         ServiceProcess service({QStringLiteral("--seed-demo")});
         QVERIFY(service.running());
         AppJourney app(service);
-        QVERIFY(app.unlock());
-        auto* codes = app.topOfTab<TallyListViewController>(0);
+        auto* codes = app.openCodeList();
         QVERIFY(codes);
-        QVERIFY(AppJourney::waitUntil([&] { return codes->itemsArr().size() == 20; }));
         auto* stack = codes->navigationController();
 
         auto* hint = new UpdateHintViewController;

@@ -14,7 +14,6 @@
 #include "tests/support/AppJourney.h"
 
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace platform;
@@ -42,24 +41,16 @@ bool carries(const TallyModel& code, const QString& text) {
 // opens, changes, and the code list follows.
 class TestSearchRecordE2E : public QObject {
     Q_OBJECT
-    QTemporaryDir m_prefs;
 
 private slots:
-    void initTestCase() {
-        if (qEnvironmentVariableIsEmpty("TALLY_SERVICE_BIN")) {
-            QSKIP("TALLY_SERVICE_BIN is not set");
-        }
-        AppJourney::prepare(m_prefs.filePath(QStringLiteral("prefs.ini")));
-    }
+    void initTestCase() { AppJourney::prepareOrSkip(); }
 
     void searchFindsExactlyTheCodesThatCarryTheText() {
         ServiceProcess service({QStringLiteral("--seed-demo")});
         QVERIFY(service.running());
         AppJourney app(service);
-        QVERIFY(app.unlock());
-        auto* list = app.topOfTab<TallyListViewController>(0);
+        auto* list = app.openCodeList();
         QVERIFY(list);
-        QVERIFY(AppJourney::waitUntil([&] { return list->itemsArr().size() == 20; }));
 
         // Hints that only a literal match tells apart: "a_b" must not find "axb", "50%" must not
         // find "50 off".
@@ -134,10 +125,8 @@ private slots:
         ServiceProcess service({QStringLiteral("--seed-demo")});
         QVERIFY(service.running());
         AppJourney app(service);
-        QVERIFY(app.unlock());
-        auto* list = app.topOfTab<TallyListViewController>(0);
+        auto* list = app.openCodeList();
         QVERIFY(list);
-        QVERIFY(AppJourney::waitUntil([&] { return list->itemsArr().size() == 20; }));
         const std::shared_ptr<TallyModel> target = list->itemsArr().at(3);
         const QString tally = target->tally().value_or(QString());
         QVERIFY(!tally.isEmpty());

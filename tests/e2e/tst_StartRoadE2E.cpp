@@ -24,7 +24,6 @@
 
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -65,16 +64,12 @@ bool endServiceLock(const QString& databaseFile) {
 // The start road against the real tally-service.
 class TestStartRoadE2E : public QObject {
     Q_OBJECT
-    QTemporaryDir m_prefs;
     QStringList m_log;
     std::unique_ptr<ServiceProcess> m_service;
 
 private slots:
     void initTestCase() {
-        if (qEnvironmentVariableIsEmpty("TALLY_SERVICE_BIN")) {
-            QSKIP("TALLY_SERVICE_BIN is not set");
-        }
-        AppJourney::prepare(m_prefs.filePath(QStringLiteral("prefs.ini")));
+        AppJourney::prepareOrSkip();
         Log::setSink([this](const QString& line) { m_log << line; });
     }
     void cleanupTestCase() { Log::setSink({}); }

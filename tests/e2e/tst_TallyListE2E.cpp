@@ -9,7 +9,6 @@
 #include "tests/support/TestPki.h"
 
 #include <QSet>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace platform;
@@ -21,28 +20,20 @@ using tally::testsupport::TestPki;
 // pull down to reload; and come back through the lock screen when the service lost the session.
 class TestTallyListE2E : public QObject {
     Q_OBJECT
-    QTemporaryDir m_prefs;
 
     static bool waitForRows(TallyListViewController* list, int rows) {
         return AppJourney::waitUntil([&] { return list->itemsArr().size() == rows; });
     }
 
 private slots:
-    void initTestCase() {
-        if (qEnvironmentVariableIsEmpty("TALLY_SERVICE_BIN")) {
-            QSKIP("TALLY_SERVICE_BIN is not set");
-        }
-        AppJourney::prepare(m_prefs.filePath(QStringLiteral("prefs.ini")));
-    }
+    void initTestCase() { AppJourney::prepareOrSkip(); }
 
     void demoCodesPageToTheEndAndReload() {
         ServiceProcess service({QStringLiteral("--seed-demo")});
         QVERIFY(service.running());
         AppJourney app(service);
-        QVERIFY(app.unlock());
-        auto* list = app.topOfTab<TallyListViewController>(0);
+        auto* list = app.openCodeList();
         QVERIFY(list);
-        QVERIFY(waitForRows(list, 20));
         QCOMPARE(list->total(), 30);
         app.clock.advance(3); // the success text fades
         app.screenshot(QStringLiteral("code-list"));
@@ -77,10 +68,8 @@ private slots:
         ServiceProcess service({QStringLiteral("--seed-demo")});
         QVERIFY(service.running());
         AppJourney app(service);
-        QVERIFY(app.unlock());
-        QPointer<TallyListViewController> list = app.topOfTab<TallyListViewController>(0);
+        QPointer<TallyListViewController> list = app.openCodeList();
         QVERIFY(list);
-        QVERIFY(waitForRows(list, 20));
         for (int loss = 1; loss <= 2; ++loss) {
             QVERIFY(service.restart());
             list->refreshHeader()->beginRefreshing();

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/SecodeViewController.h"
+#include "codes/TallyListViewController.h"
 #include "kit/services/ServiceRequest.h"
 #include "kit/services/UserHandler.h"
 #include "platform/foundation/HttpClient.h"
@@ -21,6 +22,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace tally::testsupport {
@@ -38,6 +40,15 @@ struct AppJourney {
         platform::Log::setEchoToStderr(false);
         platform::HttpClient::setAdditionalTrustedCaFileForTesting(TestPki::shared().caCertFile);
         platform::UserDefaults::setStoragePath(preferencesFile);
+    }
+    // The same from a program's initTestCase, preferences in a temporary folder kept for the
+    // program's run; the whole program is skipped when the build names no service binary.
+    static void prepareOrSkip() {
+        if (qEnvironmentVariableIsEmpty("TALLY_SERVICE_BIN")) {
+            QSKIP("TALLY_SERVICE_BIN is not set");
+        }
+        static QTemporaryDir preferences;
+        prepare(preferences.filePath(QStringLiteral("prefs.ini")));
     }
 
     explicit AppJourney(const ServiceProcess& service) {
@@ -85,6 +96,18 @@ struct AppJourney {
         }
         clock.advance(1.0);
         return rootAs<platform::UITabBarController>();
+    }
+    // From launch to the code list with its first page of `rows` codes in (a page of the demo
+    // codes by default); nullptr when the road stops before.
+    TallyListViewController* openCodeList(int rows = 20) {
+        if (!unlock()) {
+            return nullptr;
+        }
+        auto* list = topOfTab<TallyListViewController>(0);
+        if (!list || !waitUntil([list, rows] { return list->itemsArr().size() == rows; })) {
+            return nullptr;
+        }
+        return list;
     }
     // The screen on top of the given tab's navigation stack.
     template <typename T> T* topOfTab(int tab) const {
