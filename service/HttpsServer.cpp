@@ -49,7 +49,8 @@ HttpsServer::HttpsServer(TallyService& service, Limits limits)
               {pictures, limits.laneQueue, limits.laneWait},
               {limits.longAnswersHeld, limits.laneQueue, limits.laneWait},
               {limits.longAnswersHeld, limits.stallGrace},
-              BodyBudget(limits.requestBodies)},
+              BodyBudget(limits.requestBodies, limits.requestBodiesPerPeer),
+              limits.bodyGrace},
       m_acceptStrand(asio::make_strand(m_io)), m_acceptor(m_acceptStrand), m_retryTimer(m_acceptStrand) {}
 
 HttpsServer::~HttpsServer() {

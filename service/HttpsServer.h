@@ -48,6 +48,11 @@ public:
         // Request bodies in flight, all connections together (see BodyBudget): a body that
         // does not fit is refused (503).
         std::size_t requestBodies = requestBodyBudget;
+        // The part of it that the bodies from one address may hold; 0 = a third of it.
+        std::size_t requestBodiesPerPeer = 0;
+        // How long a body may take beyond a 64 KiB a second pace of its length before the
+        // connection is cut: a body trickled in cannot hold its part of the budget for long.
+        std::chrono::milliseconds bodyGrace = std::chrono::seconds(10);
     };
     // The memory that request bodies being read, handled or answered may take together: room for
     // 24 bodies of the largest size at once, while the stated memory ceiling still holds.

@@ -88,21 +88,31 @@ bool HttpsSession::gone() {
 void HttpsSession::read() {
     m_parser.emplace();
     m_parser->body_limit(bodyLimit);
-    // The parser's own limit only bounds what it has not parsed yet; readHead() counts the rest.
     m_parser->header_limit(headLimit);
     m_parser->eager(false);
-    m_headBytes = 0;
+    m_headScanner = {};
+    // What a pipelined request left in the buffer belongs to the next head and counts toward it.
+    m_headBytes = m_buffer.size();
+    m_headScanned = 0;
     m_registry.setWaiting(this, true);
     beast::get_lowest_layer(m_stream).expires_after(60s);
+    if (m_buffer.size() > 0) {
+        onHeadPart({});
+        return;
+    }
     readHead();
 }
 
 void HttpsSession::readHead() {
-    http::async_read_some(m_stream, m_buffer, *m_parser,
-                          [self = shared_from_this()](beast::error_code ec, std::size_t parsed) {
-                              self->m_headBytes += parsed;
-                              self->onHeadPart(ec);
-                          });
+    // Never more than the head limit is taken in for one head: the buffer cannot outgrow it,
+    // however the peer shapes or cuts its fields.
+    const std::size_t room = std::min(headLimit - m_headBytes, m_buffer.max_size() - m_buffer.size());
+    m_stream.async_read_some(m_buffer.prepare(room),
+                             [self = shared_from_this()](beast::error_code ec, std::size_t received) {
+                                 self->m_buffer.commit(received);
+                                 self->m_headBytes += received;
+                                 self->onHeadPart(ec);
+                             });
 }
 
 void HttpsSession::onHeadPart(beast::error_code ec) {
@@ -110,17 +120,38 @@ void HttpsSession::onHeadPart(beast::error_code ec) {
         onRead(ec);
         return;
     }
-    const std::size_t fields =
-        static_cast<std::size_t>(std::distance(m_parser->get().begin(), m_parser->get().end()));
-    if (m_headBytes > headLimit || fields > fieldLimit) {
+    const auto arrived = m_buffer.data();
+    const char* const bytes = static_cast<const char*>(arrived.data());
+    const std::size_t end =
+        m_headScanner.scan(std::string_view(bytes + m_headScanned, arrived.size() - m_headScanned));
+    m_headScanned = end == RequestHeadScanner::npos ? arrived.size() : m_headScanned + end;
+    // The request line and at most `fieldLimit` field lines: counted before the parser keeps any.
+    if (m_headScanner.lineEnds() > fieldLimit + 1) {
         refuse(431, "请求头过大");
         return;
     }
-    if (!m_parser->is_header_done()) {
-        readHead();
+    // The parser is handed only what belongs to the head; it keeps the fields it has parsed.
+    beast::error_code parseError;
+    const std::size_t parsed = m_parser->put(boost::asio::buffer(bytes, m_headScanned), parseError);
+    m_buffer.consume(parsed);
+    m_headScanned -= parsed;
+    if (m_parser->is_header_done()) {
+        onHead();
         return;
     }
-    onHead();
+    const bool parserFull = parseError == http::error::header_limit;
+    if ((parseError && parseError != http::error::need_more && !parserFull) || m_headScanner.complete()) {
+        refuse(400, "请求格式不正确");
+        return;
+    }
+    if (m_headBytes >= headLimit || parserFull) {
+        // The request line alone too long, or a long target before the fields.
+        const bool longRequestLine =
+            m_headScanner.lineEnds() == 0 || m_parser->get().target().size() > targetLimit;
+        refuse(longRequestLine ? 414 : 431, longRequestLine ? "请求地址过长" : "请求头过大");
+        return;
+    }
+    readHead();
 }
 
 void HttpsSession::onHead() {
@@ -137,17 +168,63 @@ void HttpsSession::onHead() {
         onRead({});
         return;
     }
-    // A body follows: its memory is reserved before it is read. A chunked body may grow up to
-    // the limit; a longer declared length is refused by the parser before this point.
+    // A body follows. Its memory is reserved only for a request that may be answered: the
+    // session is known from the head, so a client without one takes nothing from the owner.
     const auto length = m_parser->content_length();
-    m_bodyReservation =
-        m_lanes.bodyMemory.reserve(length ? std::min<std::uint64_t>(*length, bodyLimit) : bodyLimit);
-    if (!m_bodyReservation) {
-        refuseBusy(); // bodies in flight fill the budget: the client tries again later
+    switch (m_service.bodyAdmission(headOf(request))) {
+    case TallyService::BodyAdmission::Refused:
+        answerWithoutBody();
         return;
+    case TallyService::BodyAdmission::LoginAllowance:
+        // A security code is a few bytes: its body takes nothing from the shared budget.
+        if (length && *length > loginBodyLimit) {
+            refuse(413, "请求内容过大");
+            return;
+        }
+        m_parser->body_limit(loginBodyLimit);
+        break;
+    case TallyService::BodyAdmission::SharedBudget:
+        // A chunked body may grow up to the limit; a longer declared length is refused by the
+        // parser before this point.
+        m_bodyReservation = m_lanes.bodyMemory.reserve(
+            length ? static_cast<std::size_t>(std::min<std::uint64_t>(*length, bodyLimit)) : bodyLimit,
+            m_peer);
+        if (!m_bodyReservation) {
+            refuseBusy(); // bodies in flight fill the budget or this address's share of it
+            return;
+        }
+        break;
     }
+    // The minimum rate of a body: a client that trickles it cannot hold its reservation long.
+    const std::uint64_t expected = length ? *length : bodyLimit;
+    beast::get_lowest_layer(m_stream).expires_after(m_lanes.bodyGrace +
+                                                    std::chrono::seconds(expected / bodyMinimumRate));
     http::async_read(m_stream, m_buffer, *m_parser,
                      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+}
+
+void HttpsSession::answerWithoutBody() {
+    m_registry.setWaiting(this, false);
+    ServiceRequest request = headOf(m_parser->get());
+    m_parser.reset();
+    // The body is never read, so the connection cannot carry another request after the answer.
+    m_drainBeforeClose = true;
+    if (m_service.laneOf(request) != TallyService::Lane::Immediate) {
+        refuse(400, "请求格式不正确"); // no use for a body without a session
+        return;
+    }
+    answer(m_service.handle(request), false);
+}
+
+ServiceRequest
+HttpsSession::headOf(const http::request_parser<http::string_body>::value_type& request) const {
+    ServiceRequest head;
+    head.method = std::string(request.method_string());
+    head.target = std::string(request.target());
+    head.contentType = std::string(request[http::field::content_type]);
+    head.cookie = std::string(request[http::field::cookie]);
+    head.peerAddress = m_peer;
+    return head;
 }
 
 void HttpsSession::onRead(beast::error_code ec) {
@@ -157,8 +234,8 @@ void HttpsSession::onRead(beast::error_code ec) {
         return;
     }
     if (ec) {
-        if (const unsigned status = statusForBrokenHead(ec)) {
-            refuse(status, status == 414 ? "请求地址过长" : status == 431 ? "请求头过大" : "请求格式不正确");
+        if (isMalformed(ec)) {
+            refuse(400, "请求格式不正确");
             return;
         }
         m_parser.reset(); // the request will not be answered: its part of a body is let go
@@ -167,13 +244,8 @@ void HttpsSession::onRead(beast::error_code ec) {
         return;
     }
     auto& request = m_parser->get();
-    ServiceRequest serviceRequest;
-    serviceRequest.method = std::string(request.method_string());
-    serviceRequest.target = std::string(request.target());
-    serviceRequest.contentType = std::string(request[http::field::content_type]);
-    serviceRequest.cookie = std::string(request[http::field::cookie]);
+    ServiceRequest serviceRequest = headOf(request);
     serviceRequest.body = std::move(request.body());
-    serviceRequest.peerAddress = m_peer;
     const bool keepAlive = request.keep_alive();
     m_parser.reset(); // the request is copied; its head and body are not kept twice
     m_registry.setSession(this, m_service.sessionKey(serviceRequest));
@@ -252,18 +324,10 @@ void HttpsSession::answerInLane(RequestLane& lane, bool longAnswer, ServiceReque
     }
 }
 
-unsigned HttpsSession::statusForBrokenHead(beast::error_code ec) const {
-    if (ec.category() != http::make_error_code(http::error::end_of_stream).category() ||
-        ec == http::error::end_of_stream || ec == http::error::partial_message) {
-        return 0; // the peer went away or the time ran out: nobody to answer
-    }
-    if (ec != http::error::header_limit) {
-        return 400; // a malformed head, or an ambiguous body length
-    }
-    // Too large: the request line alone (414), or the headers after it (431). The parser has
-    // taken the target once the request line was complete.
-    const std::size_t target = m_parser->get().target().size();
-    return target == 0 || target > targetLimit ? 414 : 431;
+bool HttpsSession::isMalformed(beast::error_code ec) {
+    // Anything else: the peer went away or its time ran out, and nobody is left to answer.
+    return ec.category() == http::make_error_code(http::error::end_of_stream).category() &&
+           ec != http::error::end_of_stream && ec != http::error::partial_message;
 }
 
 void HttpsSession::refuse(unsigned status, const char* message, int retryAfter) {

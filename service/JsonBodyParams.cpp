@@ -28,6 +28,9 @@ public:
         return value();
     }
     bool start_object(std::size_t) override {
+        if (m_inObject.size() == JsonBodyParams::maxDepth) {
+            return false; // stops the parse: nothing we read lies this deep
+        }
         topIsObject = topIsObject || m_inObject.empty();
         m_inObject.push_back(true);
         m_keys.emplace_back();
@@ -47,6 +50,9 @@ public:
         return true;
     }
     bool start_array(std::size_t) override {
+        if (m_inObject.size() == JsonBodyParams::maxDepth) {
+            return false;
+        }
         m_inObject.push_back(false);
         m_keys.emplace_back();
         return true;

@@ -1,5 +1,7 @@
 #include "service/OperationReply.h"
 
+#include <sqlite3.h>
+
 namespace tally::service::operations {
 
 Reply fail(int code, std::string message) {
@@ -47,6 +49,21 @@ ServiceAnswer envelope(int status, Reply reply) {
     }
     answer.setCookie = std::move(reply.setCookie);
     return answer;
+}
+
+ServiceAnswer storeFailureAnswer(int sqliteResult) {
+    switch (sqliteResult & 0xff) { // the primary result of an extended one
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: {
+        ServiceAnswer busy = envelope(503, fail(codeBusy, "服务器繁忙，请稍后再试"));
+        busy.retryAfterSeconds = busyRetryAfterSeconds;
+        return busy;
+    }
+    case SQLITE_FULL:
+        return envelope(507, fail(codeStorageFull, "服务器存储空间已满，暂时无法保存，请稍后再试"));
+    default:
+        return envelope(500, fail(codeInternal, "服务器内部错误，请稍后再试"));
+    }
 }
 
 } // namespace tally::service::operations

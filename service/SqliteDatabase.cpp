@@ -50,6 +50,10 @@ bool SqliteDatabase::openWith(const std::string& path, int flags, std::string& e
     return true;
 }
 
+void SqliteDatabase::setBusyWait(std::chrono::milliseconds wait) {
+    sqlite3_busy_timeout(m_db, static_cast<int>(wait.count()));
+}
+
 bool SqliteDatabase::open(const std::string& path, std::string& error) {
     createForOwner(path);
     for (const char* suffix : {"", "-wal", "-shm"}) {

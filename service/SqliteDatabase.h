@@ -2,6 +2,7 @@
 
 #include "service/SqliteStatement.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,6 +27,8 @@ public:
     // A connection that only reads a database the writer has opened already.
     bool openReader(const std::string& path, std::string& error);
     bool isOpen() const { return m_db != nullptr; }
+    // How long a statement waits while another connection holds the file (5 s when opened).
+    void setBusyWait(std::chrono::milliseconds wait);
 
     SqliteStatement prepare(std::string_view sql) { return SqliteStatement(m_db, sql); }
     // Schema and pragmas only: fixed texts, never data.

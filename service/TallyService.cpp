@@ -8,6 +8,7 @@
 #include "service/OperationTable.h"
 #include "service/OutsideServices.h"
 #include "service/SessionCookie.h"
+#include "service/SqliteError.h"
 #include "service/TextRules.h"
 
 #include <algorithm>
@@ -72,6 +73,7 @@ bool TallyService::open(const Settings& settings, std::string& error) {
     if (!m_db.open(m_settings.databasePath, error)) {
         return false;
     }
+    m_db.setBusyWait(m_settings.busyWait);
     try {
         m_store = std::make_unique<TallyStore>(m_db);
         m_vault = std::make_unique<SecodeVault>(m_db, m_writerMutex, m_settings.kdfIterations);
@@ -114,6 +116,14 @@ bool TallyService::hasSession(const ServiceRequest& request) {
 std::string TallyService::sessionKey(const ServiceRequest& request) {
     const std::string token = sessionToken(request.cookie);
     return token.empty() ? std::string() : m_sessions.keyOf(token, now());
+}
+
+TallyService::BodyAdmission TallyService::bodyAdmission(const ServiceRequest& head) {
+    const Route* route = readTarget(head.target).route;
+    if (route && route->operation == &verifySecode && route->method == head.method) {
+        return BodyAdmission::LoginAllowance;
+    }
+    return hasSession(head) ? BodyAdmission::SharedBudget : BodyAdmission::Refused;
 }
 
 TallyService::Lane TallyService::laneOf(const ServiceRequest& request) {
@@ -200,6 +210,9 @@ ServiceAnswer TallyService::handle(const ServiceRequest& request) {
         } else {
             try {
                 reply = dispatch(*route, *params);
+            } catch (const SqliteError& e) {
+                log(request.method + " " + path + " failed: " + e.what());
+                return storeFailureAnswer(e.code());
             } catch (const std::exception& e) {
                 log(request.method + " " + path + " failed: " + e.what());
                 return envelope(500, fail(codeInternal, "服务器内部错误，请稍后再试"));

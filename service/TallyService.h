@@ -10,6 +10,7 @@
 #include "service/StoreReaderPool.h"
 #include "service/TallyStore.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,6 +40,8 @@ public:
         // Sets the security code when the database has none yet; ignored afterwards.
         std::optional<std::string> initialSecode;
         bool seedDemo = false;
+        // How long a change waits for the database while another process holds it.
+        std::chrono::milliseconds busyWait = std::chrono::seconds(5);
         Clock clock;     // empty = the system clock
         LogSink logSink; // empty = standard error
     };
@@ -62,6 +65,12 @@ public:
     Lane laneOf(const ServiceRequest& request);
     // A page starting this many codes or more into the list is a deep one: skipping them costs.
     static constexpr std::int64_t deepPageOffset = 1000;
+    // What the body of a request may take before it is read, judged from its head alone: a body
+    // is read only for a request that may be answered. A client without a session reserves
+    // nothing that the owner needs; the security code, which has no session yet, has a small
+    // allowance of its own.
+    enum class BodyAdmission { SharedBudget, LoginAllowance, Refused };
+    BodyAdmission bodyAdmission(const ServiceRequest& head);
     // Names the request's session without revealing its token; empty without a valid session.
     std::string sessionKey(const ServiceRequest& request);
     // A failure after an answer began (a long list that could not be read on): logged, as the

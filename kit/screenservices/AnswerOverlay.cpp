@@ -44,6 +44,9 @@ QString AnswerOverlay::refusalText(const AnswerEnvelope& answer, const QString& 
 }
 
 QString AnswerOverlay::FailureText::textFor(const HttpError& error) const {
+    if (!error.serviceMessage.isEmpty()) {
+        return error.serviceMessage; // busy or full: the user is told to try again later
+    }
     const QString text = m_text ? m_text(error) : QString();
     return text.isEmpty() ? error.localizedDescription : text;
 }

@@ -62,6 +62,21 @@ HttpErrorCode transportErrorCode(CURLcode code) {
     return HttpErrorUnknown;
 }
 
+// The "message" of a small JSON envelope; empty for anything else.
+QString envelopeMessage(const QByteArray& body) {
+    constexpr qsizetype largestRefusal = 4096;
+    if (body.size() > largestRefusal) {
+        return {};
+    }
+    simdjson::dom::parser parser;
+    std::string_view message;
+    if (parser.parse(body.constData(), static_cast<size_t>(body.size()))["message"].get(message) !=
+        simdjson::SUCCESS) {
+        return {};
+    }
+    return QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
+}
+
 } // namespace
 
 HttpError HttpAnswer::makeError(int code, const QString& description, const QString& failingUrl,
@@ -224,9 +239,13 @@ std::optional<HttpError> HttpAnswer::check(int status, const QByteArray& content
     const bool acceptedStatus = status >= 200 && status <= 299;
     // The status wins when both tests refuse, so it is tested first here.
     if (!acceptedStatus) {
-        return makeError(status,
-                         QStringLiteral("Request failed: %1 (%2)").arg(statusPhrase(status)).arg(status),
-                         failingUrl);
+        HttpError error =
+            makeError(status, QStringLiteral("Request failed: %1 (%2)").arg(statusPhrase(status)).arg(status),
+                      failingUrl);
+        if ((status == 503 || status == 507) && type == "application/json") {
+            error.serviceMessage = envelopeMessage(body);
+        }
+        return error;
     }
     if (!acceptedType && !body.isEmpty()) {
         const QString shown = type.isEmpty() ? QStringLiteral("(none)") : QString::fromLatin1(type);

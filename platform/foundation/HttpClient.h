@@ -18,6 +18,9 @@ struct HttpError {
     // For the log only, never shown: what the transport or the parser said ("curl 7: Couldn't
     // connect to server: Failed to connect to 127.0.0.1 port 8443: Connection refused").
     QString detail;
+    // The service's own message when it refused for lack of room or storage (503, 507) and said
+    // why in its envelope: "try again later" is worth more to the user than a status phrase.
+    QString serviceMessage;
     // What "Error: %@" logs: domain, code, description, the detail and the failing address.
     QString fullDescription() const;
 };

@@ -120,6 +120,9 @@ private slots:
         QTest::newRow("its own text") << 413 << QStringLiteral("内容过多");
         QTest::newRow("the description otherwise")
             << 504 << QStringLiteral("Request failed: gateway timeout (504)");
+        // Busy or full: what the service said wins over the screen's own text.
+        QTest::newRow("the service's word on a busy service")
+            << 503 << QStringLiteral("服务器繁忙，请稍后再试");
     }
     void failureTextByError() {
         QFETCH(int, code);
@@ -127,8 +130,12 @@ private slots:
         HttpError error;
         error.code = code;
         error.localizedDescription = QStringLiteral("Request failed: gateway timeout (504)");
-        const auto failure = AnswerOverlay::FailureText::by(
-            [](const HttpError& e) { return e.code == 413 ? QStringLiteral("内容过多") : QString(); });
+        if (code == 503) {
+            error.serviceMessage = QStringLiteral("服务器繁忙，请稍后再试");
+        }
+        const auto failure = AnswerOverlay::FailureText::by([](const HttpError& e) {
+            return e.code == 413 || e.code == 503 ? QStringLiteral("内容过多") : QString();
+        });
         QCOMPARE(failure.textFor(error), shown);
     }
     void showsAFailure() {

@@ -21,8 +21,9 @@ struct RawTlsExchange {
     std::string received;
     bool closed = false;
 
+    // `from`: the loopback address to connect from (every 127.x.y.z is this machine).
     RawTlsExchange(unsigned short port, const std::string& caFile, const std::string& bytes,
-                   std::size_t pieceSize = 0) {
+                   std::size_t pieceSize = 0, const char* from = "127.0.0.1") {
         namespace asio = boost::asio;
         asio::io_context io;
         asio::ssl::context tls(asio::ssl::context::tls_client);
@@ -30,6 +31,8 @@ struct RawTlsExchange {
         asio::ssl::stream<asio::ip::tcp::socket> stream(io, tls);
         stream.set_verify_mode(asio::ssl::verify_peer);
         boost::system::error_code ec;
+        stream.lowest_layer().open(asio::ip::tcp::v4(), ec);
+        stream.lowest_layer().bind({asio::ip::make_address(from), 0}, ec);
         stream.lowest_layer().connect({asio::ip::make_address("127.0.0.1"), port}, ec);
         if (ec) {
             return;

@@ -37,6 +37,10 @@ public:
         std::chrono::milliseconds stallGrace{0};
         std::size_t connectionsPerPeer = 0;
         std::size_t requestBodies = 0;
+        std::size_t requestBodiesPerPeer = 0;
+        std::chrono::milliseconds bodyGrace{0};
+        // 0 = the service's own wait for a database held by another process.
+        std::chrono::milliseconds busyWait{0};
         // The server's certificate chain and key; empty = the shared test PKI's.
         std::string certFile = {};
         std::string keyFile = {};
@@ -52,6 +56,9 @@ public:
         settings.kdfIterations = 1000; // the real default is slow on purpose; tests need speed
         settings.initialSecode = std::string(secode);
         settings.seedDemo = options.seedDemo;
+        if (options.busyWait.count() > 0) {
+            settings.busyWait = options.busyWait;
+        }
         settings.clock = [this] { return m_now.load(); };
         settings.logSink = [this](const std::string& line) {
             std::lock_guard lock(m_logMutex);
@@ -127,6 +134,10 @@ private:
         }
         if (options.requestBodies > 0) {
             limits.requestBodies = options.requestBodies;
+        }
+        limits.requestBodiesPerPeer = options.requestBodiesPerPeer;
+        if (options.bodyGrace.count() > 0) {
+            limits.bodyGrace = options.bodyGrace;
         }
         if (options.stallGrace.count() > 0) {
             limits.stallGrace = options.stallGrace;

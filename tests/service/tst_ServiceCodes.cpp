@@ -478,6 +478,34 @@ private slots:
         QCOMPARE(int(allNames().size()), left);
     }
 
+    // Nesting is bounded: the parameters lie at depth 1, and a body nested deeper than a few
+    // levels is refused before what the reader keeps per level can grow with it.
+    void batchDeleteNesting_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("left");
+        const auto nested = [](int levels) {
+            return QByteArray(R"({"tallys":"A-u-on","a":)") + QByteArray(levels, '[') +
+                   QByteArray(levels, ']') + "}";
+        };
+        QTest::newRow("depth 1") << QByteArray(R"({"tallys":"A-u-on"})") << 11;
+        QTest::newRow("depth 8") << nested(7) << 11;
+        QTest::newRow("depth 9") << nested(8) << 12;
+        QTest::newRow("objects 9 deep")
+            << QByteArray(R"({"tallys":"A-u-on","a":{"b":{"c":{"d":{"e":{"f":{"g":{"h":{}}}}}}}}})") << 12;
+        QTest::newRow("500,000 levels, balanced") << nested(500'000) << 12;
+        QTest::newRow("1 MiB of [") << QByteArray(R"({"tallys":"A-u-on","a":)") +
+                                           QByteArray(1024 * 1024 - 64, '[')
+                                    << 12;
+    }
+    void batchDeleteNesting() {
+        QFETCH(QByteArray, body);
+        QFETCH(int, left);
+        const auto answer = m_harness->verifiedClient()->send("POST", "//auth/batchDeleteTallyApi",
+                                                              body.toStdString(), "application/json");
+        QCOMPARE(answer.code(), left == 12 ? 1 : 0);
+        QCOMPARE(int(allNames().size()), left);
+    }
+
     void groupWithCodesIsNotDeleted() {
         auto client = m_harness->verifiedClient();
         const auto refused =

@@ -5,6 +5,9 @@
 #include "tests/service/ServiceHarness.h"
 
 #include <QtTest>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using tally::servicetest::RawTlsExchange;
 using tally::servicetest::ServiceHarness;
@@ -28,6 +31,31 @@ std::string fields(int count, std::size_t valueSize) {
 }
 
 const std::string heartbeat = "GET //auth/heartbeatServerStateApi HTTP/1.1";
+
+// A head that never ends: the request line, then `bytes` of fields of the given size, and never
+// the blank line. Eight-byte fields ("X-A: b") end exactly where 4 KB and 16 KB writes end.
+std::string endlessHead(const std::string& requestLine, std::size_t bytes, std::size_t fieldSize) {
+    const std::string field = "X-A: " + std::string(fieldSize - 7, 'b') + "\r\n";
+    std::string all = requestLine + "\r\nHost: x\r\n";
+    while (all.size() < bytes) {
+        all += field;
+    }
+    return all;
+}
+
+// The most memory this process has held so far, in KiB.
+long peakResidentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').first().toLong();
+        }
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -137,6 +165,65 @@ private slots:
         QVERIFY(exchange.closed);
         const nlohmann::json envelope = nlohmann::json::parse(exchange.body(), nullptr, false);
         QCOMPARE(envelope.value("code", -1), status == 200 ? 0 : status);
+    }
+
+    // A head over the limit is refused as soon as the limit is reached, whatever its fields look
+    // like and however it is cut: the service never waits for the end of a head it will refuse,
+    // and only a long request line is called a long address.
+    void headOverTheLimitIsRefusedAtOnce_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("pieceSize");
+        QTest::addColumn<int>("status");
+        const auto row = [](const char* name, const std::string& bytes, int pieceSize, int status) {
+            QTest::newRow(name) << QByteArray::fromStdString(bytes) << pieceSize << status;
+        };
+        row("tiny fields, one write", endlessHead(heartbeat, 1024 * 1024, 8), 0, 431);
+        row("tiny fields, 4 KB writes", endlessHead(heartbeat, 1024 * 1024, 8), 4096, 431);
+        row("tiny fields, 1-byte writes", endlessHead(heartbeat, 20 * 1024, 8), 1, 431);
+        row("large fields, 4 KB writes", endlessHead(heartbeat, 1024 * 1024, 1000), 4096, 431);
+        row("large fields, 1-byte writes", endlessHead(heartbeat, 20 * 1024, 1000), 1, 431);
+        row("many fields, 100 byte writes", endlessHead(heartbeat, 64 * 1024, 20), 100, 431);
+        row("long request line, 4 KB writes", "GET //auth/queryTallyApi?id=" + std::string(64 * 1024, '1'),
+            4096, 414);
+        row("long request line, 1-byte writes", "GET //auth/queryTallyApi?id=" + std::string(20 * 1024, '1'),
+            1, 414);
+        row("101 fields", head(heartbeat, fields(100, 1)), 0, 431);
+        row("100 fields", head(heartbeat, fields(98, 1) + "Connection: close\r\n"), 0, 200);
+    }
+    void headOverTheLimitIsRefusedAtOnce() {
+        QFETCH(QByteArray, request);
+        QFETCH(int, pieceSize);
+        QFETCH(int, status);
+        const RawTlsExchange exchange(m_harness.port(), caFile(), request.toStdString(),
+                                      static_cast<std::size_t>(pieceSize));
+        QCOMPARE(exchange.status(), status);
+        QVERIFY(exchange.closed);
+        const nlohmann::json envelope = nlohmann::json::parse(exchange.body(), nullptr, false);
+        QCOMPARE(envelope.value("code", -1), status == 200 ? 0 : status);
+    }
+
+    // Heads that never end, from several connections at once, cost the service no more than its
+    // buffers: what arrives beyond the head limit is never kept, field by field or otherwise.
+    void endlessHeadsKeepNothing() {
+        constexpr int connections = 6;
+        const std::string request = endlessHead(heartbeat, 2 * 1024 * 1024, 8);
+        const long before = peakResidentKiB();
+        std::vector<std::thread> clients;
+        std::atomic<int> refused{0};
+        for (int i = 0; i < connections; ++i) {
+            clients.emplace_back([&] {
+                if (RawTlsExchange(m_harness.port(), caFile(), request, 4096).status() == 431) {
+                    ++refused;
+                }
+            });
+        }
+        for (std::thread& client : clients) {
+            client.join();
+        }
+        QCOMPARE(refused.load(), connections);
+        // Kept field by field, these heads would take well over 100 MB.
+        QVERIFY2(peakResidentKiB() - before < 16 * 1024,
+                 qPrintable(QStringLiteral("peak grew by %1 KiB").arg(peakResidentKiB() - before)));
     }
 
     // The same through an HTTP client, which reads the refusal instead of a dropped connection.

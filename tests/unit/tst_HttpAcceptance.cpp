@@ -125,6 +125,39 @@ private slots:
         QVERIFY(outcome.error.fullDescription().contains(outcome.error.localizedDescription));
     }
 
+    // A service that has no room or no storage now says so in its envelope; that message is kept
+    // beside the status's own description, so the user learns to come back later. Other refusals
+    // keep only the description.
+    void serviceMessageOfARefusal_data() {
+        QTest::addColumn<ScriptedAnswer>("answer");
+        QTest::addColumn<QString>("serviceMessage");
+        const QByteArray busy = R"({"code":503,"message":"服务器繁忙，请稍后再试"})";
+        QTest::newRow("busy") << ScriptedAnswer::json(busy, 503) << QStringLiteral("服务器繁忙，请稍后再试");
+        QTest::newRow("full") << ScriptedAnswer::json(R"({"code":507,"message":"存储空间已满"})", 507)
+                              << QStringLiteral("存储空间已满");
+        QTest::newRow("busy without an envelope")
+            << ScriptedAnswer::make(503, "text/html", "<h1>busy</h1>") << QString();
+        QTest::newRow("busy, message not text")
+            << ScriptedAnswer::json(R"({"code":503,"message":5})", 503) << QString();
+        QTest::newRow("busy, broken JSON") << ScriptedAnswer::json("{\"message\":\"x", 503) << QString();
+        QTest::newRow("busy, too long to be a refusal")
+            << ScriptedAnswer::json("{\"message\":\"" + QByteArray(8000, 'x') + "\"}", 503) << QString();
+        QTest::newRow("a server error keeps its description")
+            << ScriptedAnswer::json(R"({"code":500,"message":"服务器内部错误"})", 500) << QString();
+    }
+    void serviceMessageOfARefusal() {
+        QFETCH(ScriptedAnswer, answer);
+        QFETCH(QString, serviceMessage);
+        ScriptedServer server;
+        server.setDefaultAnswer(answer);
+        const HttpOutcome outcome = HttpTestCall::run("POST", server.baseUrl() + "auth/x", {}, {});
+        QVERIFY(outcome.finished());
+        QCOMPARE(outcome.failureCalls, 1);
+        QCOMPARE(outcome.error.code, answer.status);
+        QCOMPARE(outcome.error.serviceMessage, serviceMessage);
+        QVERIFY(outcome.error.localizedDescription.startsWith(QStringLiteral("Request failed: ")));
+    }
+
     // Pictures: any media type passes, the status still counts, and a size cap holds.
     void rawAnswerOptions_data() {
         QTest::addColumn<ScriptedAnswer>("answer");
