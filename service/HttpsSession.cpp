@@ -139,6 +139,10 @@ void HttpsSession::onHeadPart(beast::error_code ec) {
         onHead();
         return;
     }
+    if (parseError == http::error::body_limit) {
+        refuse(413, "请求内容过大"); // a declared length over the limit, known from the head
+        return;
+    }
     const bool parserFull = parseError == http::error::header_limit;
     if ((parseError && parseError != http::error::need_more && !parserFull) || m_headScanner.complete()) {
         refuse(400, "请求格式不正确");

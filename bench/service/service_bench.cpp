@@ -8,6 +8,10 @@
 //   - the service's peak memory while 16 and then 64 clients fetch the long list at once, and
 //     while 64 fetch it beside 32 picture clients and 6 connections sending 16 MB heads that
 //     never end: the goal is a peak under the ceiling that service/README.md states;
+//   - the same beside 256 connections sending heads of tiny fields that never end and 10 JSON
+//     bodies nested a mebibyte deep: the goal is again a peak under the ceiling;
+//   - the owner's small change and security code from one address, alone and beside 48 bodies
+//     trickled from another address (half of them without a session): goal at most 3 times;
 //   - 300 connections of one session that each ask for the long list and then read one byte a
 //     second: a new connection's liveness check must be answered within 2 s every time, and a
 //     normal client's long list within 20 s;
@@ -297,7 +301,8 @@ class RawConnection {
 public:
     // `receiveBuffer` > 0 shrinks the socket's receive buffer first, so that a reader that does
     // not read stalls the sender soon.
-    RawConnection(const Bench& bench, int receiveBuffer = 0)
+    // `from`: the loopback address to connect from (every 127.x.y.z is this machine).
+    RawConnection(const Bench& bench, int receiveBuffer = 0, const char* from = "127.0.0.1")
         : m_tls(boost::asio::ssl::context::tls_client), m_stream(m_io, m_tls) {
         namespace asio = boost::asio;
         m_tls.load_verify_file(bench.ca);
@@ -307,6 +312,7 @@ public:
         if (receiveBuffer > 0) {
             socket.set_option(asio::socket_base::receive_buffer_size(receiveBuffer), ec);
         }
+        socket.bind({asio::ip::make_address(from), 0}, ec);
         socket.connect({asio::ip::make_address("127.0.0.1"), bench.port}, ec);
         if (!ec) {
             m_stream.handshake(asio::ssl::stream_base::client, ec);
@@ -492,6 +498,174 @@ void memoryRuns(const Bench& bench, int repetitions) {
     }
     std::printf("  mixed: median peak %.1f MB (ceiling %.0f MB), errors %d\n", median(peaks),
                 benchMemoryCeilingMb, errors);
+}
+
+// Until `stop`: heads of tiny fields that never end, each on a new connection once the service
+// has refused the last one. Eight-byte fields end exactly where 4 KB writes end.
+void endlessHeads(const Bench& bench, const std::atomic<bool>& stop) {
+    std::string piece;
+    while (piece.size() < 4096) {
+        piece += "X-A: b\r\n";
+    }
+    while (!stop) {
+        RawConnection connection(bench);
+        if (!connection.open() ||
+            !connection.send("GET //auth/heartbeatServerStateApi HTTP/1.1\r\nHost: x\r\n")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        for (std::size_t sent = 0; sent < 16u * 1024 * 1024 && !stop && connection.send(piece);
+             sent += piece.size()) {
+        }
+    }
+}
+
+// Until `stop`: batch deletes whose JSON body nests a mebibyte of arrays.
+void nestedBodies(const Bench& bench, const std::atomic<bool>& stop, Figures& figures) {
+    const std::string prefix = R"({"tallys":"X","a":)";
+    const std::string body = prefix + std::string(1024 * 1024 - prefix.size() - 16, '[');
+    auto client = bench.verifiedClient();
+    if (!client) {
+        fault(figures, "security code refused");
+        return;
+    }
+    while (!stop) {
+        if (client->sendUnparsed("POST", "//auth/batchDeleteTallyApi", body, "application/json").status !=
+            200) {
+            fault(figures, "nested body not refused in the envelope");
+            return;
+        }
+    }
+}
+
+// The ceiling whatever the mix: every connection the cap allows sending a head that never ends,
+// beside 64 clients fetching the long list, 32 picture clients and 10 clients sending bodies
+// nested a mebibyte deep.
+void attackMemoryRun(const Bench& bench, int repetitions) {
+    std::printf("peak memory while 64 clients fetch the list beside 32 picture clients, 10 nested 1 MiB "
+                "JSON bodies and 256 connections sending heads of tiny fields that never end:\n");
+    std::vector<double> peaks;
+    int errors = 0;
+    for (int r = 0; r < repetitions; ++r) {
+        resetPeak(bench.pid);
+        Figures figures;
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> attackers;
+        for (int c = 0; c < 256; ++c) {
+            attackers.emplace_back([&] { endlessHeads(bench, stop); });
+        }
+        for (int c = 0; c < 10; ++c) {
+            attackers.emplace_back([&] { nestedBodies(bench, stop, figures); });
+        }
+        for (int c = 0; c < 32; ++c) {
+            attackers.emplace_back(
+                [&, c] { pictures(bench, c, stop, Clock::now() + std::chrono::minutes(3), figures); });
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1)); // the attack under way first
+        std::vector<std::thread> fetchers;
+        for (int c = 0; c < 64; ++c) {
+            fetchers.emplace_back([&] { longLists(bench, 1, stop, figures); });
+        }
+        for (std::thread& thread : fetchers) {
+            thread.join();
+        }
+        stop = true;
+        for (std::thread& thread : attackers) {
+            thread.join();
+        }
+        peaks.push_back(static_cast<double>(statusKib(bench.pid, "VmHWM")) / 1024);
+        errors += figures.errors;
+        std::printf("  attack #%d: peak %.1f MB, %d lists\n", r + 1, peaks.back(), figures.longLists.load());
+    }
+    std::printf("  attack: median peak %.1f MB (ceiling %.0f MB), errors %d\n", median(peaks),
+                benchMemoryCeilingMb, errors);
+}
+
+// Until `stop`, from one address: a request announcing a mebibyte of body and then sending a
+// byte a second, on a new connection whenever the service cuts the last one. With `cookie`, as
+// a client that has a session; without, as anybody who can connect.
+void slowBody(const Bench& bench, const std::string& cookie, const std::atomic<bool>& stop) {
+    const std::string head = "PUT //auth/updateRemarkApi HTTP/1.1\r\nHost: x\r\n"
+                             "Content-Type: application/x-www-form-urlencoded\r\n" +
+                             (cookie.empty() ? std::string() : "Cookie: " + cookie + "\r\n") +
+                             "Content-Length: 1048576\r\n\r\nid=1&remark=";
+    while (!stop) {
+        RawConnection connection(bench, 0, "127.0.0.3");
+        if (!connection.open() || !connection.send(head)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
+        for (int second = 0; !stop && connection.trickle(); ++second) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (second % 10 == 9 && !connection.send("r")) {
+                break;
+            }
+        }
+    }
+}
+
+// The owner's small change and security code from 127.0.0.1, alone and beside 24 clients without
+// a session and 24 with one, all from 127.0.0.3, that hold bodies open by trickling them.
+void ownerBesideSlowBodies(const Bench& bench, int repetitions) {
+    constexpr int rounds = 20;
+    const auto ownerRun = [&](std::vector<double>& changes, std::vector<double>& codes, Figures& figures) {
+        auto owner = bench.verifiedClient();
+        if (!owner) {
+            fault(figures, "security code refused");
+            return;
+        }
+        for (int i = 0; i < rounds; ++i) {
+            auto start = Clock::now();
+            answered(owner->send("PUT", "//auth/updateRemarkApi", "id=1&remark=owner" + std::to_string(i)),
+                     "owner's change", figures);
+            changes.push_back(msSince(start));
+            HttpsTestClient fresh(bench.base, bench.ca);
+            start = Clock::now();
+            answered(fresh.send("POST", "//auth/verifySecodeApi", std::string("secode=") + benchSecode),
+                     "owner's security code", figures);
+            codes.push_back(msSince(start));
+        }
+    };
+    std::string cookie;
+    {
+        HttpsTestClient holder(bench.base, bench.ca);
+        const auto answer =
+            holder.send("POST", "//auth/verifySecodeApi", std::string("secode=") + benchSecode);
+        cookie = answer.setCookie.substr(0, answer.setCookie.find(';'));
+    }
+    std::printf("\nthe owner's change and security code (%d each) from 127.0.0.1, alone and beside 48 slow "
+                "bodies from 127.0.0.3 (24 without a session, 24 with one); median ms per repetition:\n",
+                rounds);
+    std::vector<double> changeRatios;
+    std::vector<double> codeRatios;
+    int errors = 0;
+    for (int r = 0; r < repetitions; ++r) {
+        Figures figures;
+        std::vector<double> changesAlone;
+        std::vector<double> codesAlone;
+        ownerRun(changesAlone, codesAlone, figures);
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> holders;
+        for (int c = 0; c < 48; ++c) {
+            holders.emplace_back([&, c] { slowBody(bench, c < 24 ? std::string() : cookie, stop); });
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(2)); // the bodies under way first
+        std::vector<double> changesBeside;
+        std::vector<double> codesBeside;
+        ownerRun(changesBeside, codesBeside, figures);
+        stop = true;
+        for (std::thread& thread : holders) {
+            thread.join();
+        }
+        errors += figures.errors;
+        changeRatios.push_back(median(changesBeside) / median(changesAlone));
+        codeRatios.push_back(median(codesBeside) / median(codesAlone));
+        std::printf("  #%d  change %.2f -> %.2f ms, security code %.2f -> %.2f ms\n", r + 1,
+                    median(changesAlone), median(changesBeside), median(codesAlone), median(codesBeside));
+    }
+    std::printf("  beside slow bodies / alone: change %.2fx, security code %.2fx (medians; goal <= %.1fx); "
+                "errors %d\n",
+                median(changeRatios), median(codeRatios), benchLatencyGoal, errors);
 }
 
 // 300 connections of one session ask for the long list and read a byte a second. Meanwhile a new
@@ -721,6 +895,8 @@ int main(int argc, char** argv) {
         longLists(bench, 1, stop, warm);
     }
     memoryRuns(bench, std::max(repetitions / 2, 1));
+    attackMemoryRun(bench, std::max(repetitions / 2, 1));
+    ownerBesideSlowBodies(bench, repetitions);
     latencyRuns(bench, repetitions);
     slowReaders(bench, slowSeconds);
     return soak(bench, db, soakSeconds) ? 0 : 1;

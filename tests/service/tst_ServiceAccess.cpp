@@ -344,6 +344,12 @@ private slots:
         const std::string body = "name=" + std::string(2 * 1024 * 1024, 'a');
         const auto answer = m_harness->verifiedClient()->send("POST", "//auth/insertGroupApi", body);
         QCOMPARE(answer.status, 413L);
+        QCOMPARE(answer.code(), 413);
+        // Without a session a body within the limit is not read at all: the head alone answers it.
+        const auto outsider = m_harness->newClient()->send("POST", "//auth/insertGroupApi",
+                                                           "name=" + std::string(100'000, 'a'));
+        QCOMPARE(outsider.status, 200L);
+        QCOMPARE(outsider.code(), 401);
     }
 };
 
