@@ -162,11 +162,7 @@ void TallyListSelection::multipleSelectionSelecteAll() {
     if (!m_model || !m_table) {
         return;
     }
-    const int rows = int(m_model->rows().size());
-    for (int row = 0; row < rows; ++row) {
-        m_table->selectRowAtIndexPath(IndexPath::indexPathForRow(row, 0), false,
-                                      UITableView::ScrollPosition::None);
-    }
+    m_table->selectAllRows();
     m_model->selectAll();
 }
 
@@ -379,20 +375,26 @@ void TallyListSelection::syncMarks() {
     if (!m_model || !m_table || !m_table->isEditing()) {
         return;
     }
+    if (m_model->selectsEveryRow()) {
+        m_table->selectAllRows();
+        return;
+    }
     QSet<const TallyModel*> selected;
     for (const auto& code : m_model->selection()) {
         selected.insert(code.get());
     }
     const auto& items = m_model->rows();
-    for (const IndexPath& path : m_table->indexPathsForSelectedRows()) {
-        if (path.row < 0 || path.row >= items.size() || !selected.contains(items.at(path.row).get())) {
-            m_table->deselectRowAtIndexPath(path, false);
+    const int rows = m_table->numberOfRowsInSection(0);
+    for (int row = 0; row < rows; ++row) {
+        const IndexPath path = IndexPath::indexPathForRow(row, 0);
+        const bool wanted = row < items.size() && selected.contains(items.at(row).get());
+        if (wanted == m_table->isRowSelected(path)) {
+            continue;
         }
-    }
-    for (int row = 0; row < items.size(); ++row) {
-        if (selected.contains(items.at(row).get())) {
-            m_table->selectRowAtIndexPath(IndexPath::indexPathForRow(row, 0), false,
-                                          UITableView::ScrollPosition::None);
+        if (wanted) {
+            m_table->selectRowAtIndexPath(path, false, UITableView::ScrollPosition::None);
+        } else {
+            m_table->deselectRowAtIndexPath(path, false);
         }
     }
 }

@@ -45,6 +45,7 @@ TallyListModel::Applied TallyListModel::pageLoaded(const Load& load, TallyList c
     const bool appends = load.page > 1 && m_source == Source::Pages;
     m_source = Source::Pages;
     m_filter = {};
+    m_everyRow = false;
     if (appends) {
         const int from = int(m_rows.size());
         m_rows.append(std::move(codes));
@@ -68,6 +69,7 @@ TallyListModel::Applied TallyListModel::filterLoaded(const Load& load, TallyList
     m_loaded = true;
     m_source = Source::Filter;
     m_filter = load.filter;
+    m_everyRow = false;
     m_rows = std::move(codes);
     return replaced();
 }
@@ -119,6 +121,7 @@ bool TallyListModel::select(const std::shared_ptr<TallyModel>& code) {
     }
     if (!m_selection.contains(code)) {
         m_selection.append(code);
+        m_everyRow = false;
         emit selectionChanged();
     }
     return true;
@@ -129,6 +132,7 @@ bool TallyListModel::deselect(const std::shared_ptr<TallyModel>& code) {
         return false;
     }
     if (m_selection.removeOne(code)) {
+        m_everyRow = false;
         emit selectionChanged();
     }
     return true;
@@ -139,10 +143,12 @@ void TallyListModel::selectAll() {
         return;
     }
     m_selection = m_rows;
+    m_everyRow = true;
     emit selectionChanged();
 }
 
 void TallyListModel::clearSelection() {
+    m_everyRow = false;
     if (m_selection.isEmpty()) {
         return;
     }
@@ -176,6 +182,7 @@ void TallyListModel::endRun(bool finished, const TallyList& done) {
     m_running = false;
     if (left.size() != m_selection.size()) {
         m_selection = std::move(left);
+        m_everyRow = false;
         emit selectionChanged();
     }
     emit runningChanged(false);

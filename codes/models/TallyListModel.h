@@ -98,6 +98,8 @@ public:
     bool deselect(const std::shared_ptr<TallyModel>& code);
     void selectAll();
     void clearSelection();
+    // The selection is every row, as select-all left it: nothing was tapped, run or loaded since.
+    bool selectsEveryRow() const { return m_everyRow; }
 
     // Runs over the selection (the list's own, and the editors'): one at a time.
     bool isRunning() const { return m_running; }
@@ -139,5 +141,6 @@ private:
 
     bool m_selecting = false;
     TallyList m_selection;
+    bool m_everyRow = false;
     bool m_running = false;
 };

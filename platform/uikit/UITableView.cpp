@@ -304,7 +304,7 @@ bool UITableView::showsMarkFor(const IndexPath& indexPath) {
 
 void UITableView::configureCell(UITableViewCell* cell, const IndexPath& indexPath) {
     cell->setEditing(showsMarkFor(indexPath), false);
-    cell->setSelected(isSelected(indexPath), false);
+    cell->setSelected(m_selection.contains(indexPath), false);
     cell->setHighlighted(m_highlighted && *m_highlighted == indexPath, false);
     cell->setShowsSeparator(m_separatorStyle == SeparatorStyle::SingleLine);
 }
@@ -565,14 +565,13 @@ void UITableView::setEditing(bool editing, bool animated) {
 
 void UITableView::clearSelection(bool tellCells) {
     if (tellCells) {
-        for (const IndexPath& indexPath : std::as_const(m_selected)) {
-            if (UITableViewCell* cell = cellForRowAtIndexPath(indexPath)) {
+        for (const auto& [indexPath, cell] : m_visible) {
+            if (cell && m_selection.contains(indexPath)) {
                 cell->setSelected(false, false);
             }
         }
     }
-    m_selected.clear();
-    m_selectedSet.clear();
+    m_selection.clear();
 }
 
 void UITableView::select(const IndexPath& indexPath, bool animated) {
@@ -581,27 +580,46 @@ void UITableView::select(const IndexPath& indexPath, bool animated) {
     }
     const bool multiple = m_editing && m_allowsMultipleDuringEditing;
     if (!multiple) {
-        for (const IndexPath& other : QList<IndexPath>(m_selected)) {
+        for (const IndexPath& other : m_selection.ordered()) {
             if (other != indexPath) {
                 deselect(other, false);
             }
         }
     }
-    if (!isSelected(indexPath)) {
-        m_selected.append(indexPath);
-        m_selectedSet.insert(indexPath);
-    }
+    m_selection.add(indexPath);
     if (UITableViewCell* cell = cellForRowAtIndexPath(indexPath)) {
         cell->setSelected(true, animated);
     }
 }
 
 void UITableView::deselect(const IndexPath& indexPath, bool animated) {
-    if (m_selectedSet.remove(indexPath)) {
-        m_selected.removeAll(indexPath);
-    }
+    m_selection.remove(indexPath);
     if (UITableViewCell* cell = cellForRowAtIndexPath(indexPath)) {
         cell->setSelected(false, animated);
+    }
+}
+
+void UITableView::selectAllRows() {
+    if (!(m_editing && m_allowsMultipleDuringEditing)) {
+        for (int section = m_geometry.sectionCount() - 1; section >= 0; --section) {
+            if (const int rows = m_geometry.section(section).rowCount(); rows > 0) {
+                select(IndexPath{section, rows - 1}, false);
+                return;
+            }
+        }
+        return;
+    }
+    std::vector<int> rowsPerSection;
+    rowsPerSection.reserve(std::size_t(m_geometry.sectionCount()));
+    for (int section = 0; section < m_geometry.sectionCount(); ++section) {
+        rowsPerSection.push_back(m_geometry.section(section).rowCount());
+    }
+    m_selection.selectEveryRow(std::move(rowsPerSection));
+    // Only the rows on screen have cells to mark; the rest are marked as they scroll in.
+    for (const auto& [indexPath, cell] : m_visible) {
+        if (cell) {
+            cell->setSelected(true, false);
+        }
     }
 }
 
@@ -616,13 +634,6 @@ void UITableView::deselectRowAtIndexPath(const IndexPath& indexPath, bool animat
     deselect(indexPath, animated);
 }
 
-std::optional<IndexPath> UITableView::indexPathForSelectedRow() const {
-    if (m_selected.isEmpty()) {
-        return std::nullopt;
-    }
-    return m_selected.first();
-}
-
 void UITableView::tapRowAtIndexPath(const IndexPath& indexPath) {
     if (!validIndexPath(indexPath)) {
         return;
@@ -632,7 +643,7 @@ void UITableView::tapRowAtIndexPath(const IndexPath& indexPath) {
         if (!m_allowsMultipleDuringEditing) {
             return;
         }
-        if (isSelected(indexPath)) {
+        if (m_selection.contains(indexPath)) {
             deselect(indexPath, false);
             if (m_delegate) {
                 m_delegate->didDeselectRowAtIndexPath(this, indexPath);
@@ -648,7 +659,7 @@ void UITableView::tapRowAtIndexPath(const IndexPath& indexPath) {
     if (!m_allowsSelection) {
         return;
     }
-    const QList<IndexPath> previous = m_selected;
+    const QList<IndexPath> previous = m_selection.ordered();
     select(indexPath, false);
     for (const IndexPath& other : previous) {
         if (other != indexPath && self && m_delegate) {

@@ -4,6 +4,7 @@
 #include "platform/uikit/TableCellPool.h"
 #include "platform/uikit/TableContentViews.h"
 #include "platform/uikit/TableRowGeometry.h"
+#include "platform/uikit/TableSelection.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITableViewDataSource.h"
 #include "platform/uikit/UITableViewDelegate.h"
@@ -102,9 +103,13 @@ public:
     bool isEditing() const { return m_editing; }
     void selectRowAtIndexPath(const IndexPath& indexPath, bool animated, ScrollPosition position);
     void deselectRowAtIndexPath(const IndexPath& indexPath, bool animated);
-    std::optional<IndexPath> indexPathForSelectedRow() const;
-    // In the order the rows were selected.
-    QList<IndexPath> indexPathsForSelectedRows() const { return m_selected; }
+    // Every row there is now, in multiple selection during editing (else only the last row, as one
+    // by one). Costs the same for a million rows as for one; rows added later are not selected.
+    void selectAllRows();
+    std::optional<IndexPath> indexPathForSelectedRow() const { return m_selection.first(); }
+    // In the order the rows were selected (TableSelection); costs one entry per selected row.
+    QList<IndexPath> indexPathsForSelectedRows() const { return m_selection.ordered(); }
+    bool isRowSelected(const IndexPath& indexPath) const { return m_selection.contains(indexPath); }
     // Selects or deselects the row as a user's tap does, delegate calls included.
     void tapRowAtIndexPath(const IndexPath& indexPath);
 
@@ -167,7 +172,6 @@ private:
     bool showsMarkFor(const IndexPath& indexPath);
     void setOffsetInternal(double y);
     void clearSelection(bool tellCells);
-    bool isSelected(const IndexPath& indexPath) const { return m_selectedSet.contains(indexPath); }
     void select(const IndexPath& indexPath, bool animated);
     void deselect(const IndexPath& indexPath, bool animated);
     void highlight(const std::optional<IndexPath>& indexPath);
@@ -212,8 +216,7 @@ private:
     bool m_allowsSelection = true;
     bool m_allowsMultipleDuringEditing = false;
     bool m_editing = false;
-    QList<IndexPath> m_selected;
-    QSet<IndexPath> m_selectedSet;
+    TableSelection m_selection;
 
     bool m_inLayout = false;
     bool m_needsReload = false;

@@ -374,6 +374,102 @@ private slots:
         QVERIFY(!table.cellForRowAtIndexPath(IndexPath{0, 0})->isSelected());
     }
 
+    // Select-all as one entry with exceptions: the rows named in order, the marks of the cells in
+    // view and of rows scrolled in, and the first row. Steps: A select all, tN a tap on row N,
+    // tN-M taps on rows N to M (either way), sN / dN program select / deselect, +N rows appended,
+    // R reload. Rows 0-19; the table is editing with multiple selection unless `multiple` is off.
+    void selectAllKeepsExceptions_data() {
+        QTest::addColumn<bool>("multiple");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QList<int>>("selected");
+        QList<int> every;
+        for (int row = 0; row < 20; ++row) {
+            every.append(row);
+        }
+        auto without = [&](QList<int> rows, const QList<int>& gone) {
+            rows.removeIf([&](int row) { return gone.contains(row); });
+            return rows;
+        };
+        QTest::newRow("taps") << true << QStringLiteral("t2 t0 t1 t0") << QList<int>{2, 1};
+        QTest::newRow("select all") << true << QStringLiteral("A") << every;
+        QTest::newRow("taps before give way to row order") << true << QStringLiteral("t5 t3 A") << every;
+        QTest::newRow("deselect some") << true << QStringLiteral("A t3 t0 t19") << without(every, {0, 3, 19});
+        QTest::newRow("selected again goes last")
+            << true << QStringLiteral("A t3 t7 t3") << without(every, {3, 7}) + QList<int>{3};
+        QTest::newRow("every row off") << true << QStringLiteral("A t0-19") << QList<int>{};
+        QTest::newRow("every row off, then on from the bottom")
+            << true << QStringLiteral("A t0-19 t19-0") << QList<int>(every.rbegin(), every.rend());
+        QTest::newRow("select all again drops the exceptions")
+            << true << QStringLiteral("A t3 t4 t4 A") << every;
+        QTest::newRow("program calls")
+            << true << QStringLiteral("A d4 d4 s4 s4 d18") << without(every, {4, 18}) + QList<int>{4};
+        QTest::newRow("rows appended later are not taken")
+            << true << QStringLiteral("A +5 t22 t1") << without(every, {1}) + QList<int>{22};
+        QTest::newRow("reload clears") << true << QStringLiteral("A R") << QList<int>{};
+        QTest::newRow("reload, then taps") << true << QStringLiteral("A t2 R t2") << QList<int>{2};
+        QTest::newRow("one at a time: the last row") << false << QStringLiteral("t4 A") << QList<int>{19};
+    }
+    void selectAllKeepsExceptions() {
+        QFETCH(bool, multiple);
+        QFETCH(QString, steps);
+        QFETCH(QList<int>, selected);
+        Rows source;
+        UITableView table(QRectF(0, 0, 375, 667));
+        table.setDataSource(&source);
+        table.setDelegate(&source);
+        table.setAllowsMultipleSelectionDuringEditing(true);
+        table.reloadData();
+        table.setEditing(multiple, false);
+        auto tap = [&](int row) { table.tapRowAtIndexPath(IndexPath{0, row}); };
+        for (const QString& step : steps.split(QLatin1Char(' '))) {
+            const QStringList range = step.mid(1).split(QLatin1Char('-'));
+            const int from = range.first().toInt();
+            if (step == QLatin1String("A")) {
+                table.selectAllRows();
+            } else if (step == QLatin1String("R")) {
+                table.reloadData();
+            } else if (step.startsWith(QLatin1Char('+'))) {
+                QList<IndexPath> added;
+                for (int i = 0; i < from; ++i) {
+                    added.append(IndexPath{0, source.counts[0] + i});
+                }
+                source.counts[0] += from;
+                table.insertRowsAtIndexPaths(added);
+            } else if (step.startsWith(QLatin1Char('s'))) {
+                table.selectRowAtIndexPath(IndexPath{0, from}, false, UITableView::ScrollPosition::None);
+            } else if (step.startsWith(QLatin1Char('d'))) {
+                table.deselectRowAtIndexPath(IndexPath{0, from}, false);
+            } else if (range.size() == 2) {
+                const int to = range.last().toInt();
+                for (int row = from; row != to; row += to > from ? 1 : -1) {
+                    tap(row);
+                }
+                tap(to);
+            } else {
+                tap(from);
+            }
+        }
+        QList<IndexPath> named;
+        for (int row : selected) {
+            named.append(IndexPath{0, row});
+        }
+        QCOMPARE(table.indexPathsForSelectedRows(), named);
+        QCOMPARE(table.indexPathForSelectedRow(),
+                 named.isEmpty() ? std::nullopt : std::optional<IndexPath>(named.first()));
+        for (int row = 0; row < source.counts[0]; ++row) {
+            QCOMPARE(table.isRowSelected(IndexPath{0, row}), selected.contains(row));
+        }
+        // The marks follow, in view and on rows scrolled in.
+        for (double offset : {0.0, table.maximumContentOffsetY()}) {
+            table.setContentOffset(QPointF(0, offset));
+            const QList<UITableViewCell*> cells = table.visibleCells();
+            QVERIFY(!cells.isEmpty());
+            for (const IndexPath& path : table.indexPathsForVisibleRows()) {
+                QCOMPARE(table.cellForRowAtIndexPath(path)->isSelected(), selected.contains(path.row));
+            }
+        }
+    }
+
     void selectionSurvivesScrollingButNotReloadOrModeChange() {
         Rows source;
         source.counts = {200};

@@ -144,6 +144,90 @@ private slots:
         QVERIFY(s.selectedIds().isEmpty());
     }
 
+    // Select-all keeps one entry for every row, and the taps after it are exceptions: the copy
+    // names the codes and a run sends them in the order the list's selection has always had (row
+    // order after select-all, then codes selected again in tap order; a run from the last), and
+    // the marks show exactly the selected rows. Steps: A select all, U the bar's unselect, tN a tap
+    // on row N. refusedAt: the run's step the service refuses (0: none).
+    void selectAllThenTaps_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("refusedAt");
+        QTest::newRow("select all") << QStringLiteral("A") << QList<int>{1, 2, 3, 4, 5} << 0;
+        QTest::newRow("taps before select all give way to row order")
+            << QStringLiteral("t3 t1 A") << QList<int>{1, 2, 3, 4, 5} << 0;
+        QTest::newRow("deselect some") << QStringLiteral("A t1 t3") << QList<int>{1, 3, 5} << 0;
+        QTest::newRow("selected again goes last")
+            << QStringLiteral("A t1 t3 t1") << QList<int>{1, 3, 5, 2} << 0;
+        QTest::newRow("every row off, two on again")
+            << QStringLiteral("A t0 t1 t2 t3 t4 t4 t2") << QList<int>{5, 3} << 0;
+        QTest::newRow("select all again drops the exceptions")
+            << QStringLiteral("A t0 t2 A") << QList<int>{1, 2, 3, 4, 5} << 0;
+        QTest::newRow("unselect, then select all")
+            << QStringLiteral("A U A") << QList<int>{1, 2, 3, 4, 5} << 0;
+        QTest::newRow("refused after select all") << QStringLiteral("A") << QList<int>{1, 2, 3, 4, 5} << 3;
+        QTest::newRow("refused after exceptions")
+            << QStringLiteral("A t0 t2 t0") << QList<int>{2, 4, 5, 1} << 2;
+    }
+    void selectAllThenTaps() {
+        QFETCH(QString, steps);
+        QFETCH(QList<int>, selected);
+        QFETCH(int, refusedAt);
+        CodeListStack s;
+        QVERIFY(s.show(codePage(1, 5, 5)));
+        s.list->editMultipleSelection();
+        for (const QString& step : steps.split(QLatin1Char(' '))) {
+            if (step == QLatin1String("A")) {
+                press(s, TallyListSelection::SelectAll);
+            } else if (step == QLatin1String("U")) {
+                press(s, TallyListSelection::Unselect);
+            } else {
+                s.table()->tapRowAtIndexPath(IndexPath::indexPathForRow(step.mid(1).toInt(), 0));
+            }
+        }
+        QCOMPARE(s.selectedIds(), selected);
+        QList<int> rows;
+        QString copied;
+        for (int id : selected) {
+            rows.append(id - 1);
+            copied += QStringLiteral("CODE%1\n").arg(id);
+        }
+        std::sort(rows.begin(), rows.end());
+        QCOMPARE(s.markedRows(), rows);
+        for (int row = 0; row < 5; ++row) {
+            UITableViewCell* cell = s.table()->cellForRowAtIndexPath(IndexPath::indexPathForRow(row, 0));
+            QVERIFY(cell);
+            QCOMPARE(cell->isSelected(), rows.contains(row));
+        }
+        press(s, TallyListSelection::Copy);
+        QCOMPARE(UIPasteboard::generalPasteboard().string(), copied);
+
+        // The run goes from the last selected code; a refusal leaves the codes not done selected.
+        const int sent = refusedAt ? refusedAt : int(selected.size());
+        for (int i = 1; i < sent; ++i) {
+            s.server.enqueue(ScriptedAnswer::json(accepted));
+        }
+        s.server.enqueue(ScriptedAnswer::json(refusedAt ? refusal("拒绝") : accepted));
+        press(s, TallyListSelection::Delete);
+        QVERIFY(s.confirm());
+        QVERIFY(s.waitForAnswers(1 + sent + (refusedAt ? 0 : 1)));
+        QList<int> fromLast(selected.rbegin(), selected.rend());
+        QCOMPARE(sentIds(s, 1).mid(0, sent), fromLast.mid(0, sent));
+        if (refusedAt) {
+            const QList<int> left = selected.mid(0, selected.size() - (refusedAt - 1));
+            QCOMPARE(s.selectedIds(), left);
+            QList<int> leftRows;
+            for (int id : left) {
+                leftRows.append(id - 1);
+            }
+            std::sort(leftRows.begin(), leftRows.end());
+            QCOMPARE(s.markedRows(), leftRows);
+        } else {
+            QVERIFY(!s.table()->isEditing());
+            QVERIFY(s.selectedIds().isEmpty());
+        }
+    }
+
     // A run refused at the third of five codes: two changed, the refusal shown, the other three
     // still selected and marked, the mode on; the same operation goes on with them. The two it did
     // change are announced, so the other screens showing them follow.
