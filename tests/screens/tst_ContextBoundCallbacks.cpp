@@ -1,4 +1,7 @@
+#include "codes/EndTimePicker.h"
 #include "kit/views/ActionSheetView.h"
+#include "kit/views/CHDatePickerView.h"
+#include "kit/views/MenuView.h"
 #include "kit/views/ShortcutView.h"
 #include "platform/uikit/DigitCodeInputView.h"
 #include "platform/uikit/RefreshHeader.h"
@@ -74,6 +77,29 @@ class TestContextBoundCallbacks : public QObject {
             input->setCompletion(context, [count](const QString&) { count(); });
             return [input] { input->insertText(QStringLiteral("1234")); };
         }
+        if (api == QLatin1String("date picker")) {
+            auto* picker = own(new CHDatePickerView);
+            picker->setDidSelectDateBlock(context,
+                                          [count](const QDateTime&, const DateComponents&) { count(); });
+            picker->show();
+            return [picker] { picker->buttonConfirm()->sendActionsForTouchUpInside(); };
+        }
+        if (api == QLatin1String("end-time picker")) {
+            EndTimePicker::show(context, std::nullopt, std::nullopt, [count](const QString&) { count(); });
+            QPointer<CHDatePickerView> picker =
+                shown->window->findChild<CHDatePickerView*>(QStringLiteral("endtimePicker"));
+            return [picker] {
+                QVERIFY(picker);
+                picker->buttonConfirm()->sendActionsForTouchUpInside();
+            };
+        }
+        if (api == QLatin1String("menu touch")) {
+            auto* menu = own(new MenuView(QRectF(0, 0, 375, 667), 120, 80, QPointF(300, 10),
+                                          {QStringLiteral("一"), QStringLiteral("二")}, {}, {}));
+            menu->setTouchBlock(context, count);
+            // A press outside the box, far from the arrow.
+            return [menu] { QTest::mousePress(menu, Qt::LeftButton, {}, QPoint(5, 600)); };
+        }
         // The animation's completion falls due on the next turn of the main queue.
         auto* view = own(new UIView(QRectF(0, 0, 10, 10)));
         animate(
@@ -96,7 +122,8 @@ private slots:
         QTest::addColumn<QString>("api");
         QTest::addColumn<bool>("contextDestroyed");
         for (const char* api : {"button", "switch", "bar item", "refresh header", "action sheet",
-                                "shortcut bar", "alert action", "digit code", "animation completion"}) {
+                                "shortcut bar", "alert action", "digit code", "date picker",
+                                "end-time picker", "menu touch", "animation completion"}) {
             QTest::addRow("%s, context alive", api) << QString::fromLatin1(api) << false;
             QTest::addRow("%s, context destroyed", api) << QString::fromLatin1(api) << true;
         }
