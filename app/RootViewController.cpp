@@ -11,6 +11,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ReachabilityMonitor.h"
 #include "platform/uikit/StatusOverlay.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 
@@ -69,7 +72,12 @@ void RootViewController::judageNetState() {
     });
 }
 
+namespace {
+const char connectingText[] = "正在连接服务器...";
+} // namespace
+
 void RootViewController::heartbeatServerState() {
+    ++m_checkGeneration;
     // Any answer means the service can be reached; the checks say nothing of their own once this
     // screen is gone (the lock screen has taken its place), and only the newest one counts.
     ScreenRequests::Request request =
@@ -81,6 +89,11 @@ void RootViewController::heartbeatServerState() {
         // security code masked; writing it again here would put it in the log raw.
         Log::write(QStringLiteral("服务器连接状态正常：%1 bytes").arg(answer ? answer->body().size() : 0));
         Log::write(QStringLiteral("服务器地址：%1").arg(ServiceRequest::baseUrl()));
+        // The app is no longer connecting once the lock screen asks for the code.
+        if (StatusOverlay::currentKind() == StatusOverlay::Kind::Waiting &&
+            StatusOverlay::currentText() == QString::fromUtf8(connectingText)) {
+            StatusOverlay::dismiss();
+        }
         NotificationCenter::defaultCenter().post(AppNotifications::loadSecodePanel());
     };
     m_requests->load(
@@ -91,14 +104,54 @@ void RootViewController::heartbeatServerState() {
                 reached(nullptr);
                 return;
             }
-            // The failure itself is in the "Error:" line the request steps wrote.
-            Log::write(QStringLiteral("服务器连接状态失败"));
-            StatusOverlay::showWithStatus(QStringLiteral("正在连接服务器..."));
-            if (m_heartbeatCount > maxRetriedFailures) {
-                StatusOverlay::showErrorWithStatus(QStringLiteral("服务器连接异常，请稍后再试"));
-            } else {
-                MainQueue::after(retryDelay, this, [this] { heartbeatServerState(); });
-            }
-            ++m_heartbeatCount;
+            checkFailed();
         });
+}
+
+void RootViewController::checkFailed() {
+    // The failure itself is in the "Error:" line the request steps wrote.
+    Log::write(QStringLiteral("服务器连接状态失败"));
+    StatusOverlay::showWithStatus(QString::fromUtf8(connectingText));
+    if (m_heartbeatCount > maxRetriedFailures) {
+        StatusOverlay::showErrorWithStatus(QStringLiteral("服务器连接异常，请稍后再试"));
+        showRetryButton();
+        retryAfter(slowRetryDelay);
+    } else {
+        retryAfter(retryDelay);
+    }
+    ++m_heartbeatCount;
+}
+
+void RootViewController::retryAfter(double seconds) {
+    const quint64 generation = m_checkGeneration;
+    MainQueue::after(seconds, this, [this, generation] {
+        // A check begun since (the button, a reachable report) has planned its own retry.
+        if (generation == m_checkGeneration) {
+            heartbeatServerState();
+        }
+    });
+}
+
+void RootViewController::showRetryButton() {
+    if (m_retryButton) {
+        return;
+    }
+    const QRectF bounds = view()->bounds();
+    const double width = 200;
+    const double height = 44;
+    m_retryButton = new UIButton(QRectF((bounds.width() - width) / 2, bounds.height() * 0.7, width, height));
+    m_retryButton->setObjectName(QStringLiteral("rootRetryButton"));
+    m_retryButton->setTitle(QStringLiteral("重新连接"));
+    m_retryButton->setTitleColor(UIColor::whiteColor());
+    m_retryButton->setTitleFont(UIFont::boldSystemFontOfSize(18));
+    m_retryButton->setBackgroundColor(UIColor::colorWithWhite(0, 0.6));
+    m_retryButton->setCornerRadius(height / 2);
+    m_retryButton->setClipsToBounds(true);
+    m_retryButton->setAutoresizingMask(UIView::FlexibleLeftMargin | UIView::FlexibleRightMargin |
+                                       UIView::FlexibleTopMargin | UIView::FlexibleBottomMargin);
+    m_retryButton->addTarget(this, [this] {
+        StatusOverlay::showWithStatus(QString::fromUtf8(connectingText));
+        heartbeatServerState();
+    });
+    view()->addSubview(m_retryButton);
 }

@@ -16,6 +16,7 @@
 #include "platform/media/ChromeEffect.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationBar.h"
@@ -159,29 +160,73 @@ private slots:
         }
         QTRY_COMPARE(StatusOverlay::currentText(), QStringLiteral("服务器连接异常，请稍后再试"));
         QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
-        app.clock.advance(60);
+        // The quick retries are spent: a slow one follows, and a button offers one at once.
+        auto* retry = app.root()->view()->findChild<UIButton*>(QStringLiteral("rootRetryButton"));
+        QVERIFY(retry);
+        QVERIFY(retry->isVisible());
+        QCOMPARE(retry->currentTitle(), QStringLiteral("重新连接"));
+        app.clock.advance(RootViewController::slowRetryDelay - 0.1);
         QTest::qWait(50);
         QCOMPARE(app.livenessChecks(), 6);
-        QCOMPARE(app.rootAs<RootViewController>()->heartbeatCount(), 6);
-        // A switch to mobile data makes one more attempt, which fails with the error at once.
-        app.network->setStatus(ReachabilityMonitor::ReachableViaWWAN);
+        app.clock.advance(0.1);
         QTRY_COMPARE(app.livenessChecks(), 7);
         QTRY_COMPARE(app.rootAs<RootViewController>()->heartbeatCount(), 7);
         QTRY_COMPARE(StatusOverlay::currentText(), QStringLiteral("服务器连接异常，请稍后再试"));
+        // A switch to mobile data makes one more attempt, which fails with the error at once; the
+        // slow retry planned before it is replaced by the one after it, not added to it.
         app.clock.advance(10);
+        app.network->setStatus(ReachabilityMonitor::ReachableViaWWAN);
+        QTRY_COMPARE(app.livenessChecks(), 8);
+        QTRY_COMPARE(app.rootAs<RootViewController>()->heartbeatCount(), 8);
+        QTRY_COMPARE(StatusOverlay::currentText(), QStringLiteral("服务器连接异常，请稍后再试"));
+        app.clock.advance(RootViewController::slowRetryDelay - 0.1);
         QTest::qWait(50);
-        QCOMPARE(app.livenessChecks(), 7);
+        QCOMPARE(app.livenessChecks(), 8);
         QVERIFY(app.rootAs<RootViewController>());
     }
 
-    void failedThenAnsweredLeavesTheWaitingText() {
+    // No service at start, then the service comes: the app reaches the lock screen without a
+    // restart, by the slow retry or by the button, and the monitor never reports anything new.
+    void serviceComingLateLeadsToTheLockScreen_data() {
+        QTest::addColumn<bool>("tapRetry");
+        QTest::newRow("slow retry") << false;
+        QTest::newRow("retry button") << true;
+    }
+    void serviceComingLateLeadsToTheLockScreen() {
+        QFETCH(bool, tapRetry);
+        App app(ReachabilityMonitor::ReachableViaWiFi, ScriptedAnswer::drop());
+        app.clock.advance(ReachabilityMonitor::firstReportDelay);
+        for (int attempt = 1; attempt <= 6; ++attempt) {
+            QTRY_COMPARE(app.rootAs<RootViewController>()->heartbeatCount(), qint64(attempt));
+            if (attempt < 6) {
+                app.clock.advance(RootViewController::retryDelay);
+            }
+        }
+        QTRY_COMPARE(StatusOverlay::currentText(), QStringLiteral("服务器连接异常，请稍后再试"));
+        QCOMPARE(app.livenessChecks(), 6);
+        app.server.setDefaultAnswer(ScriptedAnswer::json(R"({"code":0})"));
+        if (tapRetry) {
+            auto* retry = app.root()->view()->findChild<UIButton*>(QStringLiteral("rootRetryButton"));
+            QVERIFY(retry);
+            retry->sendActionsForTouchUpInside();
+            QCOMPARE(StatusOverlay::currentText(), QStringLiteral("正在连接服务器..."));
+        } else {
+            app.clock.advance(RootViewController::slowRetryDelay);
+        }
+        QTRY_VERIFY(app.rootAs<SecodeViewController>());
+        QCOMPARE(app.livenessChecks(), 7);
+        // Nothing says the app is still connecting over the lock screen.
+        QVERIFY(StatusOverlay::currentText() != QStringLiteral("正在连接服务器..."));
+    }
+
+    void failedThenAnsweredEndsTheWaitingText() {
         App app(ReachabilityMonitor::ReachableViaWiFi);
         app.server.enqueue(ScriptedAnswer::drop());
         app.clock.advance(ReachabilityMonitor::firstReportDelay);
         QTRY_COMPARE(StatusOverlay::currentText(), QStringLiteral("正在连接服务器..."));
         app.clock.advance(3);
         QTRY_VERIFY(app.rootAs<SecodeViewController>());
-        QCOMPARE(StatusOverlay::currentText(), QStringLiteral("正在连接服务器..."));
+        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Hidden);
     }
 
     void anyAcceptedBodyCountsAsAnAnswer_data() {
