@@ -51,6 +51,7 @@ void LaunchCountViewController::loadLaunchCountData() {
 void LaunchCountViewController::launchesAnswered(const RequestAnswer& answer) {
     // No list (or no "data" at all) is an empty one: the days are replaced whole.
     m_itemsArr = ModelMapper::arrayWithJson<LaunchModel>(answer.array().data()).value_or(LaunchList());
+    m_totalKnown = true;
     if (m_itemTableView) {
         m_itemTableView->reloadData();
     }
@@ -73,7 +74,7 @@ qint64 LaunchCountViewController::totalCount() const {
 
 QString LaunchCountViewController::sectionHeaderText() const {
     return QStringLiteral("授权服务共计验证次数【 %1 】，若某一日期没有显示，则表示当日没有用户启动此应用。")
-        .arg(totalCount());
+        .arg(m_totalKnown ? QString::number(totalCount()) : QString::fromUtf8(unknownTotalText));
 }
 
 int LaunchCountViewController::numberOfRowsInSection(UITableView*, int) {

@@ -40,12 +40,15 @@ public:
     platform::RefreshHeader* refreshHeader() const { return m_header; }
     // The sum of every listed day's count; far beyond 32 bits when the days are many and busy.
     qint64 totalCount() const;
-    // The text above the rows.
+    // The text above the rows: no total until a load has been accepted, so that a screen still
+    // loading (or whose first load was refused) does not say there were no launches.
     QString sectionHeaderText() const;
 
     static constexpr const char* cellIdentifier = "CellID";
     // The refusal's text when the service sent no message of its own.
     static constexpr const char* loadRefusedText = "加载失败，请稍后再试";
+    // Stands in the header for a total not known yet.
+    static constexpr const char* unknownTotalText = "--";
 
 protected:
     int numberOfRowsInSection(platform::UITableView* tableView, int section) override;
@@ -63,5 +66,6 @@ private:
     QPointer<platform::UITableView> m_itemTableView;
     QPointer<platform::RefreshHeader> m_header;
     LaunchList m_itemsArr;
+    bool m_totalKnown = false;
     ScreenRequests* m_requests;
 };

@@ -150,6 +150,34 @@ private slots:
         QCOMPARE(s.header()->state(), RefreshComponent::State::Idle);
     }
 
+    // No total shows before one is known: while the first load is out, and after it was refused
+    // or failed; the first accepted answer brings it, 0 included.
+    void headerShowsNoTotalBeforeOneIsKnown_data() {
+        QTest::addColumn<ScriptedAnswer>("first");
+        QTest::newRow("refused") << ScriptedAnswer::json(R"({"code":1,"message":"统计暂不可用"})");
+        QTest::newRow("connection dropped") << ScriptedAnswer::drop();
+    }
+    void headerShowsNoTotalBeforeOneIsKnown() {
+        QFETCH(ScriptedAnswer, first);
+        StatsScreen s;
+        const QString unknown = headerTextFor(0).replace(
+            QStringLiteral("【 0 】"),
+            QStringLiteral("【 %1 】").arg(QString::fromUtf8(LaunchCountViewController::unknownTotalText)));
+        s.server.enqueue(first.held());
+        s.server.setDefaultAnswer(first);
+        s.show();
+        QVERIFY(QTest::qWaitFor([&] { return s.server.requestCount() >= 1; }, 10'000));
+        QCOMPARE(s.shownHeaderText(), unknown);
+        s.server.releaseHeld();
+        QVERIFY(QTest::qWaitFor([&] { return StatusOverlay::currentKind() == StatusOverlay::Kind::Error; },
+                                10'000));
+        QCOMPARE(s.shownHeaderText(), unknown);
+        s.server.setDefaultAnswer(ScriptedAnswer::json(launchAnswer({})));
+        s.header()->beginRefreshing();
+        QVERIFY(QTest::qWaitFor([&] { return s.stats->sectionHeaderText() == headerTextFor(0); }, 10'000));
+        QCOMPARE(s.shownHeaderText(), headerTextFor(0));
+    }
+
     // A pull-down that is refused or fails keeps the rows and their total, says why, and ends.
     void refusedReloadKeepsTheRows_data() {
         QTest::addColumn<ScriptedAnswer>("reload");
