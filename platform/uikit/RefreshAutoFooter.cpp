@@ -22,6 +22,9 @@ RefreshAutoFooter* RefreshAutoFooter::attach(UITableView* table, const QObject* 
     table->setContentInset(inset);
     connect(table, &UITableView::contentSizeChanged, footer, &RefreshAutoFooter::place);
     connect(table, &UITableView::contentOffsetChanged, footer, &RefreshAutoFooter::checkVisible);
+    // The strip lets touches through to the table (a drag may start on it); the table reports
+    // the taps that hit no row.
+    connect(table, &UITableView::tappedAt, footer, &RefreshAutoFooter::tapped);
     footer->place();
     return footer;
 }
@@ -80,6 +83,13 @@ void RefreshAutoFooter::checkVisible() {
     if (visibleBottom >= m_table->contentSize().height() + stripHeight / 2) {
         beginRefreshing();
     }
+}
+
+void RefreshAutoFooter::tapped(const QPointF& point) {
+    if (m_waiting || state() != State::Idle || !isVisible() || !geometry().contains(point.toPoint())) {
+        return;
+    }
+    beginRefreshing();
 }
 
 void RefreshAutoFooter::stateChanged(State) {}

@@ -4,8 +4,9 @@
 
 namespace platform {
 
-// The footer below a table's last row that starts loading by itself when it scrolls into view.
-// In its no-more-data state it only says so.
+// The footer below a table's last row that starts loading by itself when it scrolls into view,
+// or when it is tapped (as its text says: after a failed load it stays in view, and only a tap or a
+// new scroll asks again). In its no-more-data state it only says so.
 class RefreshAutoFooter : public RefreshComponent {
     Q_OBJECT
 public:
@@ -27,6 +28,7 @@ private:
     explicit RefreshAutoFooter(UITableView* table);
     void place();
     void checkVisible();
+    void tapped(const QPointF& point);
 
     bool m_waiting = false;
 };

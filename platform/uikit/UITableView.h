@@ -142,6 +142,8 @@ signals:
     void contentSizeChanged(const QSizeF& size);
     void willBeginDragging();
     void didEndDragging();
+    // A tap that is no drag, at a point of the table's own coordinates; rows handle their own.
+    void tappedAt(const QPointF& point);
 
 protected:
     void layoutSubviews(const QSizeF& oldSize) override;

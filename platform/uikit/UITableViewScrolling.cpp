@@ -200,6 +200,8 @@ void UITableView::mouseReleaseEvent(QMouseEvent* event) {
     const auto released = indexPathForRowAtPoint(QPointF(local.x(), local.y() + m_offsetY));
     if (m_pressIndexPath && released == m_pressIndexPath) {
         tapRowAtIndexPath(*m_pressIndexPath);
+    } else if (!m_pressIndexPath && !released) {
+        emit tappedAt(local);
     }
 }
 

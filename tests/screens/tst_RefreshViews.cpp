@@ -146,6 +146,40 @@ private slots:
         QCOMPARE(f.footerRuns, 1);
     }
 
+    // The footer says "点击或上拉加载更多": a tap on it loads, also when it is in view after a load
+    // that ended without new rows (a failure), where scrolling alone asks nothing again.
+    void tappingTheFooterLoads_data() {
+        QTest::addColumn<bool>("waiting");
+        QTest::addColumn<bool>("noMoreData");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("idle") << false << false << 2;
+        QTest::newRow("another load decides") << true << false << 1;
+        QTest::newRow("all loaded") << false << true << 1;
+    }
+    void tappingTheFooterLoads() {
+        QFETCH(bool, waiting);
+        QFETCH(bool, noMoreData);
+        QFETCH(int, runs);
+        Fixture f(20);
+        f.scrollToEnd();
+        QCOMPARE(f.footerRuns, 1);
+        f.footer->endRefreshing();
+        f.clock.runDue();
+        f.footer->setWaiting(waiting);
+        if (noMoreData) {
+            f.footer->endRefreshingWithNoMoreData();
+        }
+        QCOMPARE(f.footerRuns, 1); // still in view, but nothing asks again by itself
+        QVERIFY(f.footer->isVisible());
+        const QPoint centre = f.footer->geometry().center();
+        QTest::mouseClick(&f.table, Qt::LeftButton, {}, centre);
+        QCOMPARE(f.footerRuns, runs);
+        // A tap on a row is the row's, never the footer's.
+        f.footer->endRefreshing();
+        QTest::mouseClick(&f.table, Qt::LeftButton, {}, QPoint(100, 20));
+        QCOMPARE(f.footerRuns, runs);
+    }
+
     void footerOfAShortListLoadsByItself() {
         Fixture f(3);
         f.clock.runDue();
