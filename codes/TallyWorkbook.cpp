@@ -65,9 +65,10 @@ TallyWorkbook::Row TallyWorkbook::rowOf(const TallyModel& model) {
     if (model.begintime()) {
         row.texts[4] = withoutSeconds(*model.begintime()).toUtf8();
     }
-    // The service sends the end time of a code never started as an empty text: such a code has
-    // no end, no days left and no starts to show.
-    row.hasEndtime = model.endtime() && !model.endtime()->isEmpty();
+    // The service sends the end time of a code never started as an empty text: it has no end to
+    // show, but its days left and its starts are still numbers (0 days, the launches so far), so
+    // a sheet sorted or summed by them counts it. Only a record without the field at all has none.
+    row.hasEndtime = model.endtime().has_value();
     if (row.hasEndtime) {
         row.texts[5] = withoutSeconds(*model.endtime()).toUtf8();
         row.days = model.days();

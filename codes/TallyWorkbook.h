@@ -27,7 +27,8 @@ public:
     static constexpr const char* titleText = "澜枢授权码管理记录";
 
     // One code as the sheet shows it: UTF-8 texts by column, and the two numbers that columns 6
-    // and 7 hold when the code has an end time. Column 0 (the row number) is not stored.
+    // and 7 hold when the code's record has an end time field (an empty one too). Column 0 (the row number)
+    // is not stored.
     struct Row {
         std::array<QByteArray, listColumnCount> texts;
         bool hasEndtime = false;

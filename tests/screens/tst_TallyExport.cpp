@@ -183,12 +183,12 @@ private slots:
         text(2, 11, "com.example.demo");
         text(2, 12, "提示");
         text(2, 13, "备注一");
-        // Never started: empty times count as absent.
+        // Never started: empty times are blank, its days and starts are still numbers.
         number(3, 0, 2);
         blank(3, 4);
         blank(3, 5);
-        blank(3, 6);
-        blank(3, 7);
+        number(3, 6, 30);
+        number(3, 7, 4);
         text(3, 8, "未用");
         blank(3, 10);
         blank(3, 11);
