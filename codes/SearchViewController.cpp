@@ -153,14 +153,10 @@ void SearchViewController::searchData(const QString& key) {
     m_requests->load(
         ScreenRequests::Request::get(searchPath, ParameterSet().setText(QStringLiteral("key"), key)),
         feedback, [this](const RequestAnswer& answer) { searchAnswered(answer); },
-        [this](const ScreenRequests::NotAccepted& why) {
-            if (why == ScreenRequests::NotAccepted::Refused) {
-                // No rows, so no count either: the table says why it is empty.
-                m_itemsArr.clear();
-                showEmptyFooter(why.text);
-                m_itemTableView->reloadData();
-            }
-        });
+        // A refused search (an empty key among others) changes nothing on the screen: the overlay
+        // says why, and the results stay with the footer that counts them, so the footer never
+        // counts rows that are gone.
+        {});
 }
 
 void SearchViewController::codesChanged() {

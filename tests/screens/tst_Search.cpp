@@ -164,17 +164,22 @@ private slots:
             tally::testsupport::saveScreenshot(s.window.grab().toImage(), QStringLiteral("search-empty")));
     }
 
-    // A refusal after an earlier result: the service's reason (or the screen's own text), no rows,
-    // and no count left over from the earlier result.
+    // A refusal after an earlier result (an empty key among them): the service's reason (or the
+    // screen's own text) as an error, and the screen as it was: the earlier rows and their count.
     void refusalShowsTheReason_data() {
+        QTest::addColumn<QString>("key");
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("text");
+        QTest::newRow("empty key") << QString() << refused(QStringLiteral("搜索内容不能为空"))
+                                   << "搜索内容不能为空";
         QTest::newRow("service's message")
-            << refused(QStringLiteral("搜索内容不能为空")) << "搜索内容不能为空";
-        QTest::newRow("no message") << refused(QJsonValue::Undefined) << "抱歉，没有搜到相关信息";
-        QTest::newRow("not an envelope") << QByteArray("[1,2]") << "";
+            << QStringLiteral("b") << refused(QStringLiteral("搜索内容过长")) << "搜索内容过长";
+        QTest::newRow("no message") << QStringLiteral("b") << refused(QJsonValue::Undefined)
+                                    << "抱歉，没有搜到相关信息";
+        QTest::newRow("not an envelope") << QStringLiteral("b") << QByteArray("[1,2]") << "";
     }
     void refusalShowsTheReason() {
+        QFETCH(QString, key);
         QFETCH(QByteArray, answer);
         QFETCH(QString, text);
         SearchScreen s;
@@ -182,14 +187,25 @@ private slots:
         s.server.enqueue(ScriptedAnswer::json(answer));
         s.searchFor(QStringLiteral("a"));
         QVERIFY(s.waitForAnswers(1));
-        s.searchFor(QStringLiteral("b"));
+        s.searchFor(key);
         QVERIFY(s.waitForAnswers(2));
         QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
         if (!text.isEmpty()) {
             QCOMPARE(StatusOverlay::currentText(), text);
         }
+        QCOMPARE(s.search->itemTableView()->numberOfRowsInSection(0), 2);
+        QCOMPARE(s.search->footerText(), QStringLiteral("总共搜到 2 条记录"));
+    }
+
+    // The very first search refused: no rows, and no footer over the empty table.
+    void firstSearchRefusedLeavesTheTableEmpty() {
+        SearchScreen s;
+        s.server.enqueue(ScriptedAnswer::json(refused(QStringLiteral("搜索内容不能为空"))));
+        s.searchFor(QString());
+        QVERIFY(s.waitForAnswers(1));
+        QCOMPARE(StatusOverlay::currentText(), QStringLiteral("搜索内容不能为空"));
         QCOMPARE(s.search->itemTableView()->numberOfRowsInSection(0), 0);
-        QCOMPARE(s.search->footerText(), StatusOverlay::currentText());
+        QCOMPARE(s.search->footerText(), QString());
     }
 
     // The first search is answered last: the results are those of the text sent last.
