@@ -133,7 +133,8 @@ void SetupViewController::commonAnswered(const RequestAnswer& answer) {
 }
 
 void SetupViewController::switchEndtipChange(UISwitch*) {
-    // One change at a time: the switch goes back until the change on its way has been answered.
+    // One change at a time: while one is on its way the switch keeps showing the position being
+    // saved, whatever the user taps.
     if (isEndtipUpdateOut()) {
         redraw();
         return;
@@ -160,6 +161,10 @@ void SetupViewController::updateEndtip() {
         ChangeAnnouncement::Touch::ServiceTexts, feedback,
         [this, sent](const RequestAnswer&) { endtipAccepted(sent); },
         [this](ScreenRequests::NotAccepted) { redraw(); });
+}
+
+int SetupViewController::shownEndtip() const {
+    return isEndtipUpdateOut() ? m_endtipAsked : m_endtip;
 }
 
 void SetupViewController::endtipAccepted(int sent) {
@@ -306,7 +311,7 @@ UITableViewCell* SetupViewController::cellForRowAtIndexPath(UITableView* tableVi
                                              : QStringLiteral("授权码开头标识"));
         auto* toggle = new UISwitch(QRectF());
         toggle->setObjectName(endtipRow ? QStringLiteral("endtipSwitch") : QStringLiteral("markSwitch"));
-        toggle->setOn(endtipRow ? m_endtip != 0 : UserHandler::shareIntance().getTallyMark());
+        toggle->setOn(endtipRow ? shownEndtip() != 0 : UserHandler::shareIntance().getTallyMark());
         QPointer<UISwitch> sender(toggle);
         toggle->addTarget(this, [this, sender, endtipRow] {
             if (!sender) {

@@ -62,6 +62,9 @@ public:
     int endtip() const { return m_endtip; }
     const std::shared_ptr<CommonModel>& commonModel() const { return m_commonModel; }
     bool isEndtipUpdateOut() const;
+    // The tip as the switch shows it: the value being saved while a change is out, else the kept
+    // one.
+    int shownEndtip() const;
     // "加载失败" with a reload in place, shown while no load of the common settings has succeeded.
     const std::optional<LoadFailedNotice>& loadFailedNotice() const { return m_loadFailed; }
 

@@ -262,7 +262,8 @@ private slots:
         }
     }
 
-    // While a change is out, flipping the switch again asks nothing and sends nothing.
+    // While a change is out, flipping the switch again asks nothing, sends nothing, and leaves
+    // the switch showing the position being saved.
     void oneChangeAtATime() {
         SetupScreen s(ScriptedAnswer::json(commonAnswer(0)));
         QVERIFY(s.waitForRequests(1));
@@ -270,8 +271,12 @@ private slots:
         s.flipEndtip(QStringLiteral("确定"));
         QVERIFY(QTest::qWaitFor([&] { return s.server.requestCount() == 2; }, 10'000));
         QVERIFY(s.setup->isEndtipUpdateOut());
+        QVERIFY(s.endtipSwitch()->isOn());
         s.endtipSwitch()->toggleAsUser();
         QVERIFY(!s.alert());
+        QVERIFY(s.endtipSwitch()->isOn());
+        s.endtipSwitch()->toggleAsUser();
+        QVERIFY(s.endtipSwitch()->isOn());
         s.server.enqueue(ScriptedAnswer::json(commonAnswer(1)));
         s.server.releaseHeld();
         QVERIFY(s.waitForRequests(3));
