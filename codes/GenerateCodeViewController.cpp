@@ -10,6 +10,7 @@
 #include "kit/views/ActionSheetView.h"
 #include "kit/views/AlertHelper.h"
 #include "kit/views/ListTableView.h"
+#include "kit/views/ScreenSight.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/ParameterSet.h"
@@ -21,6 +22,8 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UITableViewCell.h"
+
+#include <utility>
 
 using namespace platform;
 
@@ -175,10 +178,24 @@ void GenerateCodeViewController::insertTallyUnit(const QString& unit, qint64 dur
 
 void GenerateCodeViewController::generationAccepted(const RequestAnswer& answer) {
     m_itemsArr = answer.arrayWithRecords<TallyModel>().records.value_or(TallyList());
+    // The sheet acts on the generated codes: it shows over this screen only, never over a list
+    // where its choices would read as actions on that list.
+    if (ScreenSight::isOutOfSight(this)) {
+        m_sheetWaiting = true;
+        return;
+    }
     showActionSheetView();
 }
 
+void GenerateCodeViewController::viewDidAppear(bool animated) {
+    UIViewController::viewDidAppear(animated);
+    if (std::exchange(m_sheetWaiting, false)) {
+        showActionSheetView();
+    }
+}
+
 void GenerateCodeViewController::rightBarButtonItemAction() {
+    m_sheetWaiting = false;
     if (m_itemsArr.isEmpty()) {
         StatusOverlay::showInfoWithStatus(QStringLiteral("当前没有最近生成的授权码"));
         return;

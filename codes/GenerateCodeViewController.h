@@ -44,6 +44,8 @@ public:
     explicit GenerateCodeViewController(QObject* parent = nullptr);
 
     void viewDidLoad() override;
+    // A generation answered while the user was elsewhere offers its sheet now.
+    void viewDidAppear(bool animated) override;
 
     // The choice sheets of rows 0, 1 and 3, and the group picker of row 2.
     void durationActionSheetView();
@@ -57,6 +59,7 @@ public:
     void rightBarButtonItemAction();
     // The "导出" / "复制" sheet over the last generation.
     void showActionSheetView();
+    bool isSheetWaiting() const { return m_sheetWaiting; }
     void exportExcel();
     void copyTally();
 
@@ -102,5 +105,8 @@ private:
     qint64 m_groupid = -1;
     QString m_groupName = QStringLiteral("请选择");
     qint64 m_count = 1;
+    // The last generation's sheet is still to be shown: its answer came while the screen was out
+    // of sight (another tab, a pushed screen), where it would have offered its codes over that one.
+    bool m_sheetWaiting = false;
     ScreenRequests* m_requests;
 };

@@ -264,6 +264,32 @@ private slots:
         QCOMPARE(tallies(g.screen), QStringList{QStringLiteral("SECOND01")});
     }
 
+    // The answer comes while the user is on another screen: the sheet waits for the generation
+    // screen and offers the generated codes when it is back in front.
+    void sheetWaitsForTheScreen() {
+        GenerateScreen g;
+        QVERIFY(g.pickGroup(0));
+        g.s.server.enqueue(ScriptedAnswer::json(generatedAnswer({QStringLiteral("LATE0001")})).held());
+        QVERIFY(g.confirm());
+        QVERIFY(g.s.waitForRequests(2));
+        QPointer<UIViewController> other = g.s.push(new UIViewController);
+        g.s.server.releaseHeld();
+        QVERIFY(QTest::qWaitFor([&] { return !g.screen->isGenerating(); }, 10'000));
+        QVERIFY(!g.sheet(QStringLiteral("generatedSheet")));
+        QVERIFY(g.screen->isSheetWaiting());
+        g.s.nav->popViewControllerAnimated(false);
+        tally::testsupport::ScreenStack::releaseClosed();
+        QVERIFY(g.sheet(QStringLiteral("generatedSheet")));
+        QVERIFY(!g.screen->isSheetWaiting());
+        QCOMPARE(tallies(g.screen), QStringList{QStringLiteral("LATE0001")});
+        // Once shown, it does not come again by itself.
+        QVERIFY(g.choose(QStringLiteral("generatedSheet"), 0));
+        g.s.push(new UIViewController);
+        g.s.nav->popViewControllerAnimated(false);
+        tally::testsupport::ScreenStack::releaseClosed();
+        QVERIFY(!g.sheet(QStringLiteral("generatedSheet")));
+    }
+
     void addButtonWithoutCodesSaysSo() {
         GenerateScreen g;
         g.screen->navigationItem()->rightBarButtonItem()->trigger();
