@@ -30,12 +30,14 @@ TallyListSelection::TallyListSelection(UIViewController* host, TallyListModel* m
     : QObject(host), m_host(host), m_model(model), m_table(table) {
     connect(model, &TallyListModel::selectingChanged, this, &TallyListSelection::selectingChanged);
     connect(model, &TallyListModel::runningChanged, this, &TallyListSelection::setLocked);
-    // A run that stopped early leaves the codes it did not change selected: mark exactly those.
+    // A run that stopped early leaves the codes it did not change selected: mark exactly those,
+    // and again once the rows shown anew after it have come.
     connect(model, &TallyListModel::runEnded, this, [this](bool finished) {
         if (!finished) {
             syncMarks();
         }
     });
+    connect(model, &TallyListModel::rowsReplaced, this, &TallyListSelection::syncMarks);
 }
 
 bool TallyListSelection::isRunning() const {

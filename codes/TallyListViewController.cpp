@@ -137,8 +137,9 @@ ScreenRequests::Feedback TallyListViewController::feedbackFor(const TallyListMod
         feedback.refusalFallback = QString::fromUtf8(filterFailedText);
         return feedback;
     }
-    // A pull or a further page shows only the header's or the footer's own activity.
-    if (m_model->rows().isEmpty()) {
+    // A pull or a further page shows only the header's or the footer's own activity; the reload
+    // after a run that stopped part-way leaves the run's refusal readable.
+    if (m_model->rows().isEmpty() && !load.keepsSelection) {
         feedback.waiting = AnswerOverlay::WaitingText::text(QStringLiteral("正在努力加载..."));
         feedback.success = AnswerOverlay::SuccessText::text(QStringLiteral("加载成功"));
     } else {
@@ -150,7 +151,9 @@ ScreenRequests::Feedback TallyListViewController::feedbackFor(const TallyListMod
 }
 
 void TallyListViewController::sendLoad(const TallyListModel::Load& load) {
-    cancelMultipleSelection();
+    if (!load.keepsSelection) {
+        cancelMultipleSelection();
+    }
     if (m_footer) {
         m_footer->setWaiting(true);
     }
@@ -241,11 +244,15 @@ void TallyListViewController::loadNotAccepted(const TallyListModel::Load&, Tally
     }
 }
 
-void TallyListViewController::runEnded(bool finished) {
+void TallyListViewController::runEnded(bool finished, int doneCount) {
     // A full run (the list's own or an editor's, also one whose editor is gone) changed every
-    // selected code: the list shows them anew, out of selection mode.
+    // selected code: the list shows them anew, out of selection mode. A run that stopped after
+    // changing some shows them anew too (rows, count and the user page follow the service), but
+    // stays in selection mode with the codes not done selected and marked, ready to go on.
     if (finished) {
         loadTallyData();
+    } else if (doneCount > 0) {
+        m_model->reloadKeepingSelection();
     }
 }
 

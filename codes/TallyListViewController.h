@@ -117,7 +117,7 @@ private:
     // Appended rows only cost their own layout.
     void rowsAppended(int from);
     void loadNotAccepted(const TallyListModel::Load& load, TallyListModel::Failure failure);
-    void runEnded(bool finished);
+    void runEnded(bool finished, int doneCount);
     // The pull views after a load ended: the header stops, the footer shows whether there is more.
     void stopPullViews();
     // loaded: the rows are what the service gave (an empty list is then really empty).

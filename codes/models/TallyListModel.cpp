@@ -2,6 +2,7 @@
 
 #include "platform/foundation/MainQueue.h"
 
+#include <QHash>
 #include <QSet>
 #include <utility>
 
@@ -16,6 +17,13 @@ TallyListModel::Load TallyListModel::begin(Source source, int page, Filter filte
 
 TallyListModel::Load TallyListModel::reload() {
     return begin(Source::Pages, 1, {});
+}
+
+TallyListModel::Load TallyListModel::reloadKeepingSelection() {
+    Load load{++m_generation, Source::Pages, 1, {}, true};
+    m_loadOut = true;
+    emit loadStarted(load);
+    return load;
 }
 
 std::optional<TallyListModel::Load> TallyListModel::loadNextPage() {
@@ -53,10 +61,22 @@ TallyListModel::Applied TallyListModel::pageLoaded(const Load& load, TallyList c
         return Applied::Appended;
     }
     m_rows = std::move(codes);
-    return replaced();
+    return replaced(load);
 }
 
-TallyListModel::Applied TallyListModel::replaced() {
+TallyListModel::Applied TallyListModel::replaced(const Load& load) {
+    // The rows are new records: a selection kept across the load now names the new record of each
+    // code still listed (so it is marked and a further run sends what the service has), and keeps a
+    // code not in the rows (on a later page, or gone) as it was.
+    if (load.keepsSelection && m_selecting && !m_selection.isEmpty()) {
+        QHash<qint64, std::shared_ptr<TallyModel>> byId;
+        for (const auto& row : m_rows) {
+            byId.insert(row->ID(), row);
+        }
+        for (auto& code : m_selection) {
+            code = byId.value(code->ID(), code);
+        }
+    }
     emit rowsReplaced();
     return Applied::Replaced;
 }
@@ -71,7 +91,7 @@ TallyListModel::Applied TallyListModel::filterLoaded(const Load& load, TallyList
     m_filter = load.filter;
     m_everyRow = false;
     m_rows = std::move(codes);
-    return replaced();
+    return replaced(load);
 }
 
 bool TallyListModel::loadFailed(const Load& load, Failure failure) {
@@ -186,5 +206,5 @@ void TallyListModel::endRun(bool finished, const TallyList& done) {
         emit selectionChanged();
     }
     emit runningChanged(false);
-    emit runEnded(finished);
+    emit runEnded(finished, int(done.size()));
 }

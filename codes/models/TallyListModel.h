@@ -43,6 +43,9 @@ public:
         Source source = Source::Pages;
         int page = 1; // the page asked for, for Source::Pages
         Filter filter;
+        // The selection mode and the selection outlive this load (page 1 after a run that stopped
+        // part-way); every other load leaves selection mode.
+        bool keepsSelection = false;
     };
 
     // How an accepted answer changed the rows.
@@ -57,6 +60,9 @@ public:
     // Loads. Each starts a new generation and says so through loadStarted.
     // Page 1 of every code (the first load, a pull, a reload after a change).
     Load reload();
+    // Page 1 of every code after a run that changed only some selected codes: the rows follow the
+    // service, and the selection keeps the codes not done, matched to the new rows by ID.
+    Load reloadKeepingSelection();
     // The next page of every code; nothing while the rows are a filter's, every code is loaded, or
     // another load is out (whose answer decides what comes next).
     std::optional<Load> loadNextPage();
@@ -106,7 +112,7 @@ public:
     // Takes the run slot; false while another run is out.
     bool beginRun();
     // The run is over: the codes it changed leave the selection (codes the selection lost meanwhile
-    // stay lost), then runEnded tells the list.
+    // stay lost), then runEnded tells the list how it ended and how many codes it changed.
     void endRun(bool finished, const TallyList& done);
 
 signals:
@@ -120,11 +126,11 @@ signals:
     void selectingChanged(bool selecting);
     void selectionChanged();
     void runningChanged(bool running);
-    void runEnded(bool finished);
+    void runEnded(bool finished, int doneCount);
 
 private:
     Load begin(Source source, int page, Filter filter);
-    Applied replaced();
+    Applied replaced(const Load& load);
     void scheduleRetry(const Load& failed);
 
     TallyList m_rows;

@@ -229,8 +229,9 @@ private slots:
     }
 
     // A run refused at the third of five codes: two changed, the refusal shown, the other three
-    // still selected and marked, the mode on; the same operation goes on with them. The two it did
-    // change are announced, so the other screens showing them follow.
+    // still selected and marked, the mode on; the two it did change are announced, so the other
+    // screens showing them follow, and the rows, their count and the user page follow the service
+    // (page 1 again); the same operation goes on with the codes not done.
     void runRefusedAtTheThirdCode() {
         CodeListStack s;
         QVERIFY(s.show(codePage(1, 5, 5)));
@@ -242,24 +243,31 @@ private slots:
         s.server.enqueue(ScriptedAnswer::json(accepted));
         s.server.enqueue(ScriptedAnswer::json(accepted));
         s.server.enqueue(ScriptedAnswer::json(refusal("授权码已锁定")));
+        // Meanwhile another client added two codes: the service now counts 7.
+        s.server.enqueue(ScriptedAnswer::json(codePage(1, 7, 7)));
         press(s, TallyListSelection::More);
         QVERIFY(s.chooseSheetRow(1));
         QVERIFY(s.confirm());
-        QVERIFY(s.waitForAnswers(4));
-        QCOMPARE(sentIds(s, 1), QList<int>({5, 4, 3}));
+        QVERIFY(s.waitForAnswers(5));
+        QCOMPARE(sentIds(s, 1).mid(0, 3), QList<int>({5, 4, 3}));
         QCOMPARE(announced, 1);
+        QCOMPARE(s.path(4), QStringLiteral("/auth/tallyListByPageApi"));
+        QCOMPARE(s.list->model()->rows().size(), 7);
+        QCOMPARE(s.list->model()->total(), 7);
         QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
         QCOMPARE(StatusOverlay::currentText(), QStringLiteral("授权码已锁定"));
         QCOMPARE(s.selectedIds(), QList<int>({1, 2, 3}));
         QCOMPARE(s.markedRows(), QList<int>({0, 1, 2}));
+        // The selection holds the new rows' records, not the ones from before the reload.
+        QCOMPARE(s.list->model()->selection().first(), s.list->model()->rows().first());
         QVERIFY(s.table()->isEditing());
         QVERIFY(!s.list->selection()->isRunning());
         s.server.setDefaultAnswer(ScriptedAnswer::json(accepted));
         press(s, TallyListSelection::More);
         QVERIFY(s.chooseSheetRow(1));
         QVERIFY(s.confirm());
-        QVERIFY(s.waitForAnswers(8));
-        QCOMPARE(sentIds(s, 4).mid(0, 3), QList<int>({3, 2, 1}));
+        QVERIFY(s.waitForAnswers(9));
+        QCOMPARE(sentIds(s, 5).mid(0, 3), QList<int>({3, 2, 1}));
     }
 
     // While a run is out, taps on rows and on the bar change nothing and a pull-down leaves the
@@ -296,6 +304,8 @@ private slots:
             QVERIFY(s.waitForRequests(3));
         }
         s.server.enqueue(ScriptedAnswer::json(refusal("拒绝")));
+        // Code 3 is gone: the list shows the service's rows again.
+        s.server.enqueue(ScriptedAnswer::json(codePage(1, 5, 5)));
         // A second confirmation while the run is out sends nothing.
         press(s, TallyListSelection::Delete);
         QVERIFY(!s.alert());
@@ -305,7 +315,7 @@ private slots:
             QCOMPARE(s.markedRows(), QList<int>({0, 1, 2}));
         }
         s.server.releaseHeld();
-        QVERIFY(s.waitForAnswers(pulled ? 4 : 3));
+        QVERIFY(s.waitForAnswers(pulled ? 5 : 4));
         QVERIFY(!s.list->selection()->isRunning());
         // Sent: 3, then 2 (refused); never 5, never 1.
         QList<int> deletes;

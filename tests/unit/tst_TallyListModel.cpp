@@ -244,6 +244,33 @@ private slots:
         QVERIFY(model.selection().isEmpty());
     }
 
+    // After a run that changed only some codes, page 1 comes again without leaving selection
+    // mode: the selection keeps the codes not done, each now the new row of the same code; a
+    // code no longer listed stays selected as it was. Any other load leaves nothing selected.
+    void reloadAfterAPartialRunKeepsTheCodesNotDone() {
+        LoadedList list;
+        TallyListModel& model = list.model;
+        QSignalSpy ended(&model, &TallyListModel::runEnded);
+        model.setSelecting(true);
+        const TallyList before = model.rows();
+        for (int row : {0, 3, 7}) {
+            QVERIFY(model.select(before.at(row)));
+        }
+        QVERIFY(model.beginRun());
+        model.endRun(false, {before.at(7)});
+        QCOMPARE(ended.at(0).at(1).toInt(), 1);
+        const auto load = model.reloadKeepingSelection();
+        QVERIFY(load.keepsSelection);
+        // Code 1 was deleted by another client: the page starts at code 2.
+        model.pageLoaded(load, codes(2, pageSize), total - 1);
+        QVERIFY(model.isSelecting());
+        QCOMPARE(model.selection().size(), 2);
+        QCOMPARE(model.selection().at(0), before.at(0));       // no longer listed: kept as it was
+        QCOMPARE(model.selection().at(1), model.rows().at(2)); // code 4, now the third row
+        QCOMPARE(model.selection().at(1)->ID(), 4);
+        QVERIFY(!model.reload().keepsSelection);
+    }
+
     // What an answer did comes out of the model, so the screen only draws: replaced rows, rows
     // appended from the first new one, a load not accepted; a dropped answer says nothing.
     void changesComeOutAsSignals() {
