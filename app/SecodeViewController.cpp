@@ -167,10 +167,12 @@ void SecodeViewController::verifySecode() {
     parameters.setText(QStringLiteral("secode"), m_secode);
     // A lock-out is no plain refusal: its answer says how long the service holds it.
     feedback.ownCodes = {SecodeLockout::lockedCode};
-    // A verification changes no data the screens show.
+    // A verification changes no data the screens show, and the typed code is kept nowhere.
+    ScreenRequests::Request request =
+        ScreenRequests::Request::post(QStringLiteral("/auth/verifySecodeApi"), parameters);
+    request.resendAfterUnlock = false;
     m_requests->change(
-        ScreenRequests::Request::post(QStringLiteral("/auth/verifySecodeApi"), parameters),
-        ChangeAnnouncement::Touch::Nothing, feedback,
+        request, ChangeAnnouncement::Touch::Nothing, feedback,
         [this](const RequestAnswer& answer) {
             const AnswerEnvelope envelope = answer.envelope();
             if (envelope.code() == SecodeLockout::lockedCode) {

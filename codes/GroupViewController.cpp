@@ -13,7 +13,6 @@
 #include "kit/views/ListTableView.h"
 #include "kit/views/ScreenClosing.h"
 #include "platform/foundation/HttpClient.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ParameterSet.h"
 #include "platform/uikit/RefreshHeader.h"
@@ -144,9 +143,7 @@ void GroupViewController::groupActionSheetViewTwo(const std::shared_ptr<GroupMod
         } else if (item.index() == 2) {
             AlertHelper::confirm(
                 this, QStringLiteral("确定删除【 %1 】吗？").arg(group->name().value_or(QString())),
-                [this, group] {
-                    MainQueue::after(deleteDelay, this, [this, group] { deleteAuthGroupApi(group); });
-                });
+                [this, group] { deleteAuthGroupApi(group); });
         }
     });
     sheet->show();
@@ -181,10 +178,14 @@ void GroupViewController::deleteAuthGroupApi(const std::shared_ptr<GroupModel>& 
     feedback.waiting = AnswerOverlay::WaitingText::text(QStringLiteral("正在删除..."));
     feedback.refusalFallback = QStringLiteral("删除失败");
     // The codes of the group lose it: they change too. The group lists follow the announcement.
-    m_requests->change(
+    ScreenRequests::Request request =
         ScreenRequests::Request::del(QStringLiteral("/auth/deleteGroupApi"),
-                                     ParameterSet().setInteger(QStringLiteral("groupid"), group->ID())),
-        ChangeAnnouncement::Touch::Groups | ChangeAnnouncement::Touch::Codes, feedback);
+                                     ParameterSet().setInteger(QStringLiteral("groupid"), group->ID()));
+    // The pause lets the confirmation close; the delete goes out even if the user leaves the
+    // list meanwhile.
+    request.pauseSeconds = deleteDelay;
+    m_requests->change(request, ChangeAnnouncement::Touch::Groups | ChangeAnnouncement::Touch::Codes,
+                       feedback);
 }
 
 int GroupViewController::numberOfRowsInSection(UITableView*, int) {

@@ -28,6 +28,15 @@ struct HttpError;
 // whether or not the screen that started the run is still there; the finished block is the
 // screen's, and guards its own use of the screen.
 //
+// A value with a control character the service refuses is refused before the first request (the
+// overlay names the character; see ControlCharacters), with nothing done.
+//
+// A step answered 401 (the service lost the session) stops the run like any refusal, and the
+// codes not done are kept (UnlockResends): after the unlock the run goes on with them once, with
+// its waiting text, outcome and announcement, though the screen that started it is gone. If that
+// run stops again, the overlay says how many codes were done and which were not, since no
+// selection is left to show them.
+//
 // The run keeps itself alive while a request is out; the starter may keep the handle to ask
 // whether it still runs.
 class RequestChain : public std::enable_shared_from_this<RequestChain> {
@@ -71,8 +80,13 @@ public:
 
     bool isRunning() const { return m_running; }
 
+    // The overlay text of a run resumed after an unlock that stopped again: why it stopped, how
+    // many codes were done, and which were not (the first few by their code, then a count).
+    static QString resumedStopText(const QString& why, int doneCount, const CodeList& notDone);
+
 private:
     RequestChain(CodeList codes, Operation operation, Finished finished);
+    void keepForUnlock();
     void sendNext();
     void answered(const RequestAnswer& answer);
     void failed(const platform::HttpError& error);
@@ -84,4 +98,7 @@ private:
     Operation m_operation;
     Finished m_finished;
     bool m_running = false;
+    // The run goes on after an unlock: it is not kept again, and a stop says what is left.
+    bool m_resumed = false;
+    QString m_stopText;
 };

@@ -1,6 +1,10 @@
 #include "kit/screenservices/ScreenRequests.h"
 
+#include "kit/screenservices/UnlockResends.h"
+#include "kit/services/ControlCharacters.h"
 #include "kit/services/ServiceRequest.h"
+#include "kit/services/SessionGuard.h"
+#include "platform/foundation/MainQueue.h"
 #include "platform/uikit/StatusOverlay.h"
 
 #include <QPointer>
@@ -15,6 +19,29 @@ ScreenRequests::Request request(QByteArray method, QString path, ParameterSet pa
 } // namespace
 
 namespace {
+// Keeps a change that a lost session refused, to send it again once after the unlock. By then the
+// screen that asked is gone with its frame: the outcome shows whatever is in front, and the
+// announcement is how the new frame learns of it.
+void resendAfterUnlock(const ScreenRequests::Request& request, ChangeAnnouncement::Touches touches,
+                       ScreenRequests::Feedback feedback) {
+    feedback.showing = {};
+    UnlockResends::keep([request, touches, feedback](const UnlockResends::Done& done) {
+        feedback.showWaiting();
+        ServiceRequest::send(
+            request.method, request.path, request.parameters, request.options,
+            [touches, feedback, done](const RequestAnswer& answer) {
+                if (!feedback.show(answer)) {
+                    ChangeAnnouncement::announce(touches);
+                }
+                done();
+            },
+            [feedback, done](const HttpError& error) {
+                feedback.showFailure(error);
+                done();
+            });
+    });
+}
+
 // Hands an answer's outcome to the screen's handlers, only while the screen lives.
 void handOver(const QPointer<ScreenRequests>& screen, const RequestAnswer& answer,
               const std::optional<QString>& refusal, const ScreenRequests::Answered& accepted,
@@ -136,19 +163,44 @@ bool ScreenRequests::change(const Request& request, ChangeAnnouncement::Touches 
     if (m_state->changesClosed || m_state->changesOut.contains(slotKey)) {
         return false;
     }
+    // A text the service would refuse for a character the user cannot see: nothing is sent, the
+    // input stays, and the message says which character and where.
+    if (const std::optional<QString> refusal = ControlCharacters::refusalText(request.parameters)) {
+        if (feedback.isShowing()) {
+            platform::StatusOverlay::showErrorWithStatus(*refusal);
+        }
+        return false;
+    }
     m_state->changesOut.insert(slotKey);
+    if (request.pauseSeconds > 0) {
+        // Nothing here refers to the screen but through self: the pause outlives it if need be.
+        QPointer<ScreenRequests> self(this);
+        platform::MainQueue::after(request.pauseSeconds, [self, shared = m_state, slotKey, request, touches,
+                                                          feedback, accepted = std::move(accepted),
+                                                          notAccepted]() mutable {
+            send(self, shared, slotKey, request, touches, feedback, std::move(accepted), notAccepted);
+        });
+        return true;
+    }
+    send(this, m_state, slotKey, request, touches, feedback, std::move(accepted), std::move(notAccepted));
+    return true;
+}
+
+void ScreenRequests::send(const QPointer<ScreenRequests>& self, const std::shared_ptr<State>& shared,
+                          const QString& slotKey, const Request& request, ChangeAnnouncement::Touches touches,
+                          const Feedback& feedback, Answered accepted, NotAcceptedHandler notAccepted) {
     feedback.showWaiting();
-    QPointer<ScreenRequests> self(this);
-    auto shared = m_state;
     ServiceRequest::send(
         request.method, request.path, request.parameters, request.options,
-        [self, shared, slotKey, touches, feedback, accepted = std::move(accepted),
+        [self, shared, slotKey, request, touches, feedback, accepted = std::move(accepted),
          notAccepted](const RequestAnswer& answer) {
             shared->changesOut.remove(slotKey);
             const std::optional<QString> refusal = feedback.show(answer);
             if (!refusal) {
                 // What the rest of the app shows follows the service, whatever became of the screen.
                 ChangeAnnouncement::announce(touches);
+            } else if (request.resendAfterUnlock && answer.code() == SessionGuard::lostSessionCode) {
+                resendAfterUnlock(request, touches, feedback);
             }
             handOver(self, answer, refusal, accepted, notAccepted);
         },
@@ -159,7 +211,6 @@ bool ScreenRequests::change(const Request& request, ChangeAnnouncement::Touches 
                 notAccepted({NotAccepted::Failed, text});
             }
         });
-    return true;
 }
 
 bool ScreenRequests::isChanging() const {

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -26,6 +27,11 @@
 //
 // What an accepted change touched is announced here, where the answer is accepted (see
 // ChangeAnnouncement), so the rest of the app follows it whether or not the screen still exists.
+//
+// A change answered 401 (the service lost the session) is a refusal for the screen, whose frame
+// the lock screen then replaces; the change itself is kept and sent again once after the unlock,
+// with its waiting text, its outcome and its announcement (UnlockResends). Loads are not kept: the
+// new frame loads afresh.
 //
 // Loads share one slot: a new load supersedes the one out, and the answers of older loads are
 // dropped without a word (the newer load speaks for them), so they can neither replace what a newer
@@ -48,6 +54,12 @@ public:
         QString path;
         platform::ParameterSet parameters;
         platform::HttpRequestOptions options;
+        // A change the service answers 401 (the session is lost) is sent again once after the
+        // next unlock (see UnlockResends); the lock screen's own verification is not.
+        bool resendAfterUnlock = true;
+        // A change goes out this long after it was asked for (the pause after a confirmation),
+        // whether or not the screen is still there by then: what the user confirmed is sent.
+        double pauseSeconds = 0;
 
         static Request get(QString path, platform::ParameterSet parameters = {});
         static Request post(QString path, platform::ParameterSet parameters = {});
@@ -82,8 +94,6 @@ public:
         // Shows a transport failure (when showing); returns its text.
         QString showFailure(const platform::HttpError& error) const;
         void showWaiting() const;
-
-    private:
         bool isShowing() const { return !showing || showing(); }
     };
 
@@ -117,7 +127,8 @@ public:
               NotAcceptedHandler notAccepted = {}, StillCurrent stillCurrent = {});
     bool isLoading() const;
 
-    // Sends a change unless one is out in its slot; returns whether it was sent. When the service
+    // Sends a change unless one is out in its slot, or a text of it holds a control character the
+    // service refuses (the overlay names it); returns whether it was sent. When the service
     // accepts it, what it touches is announced; the outcome shows as feedback says, also once the
     // screen is gone; then, while the screen lives, accepted or notAccepted runs.
     bool change(const Request& request, ChangeAnnouncement::Touches touches, Feedback feedback,
@@ -138,5 +149,10 @@ private:
         QSet<QString> changesOut;
         bool changesClosed = false;
     };
+    // Sends a change whose slot is taken; its answer frees the slot.
+    static void send(const QPointer<ScreenRequests>& self, const std::shared_ptr<State>& shared,
+                     const QString& slotKey, const Request& request, ChangeAnnouncement::Touches touches,
+                     const Feedback& feedback, Answered accepted, NotAcceptedHandler notAccepted);
+
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };

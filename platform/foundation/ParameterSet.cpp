@@ -19,6 +19,16 @@ ParameterSet& ParameterSet::setText(const QString& key, const QString& value) {
     return *this;
 }
 
+QList<QString> ParameterSet::texts() const {
+    QList<QString> texts;
+    for (const auto& [key, value] : m_values) {
+        if (const auto* text = std::get_if<QString>(&value)) {
+            texts.append(*text);
+        }
+    }
+    return texts;
+}
+
 QString ParameterSet::valueText(const Value& value) {
     if (const auto* i = std::get_if<qint64>(&value)) {
         return QString::number(*i);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <map>
 #include <variant>
@@ -15,6 +16,8 @@ public:
     ParameterSet& setBool(const QString& key, bool value);
     ParameterSet& setText(const QString& key, const QString& value);
     bool isEmpty() const { return m_values.empty(); }
+    // The text values, in key order (integers and booleans left out).
+    QList<QString> texts() const;
     int count() const { return static_cast<int>(m_values.size()); }
 
     // key=value pairs, keys sorted by UTF-16 code unit, each side percent-encoded over UTF-8

@@ -44,7 +44,8 @@ class TestBatchDeleteE2E : public QObject {
                 return false;
             }
             alert->buttonWithTitle(QStringLiteral("确定"))->sendActionsForTouchUpInside();
-            return page->isSending() && AppJourney::waitUntil([this] { return !page->isSending(); }, 60'000);
+            // A text refused before sending never goes out; any other is waited for.
+            return AppJourney::waitUntil([this] { return !page->isSending(); }, 60'000);
         }
         QString code(int row) const { return list->itemsArr().at(row)->tally().value_or(QString()); }
     };
@@ -100,8 +101,10 @@ private slots:
             << longLine.repeated(600) << QStringLiteral("输入内容过多，请分批删除");
         QTest::newRow("blank lines only")
             << QStringLiteral("\n \n\u3000\u00A0\n\t\n") << QStringLiteral("输入内容不能为空");
+        // Named before sending: the service's own refusal could not say which character it was.
         QTest::newRow("control character")
-            << QStringLiteral("AB\u0001CD\n") << QStringLiteral("授权码含有无效字符");
+            << QStringLiteral("AB\u0001CD\n")
+            << QStringLiteral("内容含有无效字符：第 3 个字符 U+0001（控制字符），请删除后再保存");
     }
     void refusedTextStays() {
         QFETCH(QString, text);

@@ -48,6 +48,9 @@ void verifyRefusedBeforeSending(ScreenStack& s, ServiceTextEditorViewController*
     QCOMPARE(StatusOverlay::currentText(), error);
     QTest::qWait(150);
     QCOMPARE(s.server.requestCount(), 1);
+    if (focus.isEmpty()) {
+        return;
+    }
     QWidget* focused = s.window.focusWidget();
     QVERIFY(focused);
     QVERIFY(editor->view()->findChild<UIView*>(focus)->isAncestorOf(focused));
@@ -86,6 +89,17 @@ private slots:
         QTest::newRow("blanks only") << QStringLiteral("   ") << QString() << QString() << QString();
         QTest::newRow("no-break space and line separator")
             << nbspAndLineSeparator << QStringLiteral(" a%20b ") << QString() << QString();
+        // A stored text brought a control character along: the message names it and its place.
+        QTest::newRow("NUL in the text")
+            << QStringLiteral("公告") + QChar(0) + QStringLiteral("内容") << QString()
+            << QStringLiteral("内容含有无效字符：第 3 个字符 U+0000（控制字符），请删除后再保存")
+            << QString();
+        QTest::newRow("C1 control in the path")
+            << QStringLiteral("公告") << QStringLiteral("a\u0085b")
+            << QStringLiteral("内容含有无效字符：第 2 个字符 U+0085（控制字符），请删除后再保存")
+            << QString();
+        QTest::newRow("tab and line break pass")
+            << QStringLiteral("一\t二\n三") << QString() << QString() << QString();
     }
     void noticeChecks() {
         QFETCH(QString, content);

@@ -1,9 +1,11 @@
 #include "codes/EditGroupViewController.h"
 #include "codes/GroupViewController.h"
 #include "kit/models/GroupModel.h"
+#include "kit/services/AppNotifications.h"
 #include "kit/views/ActionSheetView.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/RefreshHeader.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIAlertController.h"
@@ -138,6 +140,40 @@ private slots:
         s.clock.advance(0.01);
         QVERIFY(s.waitForRequests(4));
         QVERIFY(s.server.lastRequest().target.startsWith("//auth/groupListApi"));
+    }
+
+    // The user confirms a delete and leaves the list at once: the delete still goes out after the
+    // pause, and what it touched is announced.
+    void confirmedDeleteIsSentWhenTheListIsLeft() {
+        ScreenStack s;
+        s.server.enqueue(ScriptedAnswer::json(twoGroups));
+        s.server.setDefaultAnswer(ScriptedAnswer::json(R"({"code":0,"message":"删除成功","data":{}})"));
+        QStringList posted;
+        QObject observer;
+        for (const QString& name : {AppNotifications::refreshGroup(), AppNotifications::refreshTally()}) {
+            NotificationCenter::defaultCenter().addObserver(
+                &observer, name, [&posted, name](const Notification&) { posted << name; });
+        }
+        QPointer<GroupViewController> list = GroupViewController::openFrom(s.opener, true);
+        QVERIFY(s.waitForRequests(1));
+        list->itemTableView()->tapRowAtIndexPath(IndexPath::indexPathForRow(1, 0));
+        auto* sheet = s.window.findChild<ActionSheetView*>(QStringLiteral("groupActionSheet"));
+        QVERIFY(sheet);
+        sheet->buttonForIndex(2)->sendActionsForTouchUpInside();
+        ScreenStack::releaseClosed();
+        auto* alert = qobject_cast<UIAlertController*>(list->presentedViewController());
+        QVERIFY(alert);
+        alert->buttonWithTitle(QStringLiteral("确定"))->sendActionsForTouchUpInside();
+        s.clock.advance(0.2);
+        s.nav->popViewControllerAnimated(false);
+        ScreenStack::releaseClosed();
+        QVERIFY(list.isNull());
+        s.clock.advance(0.3);
+        QVERIFY(s.waitForRequests(2));
+        QCOMPARE(s.server.lastRequest().method, QByteArray("DELETE"));
+        QCOMPARE(s.parameter(1, QStringLiteral("groupid")), QStringLiteral("2"));
+        QVERIFY(QTest::qWaitFor([&] { return posted.size() == 2; }, 10'000));
+        QCOMPARE(StatusOverlay::currentText(), QStringLiteral("删除成功"));
     }
 
     void nameLength_data() {

@@ -1,5 +1,7 @@
 #include "kit/screenservices/ScreenRequests.h"
+#include "kit/screenservices/UnlockResends.h"
 #include "kit/services/AppNotifications.h"
+#include "kit/services/SessionGuard.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -421,6 +423,139 @@ private slots:
                            ChangeAnnouncement::Touches(touches)));
         QVERIFY(QTest::qWaitFor([&] { return !f.seen.handled.isEmpty(); }, 10'000));
         QCOMPARE(f.seen.announced, announced);
+    }
+
+    // A change the service answers 401 is a refusal for the screen and leads to the lock screen;
+    // the request layer keeps it and sends it again once after the unlock (the new frame), with
+    // its waiting text, outcome and announcement, whether or not the screen is still there.
+    void changeOfALostSessionIsSentAgainAfterTheUnlock_data() {
+        QTest::addColumn<bool>("screenGone");
+        QTest::addColumn<QByteArray>("again");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("announced");
+        const QByteArray saved(R"({"code":0,"message":"保存成功"})");
+        const QByteArray lost(R"({"code":401,"message":"请先验证安全码"})");
+        const QStringList codes{AppNotifications::refreshTally()};
+        QTest::newRow("screen still there") << false << saved << QStringLiteral("保存成功") << codes;
+        QTest::newRow("screen gone with its frame") << true << saved << QStringLiteral("保存成功") << codes;
+        QTest::newRow("refused after the unlock") << true << QByteArray(R"({"code":3,"message":"已被删除"})")
+                                                  << QStringLiteral("已被删除") << QStringList();
+        QTest::newRow("lost again: sent once only")
+            << true << lost << QStringLiteral("请先验证安全码") << QStringList();
+    }
+    void changeOfALostSessionIsSentAgainAfterTheUnlock() {
+        QFETCH(bool, screenGone);
+        QFETCH(QByteArray, again);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, announced);
+        Screen f;
+        int locks = 0;
+        NotificationCenter::defaultCenter().addObserver(&f.app, AppNotifications::loadSecodePanel(),
+                                                        [&locks](const Notification&) { ++locks; });
+        SessionGuard::sessionOpened();
+        f.s.server.enqueue(ScriptedAnswer::json(R"({"code":401,"message":"请先验证安全码"})"));
+        f.s.server.enqueue(ScriptedAnswer::json(again));
+        f.s.server.setDefaultAnswer(ScriptedAnswer::json(R"({"code":0,"message":"不该再发"})"));
+        QVERIFY(f.requests->change(
+            ScreenRequests::Request::put(
+                QStringLiteral("/auth/updateNoticeApi"),
+                ParameterSet().setText(QStringLiteral("content"), QStringLiteral("新 公告&"))),
+            ChangeAnnouncement::Touch::Codes, feedbackFor(),
+            [&f](const RequestAnswer&) { f.seen.handled << QStringLiteral("accepted"); },
+            recordNotAccepted(f.seen, QStringLiteral("change"))));
+        QVERIFY(f.s.waitForRequests(1));
+        QCOMPARE(f.seen.handled, QStringList{QStringLiteral("change refused")});
+        QCOMPARE(StatusOverlay::currentText(), QStringLiteral("请先验证安全码"));
+        QCOMPARE(locks, 1);
+        // Nothing goes out while the lock screen is in front.
+        f.s.clock.advance(60);
+        f.s.settle();
+        QCOMPARE(f.s.server.requestCount(), 1);
+        if (screenGone) {
+            f.close();
+        }
+        // The code is verified; the new frame is built.
+        SessionGuard::sessionOpened();
+        NotificationCenter::defaultCenter().post(AppNotifications::loadMainPanel());
+        f.s.clock.runDue();
+        QCOMPARE(StatusOverlay::currentText(), QStringLiteral("正在处理..."));
+        QVERIFY(f.s.waitForRequests(2));
+        const auto& requests = f.s.server.requests();
+        QCOMPARE(requests.at(1).method, requests.at(0).method);
+        QCOMPARE(requests.at(1).target, requests.at(0).target);
+        QCOMPARE(requests.at(1).body, requests.at(0).body);
+        QCOMPARE(StatusOverlay::currentText(), shown);
+        QCOMPARE(f.seen.announced, announced);
+        // The screen's own handlers saw only the refusal: the frame they belonged to is gone.
+        QCOMPARE(f.seen.handled, QStringList{QStringLiteral("change refused")});
+        // Sent again once: a later unlock sends nothing more.
+        NotificationCenter::defaultCenter().post(AppNotifications::loadMainPanel());
+        f.s.clock.runDue();
+        f.s.settle();
+        QCOMPARE(f.s.server.requestCount(), 2);
+        QCOMPARE(UnlockResends::pendingCount(), 0);
+        SessionGuard::sessionClosed();
+    }
+
+    // Loads are not kept (the new frame loads afresh), nor is the lock screen's verification.
+    void onlyChangesAreKept() {
+        Screen f;
+        SessionGuard::sessionOpened();
+        f.s.server.setDefaultAnswer(ScriptedAnswer::json(R"({"code":401,"message":"请先验证安全码"})"));
+        sendLoad(f.requests, f.seen, QStringLiteral("load"));
+        QVERIFY(f.s.waitForRequests(1));
+        SessionGuard::sessionOpened();
+        ScreenRequests::Request verify = ScreenRequests::Request::post(
+            QStringLiteral("/auth/verifySecodeApi"),
+            ParameterSet().setText(QStringLiteral("secode"), QStringLiteral("1234")));
+        verify.resendAfterUnlock = false;
+        QVERIFY(f.requests->change(verify, ChangeAnnouncement::Touch::Nothing, feedbackFor()));
+        QVERIFY(f.s.waitForRequests(2));
+        QCOMPARE(UnlockResends::pendingCount(), 0);
+        SessionGuard::sessionOpened();
+        NotificationCenter::defaultCenter().post(AppNotifications::loadMainPanel());
+        f.s.clock.runDue();
+        f.s.settle();
+        QCOMPARE(f.s.server.requestCount(), 2);
+        SessionGuard::sessionClosed();
+    }
+
+    // A text with a control character the service refuses is not sent; the message names it.
+    void controlCharacterIsRefusedBeforeSending() {
+        Screen f;
+        const bool sent = f.requests->change(
+            ScreenRequests::Request::put(
+                QStringLiteral("/auth/updateTitleApi"),
+                ParameterSet().setText(QStringLiteral("title"), QStringLiteral("标题") + QChar(0))),
+            ChangeAnnouncement::Touch::ServiceTexts, feedbackFor());
+        QVERIFY(!sent);
+        QVERIFY(!f.requests->isChanging());
+        QCOMPARE(StatusOverlay::currentKind(), StatusOverlay::Kind::Error);
+        QCOMPARE(StatusOverlay::currentText(),
+                 QStringLiteral("内容含有无效字符：第 3 个字符 U+0000（控制字符），请删除后再保存"));
+        f.s.settle();
+        QCOMPARE(f.s.server.requestCount(), 0);
+    }
+
+    // A change asked for with a pause goes out after it, also when the screen is gone by then,
+    // and holds its slot meanwhile.
+    void pausedChangeOutlivesTheScreen() {
+        Screen f;
+        ScreenRequests::Request request = ScreenRequests::Request::del(
+            QStringLiteral("/auth/deleteGroupApi"), ParameterSet().setInteger(QStringLiteral("groupid"), 4));
+        request.pauseSeconds = 0.5;
+        f.s.server.setDefaultAnswer(ScriptedAnswer::json(R"({"code":0,"message":"删除成功"})"));
+        QVERIFY(f.requests->change(request, ChangeAnnouncement::Touch::Groups, feedbackFor()));
+        QVERIFY(!f.requests->change(request, ChangeAnnouncement::Touch::Groups, feedbackFor()));
+        f.s.clock.advance(0.49);
+        f.close();
+        f.s.settle();
+        QCOMPARE(f.s.server.requestCount(), 0);
+        f.s.clock.advance(0.01);
+        QVERIFY(f.s.waitForRequests(1));
+        QVERIFY(QTest::qWaitFor([&] { return !f.seen.announced.isEmpty(); }, 10'000));
+        QCOMPARE(f.seen.announced, QStringList{AppNotifications::refreshGroup()});
+        QCOMPARE(StatusOverlay::currentText(), QStringLiteral("删除成功"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "codes/TallySelectionRun.h"
 #include "codes/UpdateHintViewController.h"
 #include "kit/services/AppNotifications.h"
+#include "kit/services/SessionGuard.h"
 #include "kit/views/CHDatePickerView.h"
 #include "kit/views/ShortcutView.h"
 #include "platform/foundation/HttpClient.h"
@@ -377,6 +378,63 @@ private slots:
     }
 
     // The end time may not precede the newest selected code, and goes out in the fixed form.
+    // A run stopped by a lost session (401 at the second of three codes) goes on after the unlock
+    // with the codes not done and the value confirmed, once, though the list that started it is
+    // gone with its frame; if it stops again the overlay says what was done and what was not.
+    void runStoppedByALostSessionGoesOnAfterTheUnlock_data() {
+        QTest::addColumn<QByteArray>("lastStep");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("goes through")
+            << QByteArray(R"({"code":0,"message":"全部完成"})") << QStringLiteral("全部完成");
+        QTest::newRow("stops again") << refusal("授权码已锁定")
+                                     << QStringLiteral("授权码已锁定；已完成 1 个，未完成 1 个：CODE1");
+    }
+    void runStoppedByALostSessionGoesOnAfterTheUnlock() {
+        QFETCH(QByteArray, lastStep);
+        QFETCH(QString, shown);
+        CodeListStack s;
+        QVERIFY(s.show(codePage(1, 5, 5)));
+        QStringList posted;
+        QObject observer;
+        for (const QString& name : {AppNotifications::loadSecodePanel(), AppNotifications::refreshTally()}) {
+            NotificationCenter::defaultCenter().addObserver(
+                &observer, name, [&posted, name](const Notification&) { posted << name; });
+        }
+        SessionGuard::sessionOpened();
+        selectRows(s, {0, 1, 2});
+        s.server.enqueue(ScriptedAnswer::json(accepted));
+        s.server.enqueue(ScriptedAnswer::json(R"({"code":401,"message":"请先验证安全码"})"));
+        s.server.enqueue(ScriptedAnswer::json(codePage(1, 5, 5)));
+        s.server.enqueue(ScriptedAnswer::json(accepted));
+        s.server.enqueue(ScriptedAnswer::json(lastStep));
+        s.server.setDefaultAnswer(ScriptedAnswer::json(codePage(1, 5, 5)));
+        press(s, TallyListSelection::More);
+        QVERIFY(s.chooseSheetRow(1));
+        QVERIFY(s.confirm());
+        QVERIFY(s.waitForAnswers(4));
+        QCOMPARE(sentIds(s, 1).mid(0, 2), QList<int>({3, 2}));
+        // The code done is announced; then the lost session leads to the lock screen.
+        QCOMPARE(posted,
+                 (QStringList{AppNotifications::refreshTally(), AppNotifications::loadSecodePanel()}));
+        // The lock screen replaces the frame: the list goes with it.
+        s.window.setRootViewController(new UIViewController);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(s.list.isNull());
+        posted.clear();
+        SessionGuard::sessionOpened();
+        NotificationCenter::defaultCenter().post(AppNotifications::loadMainPanel());
+        s.clock.runDue();
+        QCOMPARE(StatusOverlay::currentText(), QStringLiteral("正在修改..."));
+        QVERIFY(s.waitForAnswers(6));
+        QCOMPARE(sentIds(s, 4), QList<int>({2, 1}));
+        QCOMPARE(s.parameter(4, QStringLiteral("open")), QStringLiteral("0"));
+        QCOMPARE(s.parameter(5, QStringLiteral("open")), QStringLiteral("0"));
+        QCOMPARE(StatusOverlay::currentText(), shown);
+        // The new frame's list follows the codes changed after the unlock.
+        QCOMPARE(posted, QStringList{AppNotifications::refreshTally()});
+        SessionGuard::sessionClosed();
+    }
+
     void endTimePickerBoundAndFixedText() {
         CodeListStack s;
         QVERIFY(s.show(codePage(1, 5, 5)));
