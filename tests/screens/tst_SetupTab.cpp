@@ -58,7 +58,8 @@ struct SetupScreen : ScreenStack {
         return setup->itemTableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(row, 0));
     }
     UISwitch* endtipSwitch() const {
-        return qobject_cast<UISwitch*>(cell(SetupViewController::EndtipRow)->accessoryView());
+        UITableViewCell* row = cell(SetupViewController::EndtipRow);
+        return row ? qobject_cast<UISwitch*>(row->accessoryView()) : nullptr;
     }
     UISwitch* markSwitch() const {
         return qobject_cast<UISwitch*>(cell(SetupViewController::MarkRow)->accessoryView());
@@ -68,6 +69,11 @@ struct SetupScreen : ScreenStack {
     }
     // Flips the tip switch and answers the confirmation.
     QString flipEndtip(const QString& button) {
+        // The row holds its switch once the loaded value has been drawn (the load's answer may
+        // still be on its way when the service has seen the request).
+        if (!QTest::qWaitFor([this] { return endtipSwitch() != nullptr; }, 10'000)) {
+            return QString();
+        }
         endtipSwitch()->toggleAsUser();
         UIAlertController* shown = alert();
         if (!shown) {
