@@ -209,9 +209,11 @@ private slots:
             s.server.enqueue(ScriptedAnswer::json(accepted));
         }
         s.server.enqueue(ScriptedAnswer::json(refusedAt ? refusal("拒绝") : accepted));
+        // A run that changed any code shows page 1 again (here the service's rows as they were).
+        s.server.enqueue(ScriptedAnswer::json(codePage(1, 5, 5)));
         press(s, TallyListSelection::Delete);
         QVERIFY(s.confirm());
-        QVERIFY(s.waitForAnswers(1 + sent + (refusedAt ? 0 : 1)));
+        QVERIFY(s.waitForAnswers(1 + sent + (refusedAt == 1 ? 0 : 1)));
         QList<int> fromLast(selected.rbegin(), selected.rend());
         QCOMPARE(sentIds(s, 1).mid(0, sent), fromLast.mid(0, sent));
         if (refusedAt) {
