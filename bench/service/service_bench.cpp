@@ -16,9 +16,17 @@
 //     second: a new connection's liveness check must be answered within 2 s every time, and a
 //     normal client's long list within 20 s;
 //   - 128 mixed clients for 60 s (small reads, long lists, writes with known results, security
-//     codes): the goal is no error, every write counted exactly, and an intact database.
+//     codes): the goal is no error, every write counted exactly, and an intact database. A long
+//     list refused for now (503 with Retry-After: every slot taken and the wait in line ran out)
+//     is the promised answer, not an error: the client waits as told and asks again, and the
+//     refusals are counted apart;
+//   - over 1,000,000 codes (a database of its own): the last page against the first (goal at
+//     most 1.5x, medians of interleaved rounds), and the service's peak memory while 1 and then
+//     64 clients fetch the state filter's list of 500,000 codes (about 280 MB each) at once.
 // Run by hand:
 //   bench_service [path/to/tally-service] [--soak-seconds N] [--repetitions N] [--slow-seconds N]
+//                 [--only NAME,...] (memory, attack, latency, slow, soak, million; or million-pages
+//                 alone)
 // Every loop is bounded in count and in time and stops by itself.
 #include "service/SqliteDatabase.h"
 #include "service/SqliteStatement.h"
@@ -39,6 +47,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <curl/curl.h>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -68,6 +77,13 @@ constexpr double benchLatencyGoal = 3.0;
 constexpr double benchMemoryCeilingMb = 160;
 constexpr double benchHeartbeatGoalMs = 2000;
 constexpr double benchNormalListGoalMs = 20000;
+// Why the mixed clients' long lists may be answered 503 (see soak).
+// A refusal after the whole 60 s a request may wait in line means every one of the 3 long-answer
+// slots stayed taken by lists being sent meanwhile (on a loaded machine a 22 MB list can take
+// many seconds); one at once means the session already had 2 lists under way. Both are promised
+// answers that the client retries after Retry-After, not faults.
+constexpr const char* longListRefusalReason = "a wait of 60 s: all 3 long-answer slots stayed taken; a wait "
+                                              "near 0 s: the session had 2 lists under way";
 
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) {
@@ -103,20 +119,27 @@ void resetPeak(qint64 pid) {
     std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
 }
 
-bool makeDatabase(const std::string& path) {
+// The schema and the security code, made by the service itself.
+bool makeEmptyDatabase(const std::string& path) {
     tally::service::TallyService::Settings settings;
     settings.databasePath = path;
     settings.kdfIterations = 1000;
     settings.initialSecode = benchSecode;
     settings.logSink = [](const std::string&) {};
     std::string error;
-    {
-        tally::service::TallyService service;
-        if (!service.open(settings, error)) {
-            std::fprintf(stderr, "cannot make the database: %s\n", error.c_str());
-            return false;
-        }
+    tally::service::TallyService service;
+    if (!service.open(settings, error)) {
+        std::fprintf(stderr, "cannot make the database: %s\n", error.c_str());
+        return false;
     }
+    return true;
+}
+
+bool makeDatabase(const std::string& path) {
+    if (!makeEmptyDatabase(path)) {
+        return false;
+    }
+    std::string error;
     tally::service::SqliteDatabase db;
     if (!db.open(path, error)) {
         return false;
@@ -167,6 +190,8 @@ struct Figures {
     std::vector<double> latenciesMs;
     std::atomic<int> errors{0};
     std::atomic<int> longLists{0};
+    std::atomic<int> longListsRefused{0}; // 503 with Retry-After, asked again
+    std::vector<double> refusalWaitsS;    // how long each refused request had waited
     std::atomic<int> writes{0};
     void add(const std::vector<double>& mine) {
         std::lock_guard lock(mutex);
@@ -232,7 +257,22 @@ void longLists(const Bench& bench, int count, const std::atomic<bool>& stop, Fig
     }
     client->setTimeout(300); // a long list may wait its turn behind many others
     for (int i = 0; i < count && !stop && Clock::now() < deadline; ++i) {
+        const auto asked = Clock::now();
         const auto answer = client->sendUnparsed("GET", "//auth/tallyListByGroupIDApi?groupid=1");
+        if (answer.status == 503 && !answer.retryAfter.empty()) {
+            // No room for it now: the service says when to ask again, and the client does.
+            ++figures.longListsRefused;
+            {
+                std::lock_guard lock(figures.mutex);
+                figures.refusalWaitsS.push_back(msSince(asked) / 1000);
+            }
+            const auto retry = Clock::now() + std::chrono::seconds(std::atoi(answer.retryAfter.c_str()));
+            while (Clock::now() < std::min(retry, deadline) && !stop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            --i;
+            continue;
+        }
         // The whole list came back: the envelope closes the array of 50,000 records.
         const bool whole = answer.status == 200 && answer.body.rfind(R"({"code":0,)", 0) == 0 &&
                            answer.body.size() > 20'000'000 &&
@@ -858,7 +898,233 @@ bool soak(const Bench& bench, const std::string& databasePath, int seconds) {
         clients, seconds, figures.latenciesMs.size(), percentile(figures.latenciesMs, 0.5),
         percentile(figures.latenciesMs, 0.99), percentile(figures.latenciesMs, 1.0), figures.longLists.load(),
         verified.load(), figures.writes.load(), figures.errors.load(), countErrors, integrity.c_str());
+    std::printf(
+        "  long lists answered 503 with Retry-After and asked again: %d, after %.1f to %.1f s in line "
+        "(%s)\n",
+        figures.longListsRefused.load(), percentile(figures.refusalWaitsS, 0),
+        percentile(figures.refusalWaitsS, 1.0), longListRefusalReason);
     return figures.errors == 0 && countErrors == 0 && integrity == "ok";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Long answers and deep pages over 1,000,000 codes.
+
+constexpr int benchMillionCodes = 1'000'000;
+constexpr double benchDeepPageGoal = 1.5;
+constexpr const char* benchMillionList = "//auth/tallyListByStateApi?state=1"; // 500,000 codes
+
+// 1,000,000 codes in one group, half of them used, written by one statement straight into the
+// file (one transaction per code through the store would take minutes).
+bool makeMillionDatabase(const std::string& path) {
+    if (!makeEmptyDatabase(path)) {
+        return false;
+    }
+    tally::service::SqliteDatabase db;
+    std::string error;
+    if (!db.open(path, error)) {
+        return false;
+    }
+    tally::service::TallyStore store(db);
+    store.createSchema();
+    store.insertGroup("Million");
+    db.transaction([&] {
+        db.execute("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1000000) "
+                   "INSERT INTO tally(tally, createtime, duration, unit, groupid, state, open, remark, hint) "
+                   "SELECT 'M-' || x || '-ABCDEFGHJKLMN', strftime('%s', 'now') - x, 1, 'day', 1, x % 2, 1, "
+                   "CASE WHEN x % 3 = 0 THEN 'a remark of some length' ELSE '' END, 'bench hint' FROM n");
+    });
+    return true;
+}
+
+// Pages 1 and 50,000 (the last at 20 a page) in turn, in blocks of 20, interleaved rounds.
+void millionPages(const Bench& bench, int repetitions) {
+    auto client = bench.verifiedClient();
+    if (!client) {
+        std::printf("\npages over 1,000,000 codes: no session\n");
+        return;
+    }
+    const std::string first = "//auth/tallyListByPageApi?pageNum=1";
+    const std::string last = "//auth/tallyListByPageApi?pageNum=" + std::to_string(benchMillionCodes / 20);
+    const auto timed = [&](const std::string& target, int& errors, std::size_t codes = 20) {
+        const auto start = Clock::now();
+        const auto answer = client->get(target);
+        const double ms = msSince(start);
+        if (answer.code() != 0 || answer.data()["list"].size() != codes) {
+            ++errors;
+        }
+        return ms;
+    };
+    int errors = 0;
+    const double learnMs = timed(last, errors); // the first deep page after a start reads its depth once
+    timed(first, errors);
+    std::vector<double> ratios;
+    std::vector<double> firsts;
+    std::vector<double> lasts;
+    std::printf("\npages over %d codes, ms (medians of 20 each):\n", benchMillionCodes);
+    for (int r = 0; r < repetitions; ++r) {
+        std::vector<double> a;
+        std::vector<double> b;
+        for (int i = 0; i < 20; ++i) {
+            a.push_back(timed(first, errors));
+            b.push_back(timed(last, errors));
+        }
+        firsts.push_back(median(a));
+        lasts.push_back(median(b));
+        ratios.push_back(lasts.back() / firsts.back());
+        std::printf("  #%d  first %.2f  last %.2f  (%.2fx)\n", r + 1, firsts.back(), lasts.back(),
+                    ratios.back());
+    }
+    // A change of the codes makes the known boundaries stale: the next deep page reads its depth
+    // once more, those after it do not.
+    const auto removed = client->send("DELETE", "//auth/deleteTallyApi?id=500000");
+    const double afterChangeMs = timed(last, errors, 19); // the last page is one code short now
+    const double secondAfterChangeMs = timed(last, errors, 19);
+    std::printf(
+        "  median: first page %.2f ms, last page %.2f ms, last/first %.2fx (goal <= %.1fx); the first last "
+        "page after the start %.2f ms, after a deletion (code %d) %.2f ms and then %.2f ms; errors %d\n",
+        median(firsts), median(lasts), median(ratios), benchDeepPageGoal, learnMs, removed.code(),
+        afterChangeMs, secondAfterChangeMs, errors);
+}
+
+// What one fetch of a long list saw, its body counted and dropped as it arrives.
+struct Fetched {
+    long status = 0;
+    std::uint64_t bytes = 0;
+    std::string head;
+    std::string tail;
+    std::string retryAfter;
+};
+
+std::size_t countBody(char* data, std::size_t size, std::size_t count, void* out) {
+    auto* fetched = static_cast<Fetched*>(out);
+    const std::size_t n = size * count;
+    fetched->bytes += n;
+    if (fetched->head.size() < 32) {
+        fetched->head.append(data, std::min<std::size_t>(n, 32));
+    }
+    fetched->tail.append(data, n);
+    if (fetched->tail.size() > 64) {
+        fetched->tail.erase(0, fetched->tail.size() - 64);
+    }
+    return n;
+}
+
+std::size_t countHeader(char* data, std::size_t size, std::size_t count, void* out) {
+    const std::string line(data, size * count);
+    if (line.rfind("Retry-After:", 0) == 0 || line.rfind("retry-after:", 0) == 0) {
+        static_cast<Fetched*>(out)->retryAfter = line.substr(12);
+    }
+    return size * count;
+}
+
+// A long list fetched without keeping it (a client that holds 280 MB answers 64 times over
+// would measure itself), asked again after a 503 with Retry-After as the app does.
+Fetched fetchDropping(const Bench& bench, const std::string& cookie, const std::string& target,
+                      int& refusals) {
+    Fetched fetched;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fetched = {};
+        CURL* curl = curl_easy_init();
+        const std::string url = bench.base + target;
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+        curl_easy_setopt(curl, CURLOPT_CAINFO, bench.ca.c_str());
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 900L);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_COOKIE, cookie.c_str());
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &countBody);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &fetched);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &countHeader);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &fetched);
+        const CURLcode rc = curl_easy_perform(curl);
+        if (rc == CURLE_OK) {
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &fetched.status);
+        }
+        curl_easy_cleanup(curl);
+        if (fetched.status != 503 || fetched.retryAfter.empty()) {
+            break;
+        }
+        ++refusals;
+        std::this_thread::sleep_for(std::chrono::seconds(std::atoi(fetched.retryAfter.c_str())));
+    }
+    return fetched;
+}
+
+// The service's peak memory while 1 and then 64 clients (one session each, as 64 apps) fetch
+// the 500,000-code list at once.
+void millionMemory(const Bench& bench, int repetitions) {
+    std::printf(
+        "\npeak memory of the service while N clients fetch the 500,000-code list of 1,000,000 codes:\n");
+    for (const int clients : {1, 64}) {
+        std::vector<double> peaks;
+        int errors = 0;
+        int refusals = 0;
+        std::uint64_t bytes = 0;
+        double seconds = 0;
+        for (int r = 0; r < repetitions; ++r) {
+            std::vector<std::string> cookies;
+            for (int c = 0; c < clients; ++c) {
+                const auto answer =
+                    HttpsTestClient(bench.base, bench.ca)
+                        .send("POST", "//auth/verifySecodeApi", std::string("secode=") + benchSecode);
+                cookies.push_back(answer.setCookie.substr(0, answer.setCookie.find(';')));
+            }
+            resetPeak(bench.pid);
+            const double before = static_cast<double>(statusKib(bench.pid, "VmRSS")) / 1024;
+            std::mutex mutex;
+            const auto start = Clock::now();
+            std::vector<std::thread> fetchers;
+            for (int c = 0; c < clients; ++c) {
+                fetchers.emplace_back([&, c] {
+                    int refused = 0;
+                    const Fetched fetched =
+                        fetchDropping(bench, cookies[static_cast<std::size_t>(c)], benchMillionList, refused);
+                    const bool whole = fetched.status == 200 && fetched.head.rfind(R"({"code":0,)", 0) == 0 &&
+                                       fetched.bytes > 100'000'000 && fetched.tail.size() >= 2 &&
+                                       fetched.tail.compare(fetched.tail.size() - 2, 2, "]}") == 0;
+                    std::lock_guard lock(mutex);
+                    refusals += refused;
+                    errors += whole ? 0 : 1;
+                    bytes = std::max(bytes, fetched.bytes);
+                });
+            }
+            for (std::thread& thread : fetchers) {
+                thread.join();
+            }
+            seconds = msSince(start) / 1000;
+            peaks.push_back(static_cast<double>(statusKib(bench.pid, "VmHWM")) / 1024);
+            std::printf("  %2d clients #%d: before %.1f MB, peak %.1f MB, %.1f s\n", clients, r + 1, before,
+                        peaks.back(), seconds);
+        }
+        std::printf(
+            "  %2d clients: median peak %.1f MB (ceiling %.0f MB), answers of %.1f MB, %d refused for "
+            "now and asked again, errors %d\n",
+            clients, median(peaks), benchMemoryCeilingMb, static_cast<double>(bytes) / 1e6, refusals, errors);
+    }
+}
+
+// The pages and memory above, over a database and a service of their own.
+bool millionRuns(const QString& program, int repetitions, bool withMemory = true) {
+    QTemporaryDir dir;
+    const std::string db = dir.filePath("million.db").toStdString();
+    std::printf("\nmaking %d codes...\n", benchMillionCodes);
+    std::fflush(stdout);
+    if (!makeMillionDatabase(db)) {
+        return false;
+    }
+    tally::testsupport::ServiceProcess service(program, QString::fromStdString(db));
+    if (!service.running()) {
+        std::fprintf(stderr, "tally-service did not start over 1,000,000 codes\n");
+        return false;
+    }
+    const auto& pki = tally::testsupport::TestPki::shared();
+    Bench bench{service.host().toStdString(), pki.caCertFile.toStdString(), service.processId(),
+                service.port()};
+    millionPages(bench, repetitions);
+    if (withMemory) {
+        millionMemory(bench, std::max(repetitions / 2, 1));
+    }
+    return true;
 }
 
 int argumentAfter(int argc, char** argv, const char* name, int fallback) {
@@ -879,6 +1145,19 @@ int main(int argc, char** argv) {
     const int soakSeconds = argumentAfter(argc, argv, "--soak-seconds", 60);
     const int repetitions = argumentAfter(argc, argv, "--repetitions", 5);
     const int slowSeconds = argumentAfter(argc, argv, "--slow-seconds", 40);
+    std::string only;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--only") == 0) {
+            only = argv[i + 1];
+        }
+    }
+    // A comma-separated list of phases, e.g. "slow,soak".
+    const auto runs = [&only](const char* name) {
+        return only.empty() || ("," + only + ",").find("," + std::string(name) + ",") != std::string::npos;
+    };
+    if (only == "million" || only == "million-pages") {
+        return millionRuns(program, repetitions, only == "million") ? 0 : 1;
+    }
     const auto& pki = tally::testsupport::TestPki::shared();
     QTemporaryDir dir;
     const std::string db = dir.filePath("bench.db").toStdString();
@@ -901,10 +1180,20 @@ int main(int argc, char** argv) {
         std::atomic<bool> stop{false};
         longLists(bench, 1, stop, warm);
     }
-    memoryRuns(bench, std::max(repetitions / 2, 1));
-    attackMemoryRun(bench, std::max(repetitions / 2, 1));
-    ownerBesideSlowBodies(bench, repetitions);
-    latencyRuns(bench, repetitions);
-    slowReaders(bench, slowSeconds);
-    return soak(bench, db, soakSeconds) ? 0 : 1;
+    if (runs("memory")) {
+        memoryRuns(bench, std::max(repetitions / 2, 1));
+    }
+    if (runs("attack")) {
+        attackMemoryRun(bench, std::max(repetitions / 2, 1));
+        ownerBesideSlowBodies(bench, repetitions);
+    }
+    if (runs("latency")) {
+        latencyRuns(bench, repetitions);
+    }
+    if (runs("slow")) {
+        slowReaders(bench, slowSeconds);
+    }
+    const bool soaked = !runs("soak") || soak(bench, db, soakSeconds);
+    const bool million = !runs("million") || millionRuns(program, repetitions);
+    return soaked && million ? 0 : 1;
 }
