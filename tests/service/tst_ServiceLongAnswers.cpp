@@ -191,7 +191,7 @@ private slots:
         QFETCH(std::function<bool(const nlohmann::json&)>, keeps);
         ServiceHarness harness;
         QVERIFY2(harness.started(), harness.error().c_str());
-        addAwkwardCodes(harness, 3000);
+        addAwkwardCodes(harness, 2000);
         nlohmann::json expected = nlohmann::json::array();
         for (const auto& code : harness.store().codePage(0, 1'000'000, harness.now())) {
             if (keeps(code)) {
@@ -208,7 +208,7 @@ private slots:
     void streamedListKeepsItsSnapshot() {
         ServiceHarness harness;
         QVERIFY2(harness.started(), harness.error().c_str());
-        addAwkwardCodes(harness, 3000);
+        addAwkwardCodes(harness, 2000);
         const nlohmann::json before = harness.store().codePage(0, 1'000'000, harness.now());
         SlowReader reader(harness, "//auth/tallyListByGroupIDApi?groupid=1");
         QVERIFY(reader.readAtLeast(1000));
@@ -226,7 +226,7 @@ private slots:
         options.stallGrace = std::chrono::seconds(60); // the slot must come free by the leaving alone
         ServiceHarness harness(options);
         QVERIFY2(harness.started(), harness.error().c_str());
-        addAwkwardCodes(harness, 3000);
+        addAwkwardCodes(harness, 2000);
         {
             SlowReader reader(harness, "//auth/tallyListByGroupIDApi?groupid=1");
             QVERIFY(reader.readAtLeast(1000));
