@@ -2,18 +2,20 @@
 // envelope and record decoder, with the release of the page it makes inside its time (the list lets
 // go of the last page when the next arrives); two warm bare simdjson readers of the same bytes that
 // visit every member, each reading the answer where it lies, one through the parsed tree (DOM) and
-// one on demand; and the same records built the plain way on QJsonDocument. The faster bare reader
-// is the floor: no reader can do less. Prints the medians and the median ratios against their
-// goals. Then the peak resident size of one answer on its whole road, in fresh child processes
-// (AnswerPeak); --answer-peak-only skips the timings.
+// one on demand; the natural decoders a skilled engineer would write (NaturalPeers: simdjson's DOM
+// into plain structs with every field and owned texts, the repeated ones interned, and the same with
+// std::string texts); and the same fields read the plain way on QJsonDocument. The faster bare
+// reader is the floor: no reader can do less; the interned peer is the decoder to be ahead of.
+// Prints the medians and the median ratios against their goals. Then the peak resident size of one answer on
+// its whole road, in fresh child processes (AnswerPeak); --answer-peak-only skips the timings.
 
 #include "AnswerPeak.h"
+#include "NaturalPeers.h"
 #include "bench/Interleaved.h"
 #include "bench/support/ServiceAnswers.h"
 #include "kit/models/RootModelDictionary.h"
 #include "kit/models/TallyModel.h"
 #include "kit/services/RequestAnswer.h"
-#include "tests/support/oracle/QJsonRecords.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -33,13 +35,6 @@ const QByteArray& body() {
     static const QByteArray bytes =
         ServiceAnswers::withReadingRoom(ServiceAnswers::pageAnswer(ServiceAnswers::Shape{kCodes}));
     return bytes;
-}
-
-// The same records, written the plain way on QJsonDocument.
-QList<std::shared_ptr<TallyModel>> decodeWithQJson(const QByteArray& bytes) {
-    const auto page = tally::testsupport::oracle::page(bytes);
-    benchmark::DoNotOptimize(page.envelope.code);
-    return page.codes.value_or(QList<std::shared_ptr<TallyModel>>());
 }
 
 // What the code list does with a page answer.
@@ -224,10 +219,11 @@ void BareOnDemand(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * body().size());
 }
 
-void QJson(benchmark::State& state) {
+// A peer's decode with the release of what it made, as ours.
+template <auto decode> void Peer(benchmark::State& state) {
     for (auto _ : state) {
-        auto list = decodeWithQJson(body());
-        checkCount(state, list.size());
+        auto list = decode(body());
+        checkCount(state, qsizetype(list.size()));
         benchmark::DoNotOptimize(list);
         list = {};
     }
@@ -239,6 +235,8 @@ constexpr double kGoalOverBare = 2.0;
 // QJsonDocument alone takes about 14 times the bare parse, so ours at 2 times the floor is about 7
 // times faster than the plain reading.
 constexpr double kGoalQJsonOverOurs = 7.0;
+// Ahead of the decoder a skilled engineer would write, with the same records.
+constexpr double kGoalOverInterned = 1.0;
 
 } // namespace
 
@@ -270,14 +268,22 @@ int main(int argc, char** argv) {
                 static_cast<long long>(body().size()));
     // Every contender runs once before the rounds: buffers sized, pages touched, code paged in.
     if (decodeOurs(body()).size() != kCodes || !domReadAll(body()) || !onDemandReadAll(body()) ||
-        decodeWithQJson(body()).size() != kCodes) {
+        NaturalPeers::qjsonPlain(body()).size() != kCodes ||
+        NaturalPeers::simdjsonInterned(body()).size() != kCodes ||
+        NaturalPeers::simdjsonStdString(body()).size() != kCodes) {
         std::printf("a decoder failed on the page answer\n");
         return 1;
     }
-    const std::vector<std::string> names = {"Ours", "BareDom", "BareOnDemand", "QJson"};
+    const std::vector<std::string> names = {"Ours",     "BareDom",   "BareOnDemand",
+                                            "Interned", "StdString", "QJson"};
     bench::registerInterleaved(
-        {{"Ours", Ours}, {"BareDom", BareDom}, {"BareOnDemand", BareOnDemand}, {"QJson", QJson}}, kRounds,
-        [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->MinTime(0.5); });
+        {{"Ours", Ours},
+         {"BareDom", BareDom},
+         {"BareOnDemand", BareOnDemand},
+         {"Interned", Peer<NaturalPeers::simdjsonInterned>},
+         {"StdString", Peer<NaturalPeers::simdjsonStdString>},
+         {"QJson", Peer<NaturalPeers::qjsonPlain>}},
+        kRounds, [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->MinTime(0.5); });
     bench::RoundsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const std::string& name : names) {
@@ -288,9 +294,10 @@ int main(int argc, char** argv) {
     }
     const char* unit = reporter.unit().c_str();
     std::printf("medians of %d interleaved rounds: ours %.2f %s, bare DOM %.2f %s, bare On-Demand %.2f %s, "
-                "QJsonDocument %.2f %s\n",
+                "interned-QString peer %.2f %s, std::string peer %.2f %s, plain QJsonDocument %.2f %s\n",
                 kRounds, reporter.medianReal("Ours"), unit, reporter.medianReal("BareDom"), unit,
-                reporter.medianReal("BareOnDemand"), unit, reporter.medianReal("QJson"), unit);
+                reporter.medianReal("BareOnDemand"), unit, reporter.medianReal("Interned"), unit,
+                reporter.medianReal("StdString"), unit, reporter.medianReal("QJson"), unit);
     const double overDom = reporter.medianRatio("Ours", "BareDom");
     const double overOnDemand = reporter.medianRatio("Ours", "BareOnDemand");
     // The faster reader is the floor; taken by the ratios of the rounds, which each compare runs
@@ -302,8 +309,17 @@ int main(int argc, char** argv) {
     std::printf("ours / fastest bare reader (%s) = %.2f (goal at most %.2f: %s)\n",
                 onDemandFloor ? "On-Demand" : "DOM", overBare, kGoalOverBare,
                 overBare <= kGoalOverBare ? "met" : "MISSED");
-    std::printf("QJsonDocument / ours = %.2f (goal at least %.2f: %s)\n", qjsonOverOurs, kGoalQJsonOverOurs,
-                qjsonOverOurs >= kGoalQJsonOverOurs ? "met" : "MISSED");
+    const double overInterned = reporter.medianRatio("Ours", "Interned");
+    std::printf("ours / interned-QString peer = %.2f (goal at most %.2f: %s)\n", overInterned,
+                kGoalOverInterned, overInterned <= kGoalOverInterned ? "met" : "MISSED");
+    std::printf(
+        "interned-QString peer / fastest bare reader = %.2f, std::string peer / fastest bare reader = "
+        "%.2f, ours / std::string peer = %.2f\n",
+        reporter.medianRatio("Interned", onDemandFloor ? "BareOnDemand" : "BareDom"),
+        reporter.medianRatio("StdString", onDemandFloor ? "BareOnDemand" : "BareDom"),
+        reporter.medianRatio("Ours", "StdString"));
+    std::printf("plain QJsonDocument / ours = %.2f (goal at least %.2f: %s)\n", qjsonOverOurs,
+                kGoalQJsonOverOurs, qjsonOverOurs >= kGoalQJsonOverOurs ? "met" : "MISSED");
     benchmark::Shutdown();
     reportPeaks();
     return 0;
