@@ -13,6 +13,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/UIScreen.h"
+#include "platform/uikit/AfterFirstPaint.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIFont.h"
@@ -58,16 +59,19 @@ bool AppDelegate::didFinishLaunchingWithOptions(UIApplication* application) {
 
     StatusOverlay::setMinimumDismissTimeInterval(2.0);
 
-    UserHandler::shareIntance().updateBackgroundImageTask();
-
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(this, AppNotifications::loadMainPanel(),
                        [this](const Notification& n) { loadMainPanel(n); });
     center.addObserver(this, AppNotifications::loadSecodePanel(),
                        [this](const Notification& n) { loadSecodePanel(n); });
 
-    m_window->setRootViewController(new RootViewController);
+    auto* start = new RootViewController;
+    m_window->setRootViewController(start);
     m_window->makeKeyAndVisible();
+    // The background picture's refresh starts the network thread (the HTTP library and what it
+    // loads): after the start screen's first frame, which needs none of it.
+    AfterFirstPaint::run(start->view(), this,
+                         [] { UserHandler::shareIntance().updateBackgroundImageTask(); });
     return true;
 }
 

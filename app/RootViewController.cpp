@@ -10,6 +10,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ReachabilityMonitor.h"
+#include "platform/uikit/AfterFirstPaint.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIColor.h"
@@ -28,7 +29,9 @@ RootViewController::RootViewController(QObject* parent)
 
 void RootViewController::viewDidLoad() {
     loadBackgroundImageView();
-    judageNetState();
+    // Watching the network starts the monitor and, with the first check, the network thread: after
+    // the first frame, which needs neither.
+    AfterFirstPaint::run(view(), this, [this] { judageNetState(); });
 }
 
 void RootViewController::loadBackgroundImageView() {

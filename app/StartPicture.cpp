@@ -32,7 +32,9 @@ std::shared_future<StartPicture::Picture> begin(const StartPictureCache::Key& ke
                           StartPicture::Picture picture{StartPictureCache::load(key)};
                           if (picture.image.isNull()) {
                               const QSize shown = key.pixels();
-                              QImageReader reader(picturePath());
+                              // Named, so only the JPEG reader is loaded instead of every picture plugin
+                              // being asked.
+                              QImageReader reader(picturePath(), QByteArrayLiteral("jpeg"));
                               const QSize stored = reader.size();
                               if (stored.width() > shown.width() && stored.height() > shown.height()) {
                                   reader.setScaledSize(stored.scaled(shown, Qt::KeepAspectRatioByExpanding));

@@ -3,24 +3,23 @@
 #include "platform/foundation/BuildSettings.h"
 #include "platform/foundation/Log.h"
 #include "platform/media/ChromeEffect.h"
+#include "platform/uikit/AfterFirstPaint.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHashFunctions>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThreadPool>
-#include <QTimer>
 #include <QWidget>
 #include <QtEndian>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -85,48 +84,6 @@ void trim(const QDir& folder) {
         }
     }
 }
-
-// Removes itself after the first paint of the widget it watches and starts the store then.
-class FirstPaintStore : public QObject {
-public:
-    FirstPaintStore(QWidget* shown, StartPictureCache::Key key, std::function<QImage()> picture)
-        : QObject(shown), m_key(std::move(key)), m_picture(std::move(picture)) {
-        ++pendingStores;
-        shown->installEventFilter(this);
-    }
-    ~FirstPaintStore() override {
-        if (!m_handedOver) {
-            --pendingStores; // the screen went before the store began
-        }
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !m_started) {
-            m_started = true;
-            // Once this paint is done: the first frame pays nothing for the store.
-            QTimer::singleShot(0, this, [this] {
-                m_handedOver = true;
-                const QImage picture = m_picture();
-                if (picture.isNull()) {
-                    --pendingStores;
-                } else {
-                    QThreadPool::globalInstance()->start([key = m_key, picture] {
-                        StartPictureCache::store(key, picture);
-                        --pendingStores;
-                    });
-                }
-                deleteLater();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    StartPictureCache::Key m_key;
-    std::function<QImage()> m_picture;
-    bool m_started = false;
-    bool m_handedOver = false;
-};
 
 } // namespace
 
@@ -208,9 +165,21 @@ void StartPictureCache::store(const Key& key, const QImage& picture) {
 
 void StartPictureCache::storeAfterFirstPaint(QWidget* shown, const Key& key,
                                              std::function<QImage()> picture) {
-    if (shown) {
-        new FirstPaintStore(shown, key, std::move(picture));
+    if (!shown) {
+        return;
     }
+    // Pending until written or given up, also when the screen goes before its first paint and the
+    // block with it.
+    ++pendingStores;
+    const std::shared_ptr<void> pending(nullptr, [](void*) { --pendingStores; });
+    // Once the first paint is done: the first frame pays nothing for the store.
+    platform::AfterFirstPaint::run(shown, shown, [key, picture = std::move(picture), pending] {
+        const QImage made = picture();
+        if (!made.isNull()) {
+            QThreadPool::globalInstance()->start(
+                [key, made, pending] { StartPictureCache::store(key, made); });
+        }
+    });
 }
 
 void StartPictureCache::waitForStores() {

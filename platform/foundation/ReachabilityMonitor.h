@@ -36,6 +36,7 @@ public:
     void setReachabilityStatusChangeBlock(std::function<void(int status)> block);
     void startMonitoring();
     void stopMonitoring();
+    bool isMonitoring() const { return m_monitoring; }
 
     // Replaces where the state comes from (tests install a fake); nullptr restores the system's.
     // Also forgets the handler and stops monitoring, so each test starts clean.

@@ -52,13 +52,19 @@ struct App {
     ScriptedServer server;
     FakeReachabilityBackend* network;
     AppDelegate delegate;
+    bool watching = false;
 
-    explicit App(int networkStatus, const ScriptedAnswer& answer = ScriptedAnswer::json("{}")) {
+    explicit App(int networkStatus, const ScriptedAnswer& answer = ScriptedAnswer::json("{}"),
+                 bool waitForFirstFrame = true) {
         network = FakeReachabilityBackend::install(networkStatus);
         server.setDefaultAnswer(answer);
         ServiceRequest::setBaseUrlForTesting(server.localhostBaseUrl());
         UserHandler::setImageHostForTesting(QStringLiteral("https://127.0.0.1:1"));
         UIApplication::sharedApplication()->launch(&delegate);
+        // The start screen watches the network from the turn after its first frame on.
+        watching =
+            waitForFirstFrame &&
+            QTest::qWaitFor([] { return ReachabilityMonitor::sharedManager().isMonitoring(); }, 10'000);
     }
     ~App() {
         UIApplication::sharedApplication()->reset();
@@ -108,6 +114,7 @@ private slots:
 
     void launchShowsTheStartScreenWithTheChromePicture() {
         App app(ReachabilityMonitor::NotReachable);
+        QVERIFY(app.watching);
         auto* start = app.rootAs<RootViewController>();
         QVERIFY(start);
         QVERIFY(app.delegate.window()->isVisible());
@@ -127,6 +134,17 @@ private slots:
         // The app-wide bar look is set before any bar is made.
         QVERIFY(UINavigationBar::appearance().barTintColor.isPattern());
         QCOMPARE(UINavigationBar::appearance().titleFont.pixelSize(), 20);
+    }
+
+    // Nothing of the network before the start screen's first frame: the monitor starts, and with
+    // it the liveness check, on the event loop's turn after that frame.
+    void theNetworkWaitsForTheFirstFrame() {
+        App app(ReachabilityMonitor::ReachableViaWiFi, ScriptedAnswer::json("{}"), false);
+        QVERIFY(!ReachabilityMonitor::sharedManager().isMonitoring());
+        QVERIFY(QTest::qWaitFor([] { return ReachabilityMonitor::sharedManager().isMonitoring(); }, 10'000));
+        QCOMPARE(app.server.requestCount(), 0);
+        app.clock.advance(ReachabilityMonitor::firstReportDelay);
+        QTRY_COMPARE(app.livenessChecks(), 1);
     }
 
     void noNetworkShowsOnlyTheInfoThenWifiStartsTheCheck() {

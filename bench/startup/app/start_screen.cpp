@@ -23,9 +23,13 @@ public:
             // Once this paint has reached the window.
             QTimer::singleShot(0, [] {
                 const bool reported = firstframe::report();
-                // What the first launch keeps for the next one is written after its first frame.
-                StartPictureCache::waitForStores();
-                _exit(reported ? 0 : 1);
+                // What the first launch keeps for the next one, and the work the app leaves for
+                // after its first frame, are queued behind this paint: let them go first, then
+                // wait for the store's writing.
+                QTimer::singleShot(0, [reported] {
+                    StartPictureCache::waitForStores();
+                    _exit(reported ? 0 : 1);
+                });
             });
         }
         return QObject::eventFilter(watched, event);
