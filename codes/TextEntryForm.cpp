@@ -1,6 +1,7 @@
 #include "codes/TextEntryForm.h"
 
 #include "kit/views/FormButton.h"
+#include "platform/uikit/KeyboardFocus.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UITextField.h"
@@ -34,5 +35,7 @@ TextEntryForm* TextEntryForm::loadFromInterfaceFile(const QRectF& frame) {
 
     form->m_textField = field;
     form->m_sureButton = sure;
+    // Enter in the field confirms, as a tap on the button does.
+    KeyboardFocus::setDefaultButton(form, sure);
     return form;
 }

@@ -8,6 +8,7 @@
 #include "kit/views/ScreenClosing.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/uikit/KeyboardFocus.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
@@ -47,6 +48,9 @@ void ServiceTextEditorViewController::viewDidLoad() {
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->addTarget(this, [this] { sureAction(); });
     view()->addSubview(m_saveButton);
+    // Enter in a one-line field saves, as a tap on the button does (the notice text takes Enter
+    // for a new line).
+    KeyboardFocus::setDefaultButton(view(), m_saveButton);
 
     // After a failed load the form stays closed (a save could overwrite a record the user never
     // saw): the screen says so after the overlay has gone, and the load is tried again in place.

@@ -4,6 +4,7 @@
 #include "kit/screenservices/ScreenRequests.h"
 #include "kit/views/FormButton.h"
 #include "kit/views/ScreenClosing.h"
+#include "platform/uikit/KeyboardFocus.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
@@ -51,6 +52,8 @@ void TitleViewController::viewDidLoad() {
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->addTarget(this, [this] { sureAction(); });
     view()->addSubview(m_saveButton);
+    // Enter in the field saves, as a tap on the button does.
+    KeyboardFocus::setDefaultButton(view(), m_saveButton);
 
     // A tap beside the field closes the keyboard.
     new UITapGestureRecognizer(view(), [this] { view()->endEditing(); });

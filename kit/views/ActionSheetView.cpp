@@ -1,6 +1,7 @@
 #include "kit/views/ActionSheetView.h"
 
 #include "platform/foundation/UIScreen.h"
+#include "platform/uikit/KeyboardFocus.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UITapGestureRecognizer.h"
@@ -129,6 +130,14 @@ void ActionSheetView::build(const QStringList& titles) {
     window->addSubview(this);
     window->addSubview(m_sheetView);
     m_sheetView->hide();
+    // Escape closes the sheet as a tap on the cover or on "取消" does; Enter chooses nothing.
+    for (QWidget* layer : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_sheetView.data())}) {
+        KeyboardFocus::makeLayer(layer, [guard = QPointer<ActionSheetView>(this)] {
+            if (guard) {
+                guard->coverClick();
+            }
+        });
+    }
     window->raiseOverlays();
     // Whatever was open before the lock must not stay usable above the lock screen.
     connect(window, &UIWindow::rootViewControllerChanged, this, &ActionSheetView::removeNow);

@@ -8,6 +8,7 @@
 #include "kit/views/DatePickerBundle.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/KeyboardFocus.h"
 #include "platform/uikit/UIAppearance.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIWindow.h"
@@ -103,6 +104,9 @@ void CHDatePickerView::setupUI() {
     }
     setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     hide();
+    // Escape cancels, Enter confirms the date the wheels show, as the bar's two buttons do.
+    platform::KeyboardFocus::makeLayer(
+        this, [this] { buttonCancelClick(); }, [this] { buttonConfirmClick(); });
     // App-wide defaults reach the picker as it joins the window; the caller may still replace them.
     if (const auto color = UIAppearance::value(kClassName, kTextColor)) {
         m_textColor = UIColor(color->value<QColor>());
@@ -151,6 +155,8 @@ void CHDatePickerView::setupUI() {
     m_pickerView->setDataSource(this);
     m_pickerView->setDelegate(this);
     m_viewBottom->addSubview(m_pickerView);
+    // The wheels take the arrows as soon as the picker shows.
+    platform::KeyboardFocus::setPreferredFocus(this, m_pickerView);
 
     m_viewTextBackground = new UIView();
     m_viewTextBackground->setUserInteractionEnabled(false); // the band must not stop the wheel's drags

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/ContextBound.h"
 #include "platform/foundation/UIScreen.h"
+#include "platform/uikit/KeyboardFocus.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -39,6 +40,8 @@ void HEMenu::showPopMenuSelecteWithFrameWidth(double width, double height, const
     *shown = menu;
     m_menuView = menu;
     menu->setTouchBlock(menu, [this] { hideMenu(); });
+    // Escape closes the menu as a touch outside its rows does.
+    KeyboardFocus::makeLayer(menu, [this] { hideMenu(); });
     menu->setBackgroundColor(UIColor::colorWithWhite(0, 0.1));
     vc->view()->addSubview(menu);
 }

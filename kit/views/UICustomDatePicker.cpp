@@ -1,6 +1,7 @@
 #include "kit/views/UICustomDatePicker.h"
 
 #include "platform/foundation/MainQueue.h"
+#include "platform/uikit/KeyboardFocus.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
@@ -67,6 +68,9 @@ UICustomDatePicker* UICustomDatePicker::loadFromInterfaceFile() {
     overlay->m_datePicker = picker;
     cancel->addTarget(overlay, [overlay] { overlay->dismissBtnAction(); });
     confirm->addTarget(overlay, [overlay] { overlay->confirmBtnAction(); });
+    // Escape cancels and Enter confirms, as the two buttons do.
+    platform::KeyboardFocus::makeLayer(
+        overlay, [overlay] { overlay->dismissBtnAction(); }, [overlay] { overlay->confirmBtnAction(); });
     return overlay;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/uikit/UIAlertController.h"
 
 #include "platform/foundation/UIScreen.h"
+#include "platform/uikit/KeyboardFocus.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
@@ -104,6 +105,62 @@ void UIAlertController::rebuild() {
     } else {
         buildSheet();
     }
+    bindKeys();
+}
+
+int UIAlertController::cancelIndex() const {
+    for (int i = 0; i < m_actions.size(); ++i) {
+        if (m_actions[i].style() == UIAlertAction::Style::Cancel) {
+            return i;
+        }
+    }
+    // A notice with one button: Escape acknowledges it.
+    if (m_actions.size() == 1 && m_actions[0].style() == UIAlertAction::Style::Default) {
+        return 0;
+    }
+    return -1;
+}
+
+int UIAlertController::safeIndex() const {
+    int safe = -1;
+    bool destructive = false;
+    for (int i = 0; i < m_actions.size(); ++i) {
+        if (m_actions[i].style() == UIAlertAction::Style::Default) {
+            if (safe >= 0) {
+                return -1; // two ways on: the user picks one
+            }
+            safe = i;
+        }
+        destructive = destructive || m_actions[i].style() == UIAlertAction::Style::Destructive;
+    }
+    if (safe < 0 && !destructive) {
+        safe = cancelIndex();
+    }
+    return safe;
+}
+
+void UIAlertController::bindKeys() {
+    UIView* cover = view();
+    const auto pressing = [this](int index) -> std::function<void()> {
+        if (index < 0) {
+            return {};
+        }
+        return [self = QPointer<UIAlertController>(this), index] {
+            if (self) {
+                self->press(index);
+            }
+        };
+    };
+    KeyboardFocus::makeLayer(cover, pressing(cancelIndex()), pressing(safeIndex()));
+    // The focus starts where Enter acts, never on a destructive button.
+    const int first = safeIndex() >= 0 ? safeIndex() : cancelIndex();
+    UIButton* focused = nullptr;
+    for (UIButton* button : std::as_const(m_buttons)) {
+        if (first >= 0 && button->tag() == first) {
+            focused = button;
+        }
+    }
+    KeyboardFocus::setPreferredFocus(cover, focused);
 }
 
 UIButton* UIAlertController::makeButton(int index, const QRectF& frame) {
@@ -117,6 +174,7 @@ UIButton* UIAlertController::makeButton(int index, const QRectF& frame) {
                                                                               : UIColor::systemBlueColor());
     button->setBackgroundImage(filled(highlightColor), UIButton::Highlighted);
     button->addTarget(this, [this, index] { press(index); });
+    button->setTag(index);
     m_buttons.append(button);
     return button;
 }

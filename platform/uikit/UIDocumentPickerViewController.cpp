@@ -83,16 +83,19 @@ void UIDocumentPickerViewController::presentFrom(UIViewController* presenter) {
 }
 
 void UIDocumentPickerViewController::centreOver(QWidget* dialog, const QWidget* window) {
-    // Placed before it is shown, so neither Qt nor a window manager moves it elsewhere. It is made
-    // no wider than the phone-sized window where it can be, so that it lies over the window with
-    // its middle on the window's middle; it stays on the window's screen all the same.
+    // Placed before it is shown, so neither Qt nor a window manager moves it elsewhere. A file
+    // dialog needs a desktop size to show folders and names whole, wider than the phone-sized
+    // window: it gets that size where the screen has room, with its middle on the window's middle,
+    // and stays on the window's screen all the same.
     dialog->ensurePolished();
-    QSize size = dialog->size().expandedTo(dialog->sizeHint());
-    size.setWidth(std::max(std::min(size.width(), window->width()), dialog->minimumSizeHint().width()));
+    QSize size = dialog->size().expandedTo(dialog->sizeHint()).expandedTo(desktopSize);
+    QRect available = window->screen() ? window->screen()->availableGeometry() : QRect();
+    if (available.isValid()) {
+        size = size.boundedTo(available.size()).expandedTo(dialog->minimumSizeHint());
+    }
     QRect place(QPoint(0, 0), size);
     place.moveCenter(window->geometry().center());
-    if (const QScreen* screen = window->screen()) {
-        const QRect available = screen->availableGeometry();
+    if (available.isValid()) {
         place.moveLeft(std::clamp(place.left(), available.left(),
                                   std::max(available.left(), available.right() - place.width() + 1)));
         place.moveTop(std::clamp(place.top(), available.top(),

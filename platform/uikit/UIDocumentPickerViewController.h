@@ -45,6 +45,9 @@ public:
     using Chooser = std::function<std::optional<QString>(const QString& suggestedPath)>;
     static void setChooserForTesting(Chooser chooser);
 
+    // The size the save dialog opens at where the screen has room for it.
+    static constexpr QSize desktopSize{720, 480};
+
 private:
     void report(const std::optional<QString>& path);
     static void centreOver(QWidget* dialog, const QWidget* window);

@@ -3,6 +3,7 @@
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UITabBarItem.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -24,6 +25,7 @@ QImage tinted(const QImage& image, const QColor& colour) {
 
 UITabBar::UITabBar(QWidget* parent) : UIView(QRectF(0, 0, 375, height), parent) {
     setObjectName(QStringLiteral("tabBar"));
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_NoSystemBackground, false);
     setBackgroundColor(UIColor::colorWithWhite(0.98));
 }
@@ -120,6 +122,19 @@ void UITabBar::mouseReleaseEvent(QMouseEvent* event) {
             }
             return;
         }
+    }
+}
+
+void UITabBar::keyPressEvent(QKeyEvent* event) {
+    const int step = event->key() == Qt::Key_Right ? 1 : event->key() == Qt::Key_Left ? -1 : 0;
+    if (step == 0 || event->modifiers() != Qt::NoModifier) {
+        UIView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    const int next = m_selected + step;
+    if (next >= 0 && next < m_items.size() && m_onSelect) {
+        m_onSelect(next);
     }
 }
 

@@ -37,6 +37,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Left and Right choose the neighbouring tab, as a tap on it does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QList<QPointer<UITabBarItem>> m_items;

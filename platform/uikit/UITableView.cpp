@@ -16,6 +16,8 @@ UITableView::UITableView(const QRectF& frame, Style style, QWidget* parent)
     setBackgroundColor(style == Style::Grouped ? UIColor::groupTableViewBackgroundColor()
                                                : UIColor::whiteColor());
     setClipsToBounds(true);
+    // Tab reaches a table and the arrows walk its rows; a tap does not take the focus.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 UITableView::~UITableView() {

@@ -151,6 +151,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // The keyboard (UITableViewKeyboard.cpp): Up and Down move a marked row, Enter or Space taps it.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     friend class UITableViewDataSource;
@@ -177,6 +181,7 @@ private:
     void select(const IndexPath& indexPath, bool animated);
     void deselect(const IndexPath& indexPath, bool animated);
     void highlight(const std::optional<IndexPath>& indexPath);
+    void moveKeyRow(int step);
     void stopOffsetAnimation();
     void offsetAnimationTick();
     void settleAfterDrag();
@@ -231,6 +236,8 @@ private:
     double m_pressOffset = 0;
     std::optional<IndexPath> m_pressIndexPath;
     std::optional<IndexPath> m_highlighted;
+    // The row the keyboard is on; shown highlighted while the table has the focus.
+    std::optional<IndexPath> m_keyRow;
 
     bool m_offsetAnimating = false;
     double m_animFrom = 0;

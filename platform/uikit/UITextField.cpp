@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <limits>
@@ -219,6 +220,15 @@ void UITextField::layoutSubviews(const QSizeF& oldSize) {
 }
 
 bool UITextField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_edit && event->type() == QEvent::KeyPress && m_shouldReturn) {
+        // The screen's handler takes the return key (a search runs); no one else acts on it. A
+        // field without a handler lets it on to the form, whose default button it presses.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            returnPressed();
+            return true;
+        }
+    }
     if (watched == m_edit && event->type() == QEvent::Show && m_focusWhenShown) {
         m_focusWhenShown = false;
         m_edit->setFocus(Qt::OtherFocusReason);

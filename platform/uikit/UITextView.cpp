@@ -13,6 +13,9 @@ UITextView::UITextView(const QRectF& frame, QWidget* parent) : UIView(frame, par
     setBackgroundColor(UIColor::whiteColor());
     m_edit = new QPlainTextEdit(this);
     m_edit->setFrameShape(QFrame::NoFrame);
+    // Tab moves to the next field, as in every desktop form; a tab character typed into a notice
+    // would be saved with it.
+    m_edit->setTabChangesFocus(true);
     m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // phones show no scroll bar widget
     m_edit->setAttribute(Qt::WA_TranslucentBackground);

@@ -1,5 +1,6 @@
 #include "platform/uikit/UIWindow.h"
 
+#include "platform/uikit/KeyboardFocus.h"
 #include "platform/uikit/UIViewController.h"
 
 namespace platform {
@@ -19,10 +20,21 @@ UIWindow::UIWindow(const QRectF& frame) : UIView(frame, nullptr) {
     if (!keyWindowInstance) {
         keyWindowInstance = this;
     }
+    m_keyboardFocus = new KeyboardFocus(this);
 }
 
 UIWindow::~UIWindow() {
+    // The keys' router goes first: the screens' views leave below without moving any focus.
+    delete m_keyboardFocus.data();
     delete m_root.data();
+}
+
+KeyboardFocus* UIWindow::keyboardFocus() const {
+    return m_keyboardFocus;
+}
+
+bool UIWindow::isOverlay(const QWidget* view) {
+    return view && view->property(overlayProperty).toBool();
 }
 
 UIWindow* UIWindow::keyWindow() {

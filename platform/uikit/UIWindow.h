@@ -7,6 +7,8 @@
 
 namespace platform {
 
+class KeyboardFocus;
+
 // The app's window: a phone-sized top-level view with one root screen. Setting a new root
 // releases the previous one with all its screens. Overlays (the status overlay) stay on top.
 class UIWindow : public UIView {
@@ -26,6 +28,11 @@ public:
     void addPresentedView(QWidget* view);
     void addOverlay(QWidget* overlay);
     void raiseOverlays();
+    // Whether view was added as an overlay (a passing message that takes no keys).
+    static bool isOverlay(const QWidget* view);
+
+    // Where the window's keys go (see KeyboardFocus).
+    KeyboardFocus* keyboardFocus() const;
 
 signals:
     void rootViewControllerChanged();
@@ -35,6 +42,7 @@ protected:
 
 private:
     QPointer<UIViewController> m_root;
+    QPointer<KeyboardFocus> m_keyboardFocus;
 };
 
 } // namespace platform

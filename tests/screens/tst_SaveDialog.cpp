@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 using namespace platform;
@@ -48,13 +49,23 @@ private slots:
         QVERIFY(StandardDialogTexts::install());
     }
 
+    // A file dialog of desktop size (the phone-sized window would squeeze its folders and names),
+    // centred over the app's window where the screen has room, and on the screen where it has not.
+    void saveDialogSpeaksChineseCentredOverTheWindow_data() {
+        QTest::addColumn<QPoint>("windowPlace");
+        QTest::addColumn<bool>("roomAround");
+        QTest::newRow("window in the middle of the screen") << QPoint(212, 0) << true;
+        // At the screen's left edge, as a phone-sized window often is.
+        QTest::newRow("window at the screen's left edge") << QPoint(0, 40) << false;
+    }
     void saveDialogSpeaksChineseCentredOverTheWindow() {
+        QFETCH(QPoint, windowPlace);
+        QFETCH(bool, roomAround);
         QVERIFY(StandardDialogTexts::install());
         UIWindow window(UIScreen::mainScreen().bounds());
         auto* screen = new UIViewController;
         window.setRootViewController(screen);
-        // At the screen's left edge, as a phone-sized window often is: the dialog still centres on it.
-        window.move(0, 40);
+        window.move(windowPlace);
         window.makeKeyAndVisible();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -81,18 +92,29 @@ private slots:
                  qPrintable(labels.join(QStringLiteral(" | "))));
         QVERIFY2(!labels.join(' ').contains(QStringLiteral("Look in")), qPrintable(labels.join(" | ")));
 
-        // Its middle is the window's middle (within a pixel of rounding).
+        const QString where = QStringLiteral("dialog %1,%2 %3x%4, window %5,%6 %7x%8")
+                                  .arg(dialog->x())
+                                  .arg(dialog->y())
+                                  .arg(dialog->width())
+                                  .arg(dialog->height())
+                                  .arg(window.x())
+                                  .arg(window.y())
+                                  .arg(window.width())
+                                  .arg(window.height());
+        // Desktop size, as far as the screen allows, and wholly on the screen.
+        const QRect available = window.screen()->availableGeometry();
+        const QSize wanted = UIDocumentPickerViewController::desktopSize.boundedTo(available.size());
+        QVERIFY2(dialog->width() >= wanted.width() && dialog->height() >= wanted.height(), qPrintable(where));
+        QVERIFY2(dialog->width() > window.width(), qPrintable(where));
+        QVERIFY2(available.contains(dialog->geometry()), qPrintable(where));
+        // Over the window: its middle on the window's middle (within a pixel of rounding) where the
+        // screen has room, else still over the window's middle.
         const QPoint offset = dialog->geometry().center() - window.geometry().center();
-        QVERIFY2(offset.manhattanLength() <= 2,
-                 qPrintable(QStringLiteral("dialog %1,%2 %3x%4, window %5,%6 %7x%8")
-                                .arg(dialog->x())
-                                .arg(dialog->y())
-                                .arg(dialog->width())
-                                .arg(dialog->height())
-                                .arg(window.x())
-                                .arg(window.y())
-                                .arg(window.width())
-                                .arg(window.height())));
+        if (roomAround) {
+            QVERIFY2(offset.manhattanLength() <= 2, qPrintable(where));
+        } else {
+            QVERIFY2(dialog->geometry().contains(window.geometry().center()), qPrintable(where));
+        }
     }
 
     // Qt's translations are the app's, whatever the system language; the date picker's own texts
