@@ -7,6 +7,7 @@
 #include "kit/services/UserHandler.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ReachabilityMonitor.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/DigitCodeInputView.h"
 #include "platform/uikit/StatusOverlay.h"
@@ -56,6 +57,9 @@ struct AppJourney {
         ServiceRequest::setBaseUrlForTesting(service.host() + QLatin1Char('/'));
         UserHandler::setImageHostForTesting(service.host());
         platform::UIApplication::sharedApplication()->launch(&delegate);
+        // The start screen watches the network from the turn after its first frame on: virtual
+        // time moved before then would pass the monitor's first report by.
+        waitUntil([] { return platform::ReachabilityMonitor::sharedManager().isMonitoring(); });
     }
     ~AppJourney() {
         platform::UIApplication::sharedApplication()->reset();
