@@ -154,35 +154,18 @@ private slots:
         QTest::newRow("90 fields in 100 byte writes")
             << QByteArray::fromStdString(head(heartbeat, fields(90, 10) + "Connection: close\r\n")) << 100
             << 200;
-    }
-    void headCutIntoWritesIsCounted() {
-        QFETCH(QByteArray, request);
-        QFETCH(int, pieceSize);
-        QFETCH(int, status);
-        const RawTlsExchange exchange(m_harness.port(), caFile(), request.toStdString(),
-                                      static_cast<std::size_t>(pieceSize));
-        QCOMPARE(exchange.status(), status);
-        QVERIFY(exchange.closed);
-        const nlohmann::json envelope = nlohmann::json::parse(exchange.body(), nullptr, false);
-        QCOMPARE(envelope.value("code", -1), status == 200 ? 0 : status);
-    }
-
-    // A head over the limit is refused as soon as the limit is reached, whatever its fields look
-    // like and however it is cut: the service never waits for the end of a head it will refuse,
-    // and only a long request line is called a long address.
-    void headOverTheLimitIsRefusedAtOnce_data() {
-        QTest::addColumn<QByteArray>("request");
-        QTest::addColumn<int>("pieceSize");
-        QTest::addColumn<int>("status");
+        // A head over the limit is refused as soon as the limit is reached, whatever its fields
+        // look like and however it is cut: the service never waits for the end of a head it will
+        // refuse, and only a long request line is called a long address.
         const auto row = [](const char* name, const std::string& bytes, int pieceSize, int status) {
             QTest::newRow(name) << QByteArray::fromStdString(bytes) << pieceSize << status;
         };
-        row("tiny fields, one write", endlessHead(heartbeat, 1024 * 1024, 8), 0, 431);
-        row("tiny fields, 4 KB writes", endlessHead(heartbeat, 1024 * 1024, 8), 4096, 431);
-        row("tiny fields, 1-byte writes", endlessHead(heartbeat, 20 * 1024, 8), 1, 431);
-        row("large fields, 4 KB writes", endlessHead(heartbeat, 1024 * 1024, 1000), 4096, 431);
-        row("large fields, 1-byte writes", endlessHead(heartbeat, 20 * 1024, 1000), 1, 431);
-        row("many fields, 100 byte writes", endlessHead(heartbeat, 64 * 1024, 20), 100, 431);
+        row("endless tiny fields, one write", endlessHead(heartbeat, 1024 * 1024, 8), 0, 431);
+        row("endless tiny fields, 4 KB writes", endlessHead(heartbeat, 1024 * 1024, 8), 4096, 431);
+        row("endless tiny fields, 1-byte writes", endlessHead(heartbeat, 20 * 1024, 8), 1, 431);
+        row("endless large fields, 4 KB writes", endlessHead(heartbeat, 1024 * 1024, 1000), 4096, 431);
+        row("endless large fields, 1-byte writes", endlessHead(heartbeat, 20 * 1024, 1000), 1, 431);
+        row("endless many fields, 100 byte writes", endlessHead(heartbeat, 64 * 1024, 20), 100, 431);
         row("long request line, 4 KB writes", "GET //auth/queryTallyApi?id=" + std::string(64 * 1024, '1'),
             4096, 414);
         row("long request line, 1-byte writes", "GET //auth/queryTallyApi?id=" + std::string(20 * 1024, '1'),
@@ -190,7 +173,7 @@ private slots:
         row("101 fields", head(heartbeat, fields(100, 1)), 0, 431);
         row("100 fields", head(heartbeat, fields(98, 1) + "Connection: close\r\n"), 0, 200);
     }
-    void headOverTheLimitIsRefusedAtOnce() {
+    void headCutIntoWritesIsCounted() {
         QFETCH(QByteArray, request);
         QFETCH(int, pieceSize);
         QFETCH(int, status);
