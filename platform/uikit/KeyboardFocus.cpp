@@ -14,6 +14,7 @@ namespace platform {
 namespace {
 
 const QString actionsName = QStringLiteral("tallyKeyActions");
+const QColor markColor(0, 12, 50);
 
 // What a view asked of the keyboard; a child of the view, so it goes with it.
 class KeyActions : public QObject {
@@ -340,10 +341,12 @@ void KeyboardFocus::updateMark() {
     if (!m_mark) {
         m_mark = new QFocusFrame(m_window);
         m_mark->setObjectName(QStringLiteral("focusMark"));
-        // Qt's own focus frame, drawn in the app's tint.
+        // Qt's own focus frame in a deep blue: the bars' tint is white, which vanishes on the
+        // white rows and light tables where the mark matters most; this blue reads on those and
+        // on the blue bars alike.
         QPalette palette = m_mark->palette();
-        palette.setColor(QPalette::WindowText, UINavigationBar::appearance().tintColor.color());
-        palette.setColor(QPalette::Highlight, UINavigationBar::appearance().tintColor.color());
+        palette.setColor(QPalette::WindowText, markColor);
+        palette.setColor(QPalette::Highlight, markColor);
         m_mark->setPalette(palette);
     }
     QWidget* target = markTarget(focused);

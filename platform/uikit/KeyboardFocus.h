@@ -21,7 +21,7 @@ class UIWindow;
 // and Backtab move between the controls of the front only. Escape runs the cancel action of the
 // nearest layer, else goes back in the frontmost navigation stack; Enter that no control took runs
 // the nearest return action (the safe main action). Once the user moves about with the keyboard,
-// the focused control wears a focus frame in the app's tint.
+// the focused control wears a focus frame that reads on the bars and on white rows.
 //
 // Each UIWindow makes one for itself; screens and views only register their actions.
 class KeyboardFocus : public QObject {

@@ -7,6 +7,7 @@
 #include "platform/uikit/KeyboardFocus.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIImage.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UISwitch.h"
@@ -23,11 +24,26 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace platform;
 
 namespace {
+
+// How far apart two colours are in lightness: 1 for the same, 21 for black on white.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 // A screen with a switch whose flip asks for a confirmation, as the configuration tab's switches do.
 class SwitchScreen : public UIViewController {
@@ -368,7 +384,7 @@ private slots:
     }
 
     // Tab leaves the notice text for the next field instead of typing a tab into it; Backtab
-    // comes back; the focused control wears Qt's focus frame in the app's tint.
+    // comes back; the focused control wears Qt's focus frame in a colour that reads on the bars and rows.
     void tabMovesBetweenFields() {
         auto* text = new UITextView(QRectF(15, 80, 345, 120));
         auto* field = new UITextField(QRectF(15, 220, 345, 44));
@@ -389,8 +405,16 @@ private slots:
         QCOMPARE(keys->markedWidget(), save);
         auto* frame = window()->findChild<QFocusFrame*>(QStringLiteral("focusMark"));
         QVERIFY(frame && frame->isVisible());
-        QCOMPARE(frame->palette().color(QPalette::WindowText),
-                 UINavigationBar::appearance().tintColor.color());
+        // The mark reads on white rows and on every shade of the bars' picture.
+        const QColor mark = frame->palette().color(QPalette::WindowText);
+        QVERIFY2(contrast(mark, Qt::white) >= 3, qPrintable(mark.name()));
+        const QImage bar = UIImage::imageNamed(QStringLiteral("nav_bg"));
+        QVERIFY(!bar.isNull());
+        for (int y = 0; y < bar.height(); y += std::max(1, bar.height() / 8)) {
+            for (int x = 0; x < bar.width(); x += std::max(1, bar.width() / 8)) {
+                QVERIFY2(contrast(mark, bar.pixelColor(x, y)) >= 3, qPrintable(bar.pixelColor(x, y).name()));
+            }
+        }
         type(Qt::Key_Tab); // round to the first field
         QCOMPARE(focused(), text->textEdit());
         QCOMPARE(keys->markedWidget(), text);

@@ -6,6 +6,7 @@
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UIScreen.h"
+#include "platform/uikit/KeyboardFocus.h"
 #include "platform/uikit/StatusOverlay.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
@@ -261,6 +262,29 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return s.nav->topViewController() == s.search.data(); }, 5'000));
         QVERIFY(s.nav->isNavigationBarHidden());
         QCOMPARE(s.search->itemsArr().size(), 1);
+    }
+
+    // Keyboard only: Enter searches, Tab reaches the results (after 取消 and the field, in reading
+    // order) and marks them, the arrows choose a row and Enter opens its record.
+    void openAFoundCodeByKeyboard() {
+        SearchScreen s;
+        s.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s.window));
+        s.server.enqueue(ScriptedAnswer::json(found({searchRecord(1), searchRecord(2)})));
+        s.searchFor(QStringLiteral("D"));
+        QVERIFY(s.waitForAnswers(1));
+        UITableView* table = s.search->itemTableView();
+        for (int i = 0; i < 3 && s.window.focusWidget() != table; ++i) {
+            QTest::keyClick(&s.window, Qt::Key_Tab);
+        }
+        QCOMPARE(s.window.focusWidget(), table);
+        QCOMPARE(s.window.keyboardFocus()->markedWidget(), table);
+        QTest::keyClick(table, Qt::Key_Down);
+        QTest::keyClick(table, Qt::Key_Down);
+        QTest::keyClick(table, Qt::Key_Return);
+        auto* detail = qobject_cast<TallyDetailViewController*>(s.nav->topViewController());
+        QVERIFY(detail);
+        QCOMPARE(detail->model()->ID(), 2);
     }
 
     void cancelCloses() {
