@@ -80,8 +80,6 @@ struct AppJourney {
     }
 
     SecodeViewController* waitForLock() {
-        // The start screen watches the network from the turn after its first frame on.
-        waitUntil([] { return platform::ReachabilityMonitor::sharedManager().isMonitoring(); });
         clock.advance(platform::ReachabilityMonitor::firstReportDelay);
         waitUntil([this] { return rootAs<SecodeViewController>() != nullptr; });
         return rootAs<SecodeViewController>();
