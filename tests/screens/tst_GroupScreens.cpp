@@ -35,6 +35,19 @@ void confirm(EditGroupViewController* editor, const QString& name) {
     editor->view()->findChild<UIButton*>(QStringLiteral("sureButton"))->sendActionsForTouchUpInside();
 }
 
+// Taps a group's row, chooses 删除 on its sheet and returns the confirmation it asks; nullptr
+// when the sheet or the confirmation did not come.
+UIAlertController* askToDelete(ScreenStack& s, GroupViewController* list, int row) {
+    list->itemTableView()->tapRowAtIndexPath(IndexPath::indexPathForRow(row, 0));
+    auto* sheet = s.window.findChild<ActionSheetView*>(QStringLiteral("groupActionSheet"));
+    if (!sheet) {
+        return nullptr;
+    }
+    sheet->buttonForIndex(2)->sendActionsForTouchUpInside();
+    ScreenStack::releaseClosed();
+    return qobject_cast<UIAlertController*>(list->presentedViewController());
+}
+
 } // namespace
 
 // The group list as a picker and as the management screen, and the group editor, against a
@@ -117,12 +130,7 @@ private slots:
         QPointer<GroupViewController> list = GroupViewController::openFrom(s.opener, true);
         QVERIFY(s.waitForRequests(1));
         for (const int attempt : {1, 2}) {
-            list->itemTableView()->tapRowAtIndexPath(IndexPath::indexPathForRow(0, 0));
-            auto* sheet = s.window.findChild<ActionSheetView*>(QStringLiteral("groupActionSheet"));
-            QVERIFY(sheet);
-            sheet->buttonForIndex(2)->sendActionsForTouchUpInside();
-            ScreenStack::releaseClosed();
-            auto* alert = qobject_cast<UIAlertController*>(list->presentedViewController());
+            auto* alert = askToDelete(s, list, 0);
             QVERIFY(alert);
             QCOMPARE(alert->message(), QStringLiteral("确定删除【 默认分组 】吗？"));
             alert->buttonWithTitle(QStringLiteral("确定"))->sendActionsForTouchUpInside();
@@ -156,12 +164,7 @@ private slots:
         }
         QPointer<GroupViewController> list = GroupViewController::openFrom(s.opener, true);
         QVERIFY(s.waitForRequests(1));
-        list->itemTableView()->tapRowAtIndexPath(IndexPath::indexPathForRow(1, 0));
-        auto* sheet = s.window.findChild<ActionSheetView*>(QStringLiteral("groupActionSheet"));
-        QVERIFY(sheet);
-        sheet->buttonForIndex(2)->sendActionsForTouchUpInside();
-        ScreenStack::releaseClosed();
-        auto* alert = qobject_cast<UIAlertController*>(list->presentedViewController());
+        auto* alert = askToDelete(s, list, 1);
         QVERIFY(alert);
         alert->buttonWithTitle(QStringLiteral("确定"))->sendActionsForTouchUpInside();
         s.clock.advance(0.2);
